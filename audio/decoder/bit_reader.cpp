@@ -1,0 +1,73 @@
+#include "audio/decoder/bit_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/decoder/input_buffer.h"
+
+BitReader* CreateBitReader() {
+    BitReader* reader = static_cast<BitReader*>(std::calloc(1, sizeof(BitReader)));
+    if (!reader) return nullptr;
+    reader->buffer = static_cast<uint8_t*>(std::calloc(1, kBitReaderBytes));
+    if (!reader->buffer) {
+        std::free(reader);
+        return nullptr;
+    }
+    reader->bufferSize = kBitReaderBytes;
+    ResetBitReader(reader);
+    return reader;
+}
+
+void ReleaseBitReader(BitReader* reader) {
+    if (!reader) return;
+    std::free(reader->buffer);
+    std::free(reader);
+}
+
+void ResetBitReader(BitReader* reader) {
+    std::memset(reader->buffer, 0, kBitReaderBytes);
+    reader->begin = reinterpret_cast<uint32_t*>(reader->buffer);
+    reader->cursor = nullptr;
+    reader->end = nullptr;
+    reader->bitIndex = 31;
+}
+
+static int32_t PayloadWords(int32_t n) {
+    if (n <= 0) return 0;
+    int32_t words = (n + 3) / 4;
+    return words > kBitReaderWords ? kBitReaderWords : words;
+}
+
+void StartPayload(BitReader* reader, int32_t n) {
+    reader->cursor = reader->begin;
+    reader->end = reader->begin + PayloadWords(n);
+    reader->bitIndex = 31;
+}
+
+void FinishPayload(BitReader* reader, int32_t n) {
+    int32_t words = PayloadWords(n);
+    for (int32_t i = 0; i < words; i++) {
+        uint8_t* b = reader->buffer + 4 * i;
+        reader->begin[i] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    }
+}
+
+void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n) {
+    if (n < 0) n = 0;
+    if (n > kBitReaderBytes) n = kBitReaderBytes;
+    StartPayload(reader, n);
+    if (input->cursor < input->windowEnd && n <= input->windowEnd - input->cursor) {
+        std::memcpy(reader->buffer, input->cursor, size_t(n));
+        input->cursor += n;
+    } else {
+        // The payload continues in the next delivery: one refill only. A short
+        // delivery leaves older store bytes in the payload and the cursor past
+        // the window end, so the next header search refills and resynchronises.
+        int32_t head = input->cursor < input->windowEnd ? int32_t(input->windowEnd - input->cursor) : 0;
+        std::memcpy(reader->buffer, input->cursor, size_t(head));
+        RefillInput(input);
+        std::memcpy(reader->buffer + head, input->windowStart, size_t(n - head));
+        input->cursor = input->windowStart + (n - head);
+    }
+    FinishPayload(reader, n);
+}

@@ -1,0 +1,110 @@
+#include "audio/decoder/frame_driver.h"
+
+#include "audio/decoder/frame_header.h"
+#include "audio/decoder/recovery.h"
+#include "audio/interface/notification.h"
+#include "audio/interface/stream.h"
+#include "audio/layer3/layer3.h"
+
+namespace {
+
+enum { kMaxFrameLength = 2048 };
+
+// Header search: reads candidate words until one passes every test. Returns
+// with the header fields, the frame's rates and both lengths stored.
+void FindHeader(AudioStream* stream) {
+    FrameHeader* h = &stream->header;
+    InputBuffer* input = stream->input;
+    for (;;) {
+        uint32_t word = ReadHeaderWord(input);
+        if (h->headerTemplate == 0) h->headerTemplate = word & kHeaderTemplateMask;
+        if ((word & kHeaderTemplateMask) != h->headerTemplate) {
+            h->headerTemplate = 0;
+            continue;
+        }
+        SplitHeaderWord(word, h);
+        stream->frame.channels = ChannelCount(h->mode);
+        h->bound = BoundForMode(h->mode, h->modeExtension);
+        if (h->layerCode == 0 || h->bitRateIndex == 15) {
+            h->headerTemplate = 0;
+            continue;
+        }
+        if (h->bitRateIndex == 0) continue; // free format: passed over, template kept
+        int32_t bitRate = LookupBitRate(h->version, h->layerCode, h->bitRateIndex);
+        int32_t sampleRate = LookupSampleRate(h->version, h->samplingIndex);
+        stream->frame.bitRate = bitRate;
+        stream->frame.sampleRate = sampleRate;
+        stream->headerSampleRate = sampleRate;
+        if (sampleRate == 0 || bitRate == 0) {
+            h->headerTemplate = 0;
+            continue;
+        }
+        h->frameLength = FrameLength(*h, bitRate, sampleRate);
+        h->sideInfoLength = SideInfoLength(*h);
+        if (h->frameLength < h->sideInfoLength + 4) {
+            h->headerTemplate = 0;
+            continue;
+        }
+        return;
+    }
+}
+
+int32_t DecodeFrame(AudioStream* stream) {
+    FrameHeader* h = &stream->header;
+    InputBuffer* input = stream->input;
+    if (h->frameCount == 0) {
+        h->frameLength = 0;
+        SkipToSync(input);
+    } else {
+        SeekInput(input, input->history->offset[0] + h->frameLength);
+    }
+    FindHeader(stream);
+    if (h->frameLength >= kMaxFrameLength) return ZAV_STATUS_UNSUPPORTED_STREAM;
+    h->frameCount++;
+    if (h->version < 2) throw RecoveryAbandon{ZAV_STATUS_UNSUPPORTED_STREAM};
+
+    int32_t headerOffset = InputOffset(input) - 4;
+    int32_t beforeMainData = 4 + (h->protection == 0 ? 2 : 0) + h->sideInfoLength;
+    PushHistoryEntry(input, headerOffset, beforeMainData);
+    NotifyHeader(stream);
+    int32_t payload = h->layerCode == 1 ? beforeMainData - 4 : h->frameLength - 4;
+    LoadFramePayload(stream->bitReader, input, payload);
+    return DecodeFramePayload(stream);
+}
+
+} // namespace
+
+int32_t DecodeNextFrame(AudioStream* stream) {
+    try {
+        return DecodeFrame(stream);
+    } catch (const RecoveryAbandon& abandon) {
+        return abandon.code;
+    }
+}
+
+int32_t DecodeFramePayload(AudioStream* stream) {
+    const FrameHeader& h = stream->header;
+    if (h.protection == 0) GetBits(stream->bitReader, 16); // error check word, not verified
+    stream->frame.samplesPerChannel = 0;
+    int16_t* samples = stream->frame.samples;
+    if (stream->frame.channels == 1) {
+        stream->outputCursor[0] = samples;
+        stream->outputCursor[1] = nullptr;
+        stream->outputStride = 32;
+    } else {
+        stream->outputCursor[0] = samples;
+        stream->outputCursor[1] = samples + 1;
+        stream->outputStride = 64;
+    }
+    switch (h.layerCode) {
+    case 3: DecodeLayerI(stream); break;
+    case 2: DecodeLayerII(stream); break;
+    default:
+        if (h.id)
+            DecodeLayer3Frame(stream);
+        else
+            DecodeLayer3LsfFrame(stream);
+        break;
+    }
+    return ZAV_STATUS_OK;
+}

@@ -1,0 +1,17 @@
+// The decode driver: finds, validates and parses the next frame, loads its
+// payload and hands it to the layer decoder.
+#pragma once
+
+#include <cstdint>
+
+struct AudioStream;
+
+// 0 when a frame was decoded, -20 when the source ran dry, -14 when the frame
+// found is refused.
+int32_t DecodeNextFrame(AudioStream* stream);
+// Skips the error check word, sets the output cursors and runs the layer decoder.
+int32_t DecodeFramePayload(AudioStream* stream);
+
+// The layer decoders.
+int32_t DecodeLayerI(AudioStream* stream);
+int32_t DecodeLayerII(AudioStream* stream);

@@ -1,0 +1,145 @@
+#include "audio/decoder/input_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/decoder/recovery.h"
+
+InputBuffer* CreateInputBuffer() {
+    InputBuffer* input = static_cast<InputBuffer*>(std::calloc(1, sizeof(InputBuffer)));
+    if (!input) return nullptr;
+    input->history = static_cast<MainDataHistory*>(std::calloc(1, sizeof(MainDataHistory)));
+    input->store = static_cast<uint8_t*>(std::calloc(1, kStoreBytes));
+    if (!input->history || !input->store) {
+        ReleaseInputBuffer(input);
+        return nullptr;
+    }
+    input->lastDeliverySize = kStoreBytes;
+    input->windowStart = input->store + kHistoryBytes;
+    input->windowEnd = input->cursor = input->windowStart;
+    return input;
+}
+
+void ReleaseInputBuffer(InputBuffer* input) {
+    if (!input) return;
+    std::free(input->history);
+    std::free(input->store);
+    std::free(input);
+}
+
+void ResetInputBuffer(InputBuffer* input) {
+    std::memset(input->history, 0, sizeof(MainDataHistory));
+    input->windowEnd = input->cursor = input->windowStart;
+    int32_t clear = input->lastDeliverySize;
+    if (clear < 0) clear = 0;
+    if (clear > kStoreBytes) clear = kStoreBytes;
+    std::memset(input->store, 0, size_t(clear));
+}
+
+int32_t RefillInput(InputBuffer* input) {
+    // Keep the 2048 bytes that end at the window end in front of the new window.
+    std::memmove(input->windowStart - kHistoryBytes, input->windowEnd - kHistoryBytes, kHistoryBytes);
+    int32_t consumed = int32_t(input->windowEnd - input->windowStart);
+    MainDataHistory* h = input->history;
+    for (int i = 0; i < kMainDataHistoryEntries; i++) {
+        h->offset[i] -= consumed;
+        if (h->offset[i] < -kHistoryBytes) {
+            h->offset[i] = 0;
+            h->bytesBeforeMainData[i] = 0;
+        }
+    }
+    input->windowEnd = input->cursor = input->windowStart;
+
+    int32_t count = kWindowBytes;
+    const AudioSource* source = input->source;
+    source->read(source, input->sourceHandle, input->windowStart, &count);
+    // A source may not place more than the window holds.
+    if (count < 0) count = 0;
+    if (count > kWindowBytes) count = kWindowBytes;
+    if (count == 0) throw RecoveryAbandon{ZAV_STATUS_END_OF_STREAM};
+
+    input->cursor = input->windowStart;
+    input->windowEnd = input->windowStart + count;
+    input->lastDeliverySize = count;
+    return count;
+}
+
+uint32_t ReadHeaderWord(InputBuffer* input) {
+    for (;;) {
+        if (ReadInputByte(input) != 0xFF) continue;
+        uint32_t b = ReadInputByte(input);
+        if (b < 0xE0) continue;
+        uint32_t c = ReadInputByte(input);
+        uint32_t d = ReadInputByte(input);
+        return 0xFF000000u | b << 16 | c << 8 | d;
+    }
+}
+
+int32_t SkipToSync(InputBuffer* input) {
+    while (ReadInputByte(input) != 0xFF) {
+    }
+    // Step over further bytes whose high nibble is F; the cursor then goes two
+    // bytes before the first other byte, which may lie in the history area.
+    while ((ReadInputByte(input) & 0xF0) == 0xF0) {
+    }
+    input->cursor -= 2;
+    if (input->cursor < input->store) input->cursor = input->store;
+    return InputOffset(input);
+}
+
+// A cursor below the history area would leave the store.
+static uint8_t* ClampToStore(InputBuffer* input, uint8_t* p) {
+    return p < input->store ? input->store : p;
+}
+
+int32_t SeekInput(InputBuffer* input, int32_t offset) {
+    if (offset < int32_t(input->windowEnd - input->windowStart)) {
+        input->cursor = ClampToStore(input, input->windowStart + offset);
+        return offset;
+    }
+    offset -= int32_t(input->windowEnd - input->windowStart);
+    RefillInput(input);
+    // An offset beyond the new window is not carried further: the next read
+    // refills again.
+    if (offset > kWindowBytes) offset = kWindowBytes;
+    input->cursor = input->windowStart + offset;
+    return offset;
+}
+
+int32_t SkipInput(InputBuffer* input, int32_t n) {
+    if (n < int32_t(input->windowEnd - input->cursor)) {
+        input->cursor = ClampToStore(input, input->cursor + n);
+        return n;
+    }
+    n -= int32_t(input->windowEnd - input->cursor);
+    RefillInput(input);
+    if (n > kWindowBytes) n = kWindowBytes;
+    input->cursor = input->windowStart + n;
+    return n;
+}
+
+void CopyInputBytes(InputBuffer* input, uint8_t* dst, int32_t n) {
+    while (n > 0) {
+        if (input->cursor >= input->windowEnd) RefillInput(input);
+        int32_t chunk = int32_t(input->windowEnd - input->cursor);
+        if (chunk > n) chunk = n;
+        std::memcpy(dst, input->cursor, size_t(chunk));
+        input->cursor += chunk;
+        dst += chunk;
+        n -= chunk;
+    }
+}
+
+void PushHistoryEntry(InputBuffer* input, int32_t offset, int32_t bytesBeforeMainData) {
+    MainDataHistory* h = input->history;
+    for (int i = kMainDataHistoryEntries - 1; i > 0; i--) {
+        h->offset[i] = h->offset[i - 1];
+        h->bytesBeforeMainData[i] = h->bytesBeforeMainData[i - 1];
+        h->mainDataBegin[i] = h->mainDataBegin[i - 1];
+    }
+    h->offset[0] = offset;
+    h->bytesBeforeMainData[0] = bytesBeforeMainData;
+    h->mainDataBegin[0] = 0;
+}
+
+void SetMainDataBegin(InputBuffer* input, int32_t value) { input->history->mainDataBegin[0] = value; }

@@ -1,0 +1,62 @@
+// Input buffer: compressed bytes as the source delivered them, a 32768-byte
+// window preceded by a 2048-byte history area holding the bytes delivered
+// before the window, plus the history of the last ten frames for the Layer III
+// bit reservoir.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/interface/zav.h"
+
+enum {
+    kHistoryBytes = 2048,
+    kWindowBytes = ZAV_READ_SIZE,
+    kStoreBytes = kHistoryBytes + kWindowBytes,
+    kMainDataHistoryEntries = 10
+};
+
+struct MainDataHistory {
+    int32_t offset[kMainDataHistoryEntries];              // first header byte, from window start
+    int32_t bytesBeforeMainData[kMainDataHistoryEntries]; // header, check word, side information
+    int32_t mainDataBegin[kMainDataHistoryEntries];
+    int32_t spare;
+};
+static_assert(sizeof(MainDataHistory) == 124, "history record is 124 bytes");
+
+struct InputBuffer {
+    uint8_t* store;           // kStoreBytes, heap
+    int32_t lastDeliverySize; // kStoreBytes at creation, then the byte count of the last delivery
+    uint8_t* windowStart;     // store + kHistoryBytes
+    uint8_t* windowEnd;
+    uint8_t* cursor; // may lie in the history area, or past the window end after a short delivery
+    MainDataHistory* history;
+    void* sourceHandle; // written by the source's open slot
+    const AudioSource* source;
+};
+
+InputBuffer* CreateInputBuffer();
+void ReleaseInputBuffer(InputBuffer* input);
+void ResetInputBuffer(InputBuffer* input);
+
+// Returns the number of bytes delivered; throws RecoveryAbandon{-20} when the
+// source delivers none.
+int32_t RefillInput(InputBuffer* input);
+
+inline uint8_t ReadInputByte(InputBuffer* input) {
+    if (input->cursor >= input->windowEnd) RefillInput(input);
+    return *input->cursor++;
+}
+
+uint32_t ReadHeaderWord(InputBuffer* input);
+int32_t SkipToSync(InputBuffer* input);
+int32_t SeekInput(InputBuffer* input, int32_t offset);
+int32_t SkipInput(InputBuffer* input, int32_t n);
+inline int32_t InputOffset(const InputBuffer* input) {
+    return int32_t(input->cursor - input->windowStart);
+}
+
+// Copies n bytes from the cursor to dst, refilling whenever the window ends.
+void CopyInputBytes(InputBuffer* input, uint8_t* dst, int32_t n);
+
+void PushHistoryEntry(InputBuffer* input, int32_t offset, int32_t bytesBeforeMainData);
+void SetMainDataBegin(InputBuffer* input, int32_t value);

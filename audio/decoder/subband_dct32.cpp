@@ -1,0 +1,93 @@
+// The matrixing of the polyphase synthesis as a fast 32-point DCT:
+// V[k] = sum over n of cos((16 + k)(2n + 1) pi / 64) S[n], k = 0..63.
+// Arithmetic in double precision; every value stored back into x or v is
+// rounded to single precision.
+#include "audio/decoder/synthesis.h"
+
+namespace {
+
+// 1 / (2 cos((2i + 1) pi / 64)), 1 / (2 cos((2i + 1) pi / 32)), 1 / (2 cos((2i + 1) pi / 16)).
+constexpr double kC64[16] = {
+    0.5006029982351963, 0.5054709598975436, 0.5154473099226246, 0.5310425910897841,
+    0.5531038960344445, 0.5829349682061339, 0.6225041230356648, 0.6748083414550057,
+    0.7445362710022986, 0.8393496454155268, 0.9725682378619608, 1.1694399334328847,
+    1.4841646163141662, 2.057781009953411,  3.407608418468719,  10.190008123548033};
+constexpr double kC32[8] = {0.5024192861881557, 0.5224986149396889, 0.5669440348163577,
+                            0.6468217833599901, 0.7881546234512502, 1.060677685990347,
+                            1.7224470982383342, 5.101148618689155};
+constexpr double kC16[4] = {0.5097955791041592, 0.6013448869350453, 0.8999762231364157,
+                            2.5629154477415055};
+constexpr double kR = 0.7071067811865476;   // sqrt(1/2)
+constexpr double kQ = 0.9238795325112867;   // cos(pi/8)
+constexpr double kK1 = -0.541196100146197;  // -1 / (2 cos(pi/8))
+constexpr double kK3 = 1.3065629648763766;  // 1 / (2 cos(3 pi/8))
+
+// Two butterfly levels: 32 values to four blocks of eight.
+void ButterflyStage(float* x) {
+    for (int k = 0; k < 4; k++) {
+        double a = double(x[k]) + x[31 - k], p = (double(x[k]) - x[31 - k]) * kC64[k];
+        double b = double(x[15 - k]) + x[16 + k], q = (double(x[15 - k]) - x[16 + k]) * kC64[15 - k];
+        double c = double(x[7 - k]) + x[24 + k], r = (double(x[7 - k]) - x[24 + k]) * kC64[7 - k];
+        double d = double(x[8 + k]) + x[23 - k], s = (double(x[8 + k]) - x[23 - k]) * kC64[8 + k];
+        x[k] = float(a + b);
+        x[8 + k] = float((a - b) * kC32[k]);
+        x[7 - k] = float(c + d);
+        x[15 - k] = float((c - d) * kC32[7 - k]);
+        x[16 + k] = float(p + q);
+        x[24 + k] = float((p - q) * kC32[k]);
+        x[23 - k] = float(s + r);
+        x[31 - k] = float((r - s) * kC32[7 - k]);
+    }
+}
+
+// The four-point even part shared by both halves of the eight-point DCT.
+struct Even4 {
+    double y0, y2, y4, y6;
+};
+Even4 EvenPart(double e07, double e16, double e25, double e34) {
+    double u = e07 - e34, w = e16 - e25, t = (u - w) * kQ;
+    return {(e07 + e34) + (e16 + e25), w * kK3 + t, ((e07 + e34) - (e16 + e25)) * kR, u * kK1 + t};
+}
+
+void Dct8(float* y) {
+    double e07 = double(y[0]) + y[7], e16 = double(y[1]) + y[6];
+    double e25 = double(y[2]) + y[5], e34 = double(y[3]) + y[4];
+    double o07 = (double(y[0]) - y[7]) * kC16[0], o16 = (double(y[1]) - y[6]) * kC16[1];
+    double o25 = (double(y[2]) - y[5]) * kC16[2], o34 = (double(y[3]) - y[4]) * kC16[3];
+    Even4 even = EvenPart(e07, e16, e25, e34);
+    Even4 odd = EvenPart(o07, o16, o25, o34);
+    y[0] = float(even.y0);
+    y[2] = float(even.y2);
+    y[4] = float(even.y4);
+    y[6] = float(even.y6);
+    y[1] = float(odd.y0 + odd.y2);
+    y[3] = float(odd.y2 + odd.y4);
+    y[5] = float(odd.y6 + odd.y4);
+    y[7] = float(odd.y6);
+}
+
+} // namespace
+
+void SubbandDct32(float* x, float* v) {
+    ButterflyStage(x);
+    for (int block = 0; block < 32; block += 8) Dct8(x + block);
+
+    // Recombination into the unnormalised DCT-II X[0..31] of the input.
+    double X[32];
+    for (int m = 0; m < 8; m++) X[4 * m] = x[m];
+    for (int m = 0; m < 7; m++) {
+        X[4 * m + 2] = double(x[8 + m]) + x[9 + m];
+        double pair = double(x[24 + m]) + x[25 + m];
+        X[4 * m + 1] = x[16 + m] + pair;
+        X[4 * m + 3] = pair + x[17 + m];
+    }
+    X[30] = x[15];
+    X[29] = double(x[23]) + x[31];
+    X[31] = x[31];
+
+    for (int k = 0; k < 16; k++) v[k] = float(X[16 + k]);
+    v[16] = 0.0f;
+    for (int j = 1; j <= 16; j++) v[16 + j] = float(-X[32 - j]);
+    for (int j = 1; j <= 16; j++) v[32 + j] = float(-X[16 - j]);
+    for (int j = 1; j <= 15; j++) v[48 + j] = float(-X[j]);
+}

@@ -1,0 +1,27 @@
+#include "audio/interface/notification.h"
+
+#include "audio/decoder/frame_driver.h"
+#include "audio/interface/stream.h"
+
+void NotifyHeader(AudioStream* stream) {
+    if (!stream->userCallback) return;
+    AudioNotification* n = &stream->notification;
+    n->kind = ZAV_NOTIFY_HEADER;
+    n->header = &stream->header;
+    stream->userCallback(n);
+}
+
+int32_t DecodeWithNotification(AudioStream* stream) {
+    int32_t result = DecodeNextFrame(stream);
+    if (stream->userCallback) {
+        AudioNotification* n = &stream->notification;
+        n->kind = ZAV_NOTIFY_DECODED;
+        n->header = &stream->header;
+        n->layer1 = &stream->layer1;
+        n->layer2 = &stream->layer2;
+        n->layer3 = &stream->sideInfo;
+        n->word5 = nullptr;
+        stream->userCallback(n);
+    }
+    return result;
+}

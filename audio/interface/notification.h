@@ -1,0 +1,11 @@
+// The user callback's notifications.
+#pragma once
+
+#include <cstdint>
+
+struct AudioStream;
+
+// Kind 3, after a header was accepted (only while a callback is stored).
+void NotifyHeader(AudioStream* stream);
+// The decode function while a callback is installed: DecodeNextFrame, then kind 4.
+int32_t DecodeWithNotification(AudioStream* stream);

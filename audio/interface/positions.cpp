@@ -1,0 +1,36 @@
+// Position refresh and the time get shared with the decode call.
+#include "audio/interface/positions.h"
+
+#include "audio/interface/handle.h"
+
+void RefreshRatePosition(AudioStream* stream) {
+    AudioFrame& frame = stream->frame;
+    InputBuffer* input = stream->input;
+    if (CheckStream(stream, HandleCheck::Idle, true) != ZAV_STATUS_OK ||
+        input->source->getRatePosition(input->source, input->sourceHandle, InputOffset(input),
+                                       &frame.ratePosition) != ZAV_STATUS_OK)
+        frame.ratePosition = 0.0;
+}
+
+int32_t GetSourceTime(AudioStream* stream, double* out) {
+    InputBuffer* input = stream->input;
+    const AudioSource* source = input->source;
+    if (!source->getTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
+    int32_t consumed = InputOffset(input);
+    int32_t bitRate = stream->frame.bitRate;
+    int32_t answer = source->request(source, input->sourceHandle, ZAV_REQUEST_BIT_RATE, &bitRate);
+    if (answer < 0) return answer;
+    return source->getTimePosition(source, input->sourceHandle, consumed, out);
+}
+
+int32_t RefreshTimePosition(AudioStream* stream) {
+    AudioFrame& frame = stream->frame;
+    int32_t answer = GetSourceTime(stream, &frame.timePosition);
+    if (answer != ZAV_STATUS_OK) frame.timePosition = 0.0;
+    return answer;
+}
+
+void RefreshPositions(AudioStream* stream) {
+    RefreshRatePosition(stream);
+    RefreshTimePosition(stream);
+}

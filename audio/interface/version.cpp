@@ -1,0 +1,13 @@
+#include "audio/interface/handle.h"
+
+#ifndef ZAV_BUILD_VARIANT
+#error "ZAV_BUILD_VARIANT names the build: \"GN\" or \"OP\""
+#endif
+
+static const AudioLibraryVersion kVersion = {1, 75, __DATE__, ZAV_BUILD_VARIANT};
+
+extern "C" int32_t ZAV_CALL zavGetAudioLibraryVersion(const AudioLibraryVersion** out) {
+    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+    *out = &kVersion;
+    return ZAV_STATUS_OK;
+}
