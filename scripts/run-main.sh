@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the libraries and the command-line host,
+# then decodes a demo clip made here (sox + lame) to a WAV file and prints its
+# description.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+"$ROOT/scripts/install-deps.sh"
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$ROOT/build" -j"$(nproc)" --target zavgen zavopt zavdecode
+
+"$ROOT/tools/demo/make-demo.sh" "$ROOT/build/demo"
+echo
+echo "Decode your own file with: build/bin/zavdecode song.mp3   (writes song.wav)"
