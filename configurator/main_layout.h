@@ -1,0 +1,48 @@
+// Where the main window's controls go for a client area of a given size, in
+// pixels: the page area fills the right side above the buttons, the
+// separator and the tree end 40 pixels above the bottom, and OK and Cancel
+// sit side by side in the bottom right corner. A pane that does not fit the
+// page area makes the window grow by the shortfall instead.
+#pragma once
+
+#include <windows.h>
+
+namespace velm {
+
+constexpr int kPageAreaLeft = 164;
+constexpr int kPageAreaRightMargin = 4;
+constexpr int kPageAreaBottomMargin = 48;
+constexpr int kSeparatorBottomMargin = 40;
+constexpr int kTreeWidth = 149;
+constexpr int kButtonRightMargin = 10;
+constexpr int kButtonTopFromBottom = 30;
+constexpr int kButtonGap = 5;
+
+struct MainLayoutInput {
+    int client_width;
+    int client_height;
+    int page_area_top; // the page-area marker's top, which the layout keeps
+    int minimum_width; // of the shown pane
+    int minimum_height;
+    RECT tree; // present rectangles, client coordinates
+    int separator_height;
+    SIZE button; // Cancel's size; OK is given the same
+};
+
+struct MainLayout {
+    RECT page_area;
+    // Non-zero when the pane does not fit: the window grows by this much to
+    // the right and downwards, and nothing else moves.
+    int grow_width;
+    int grow_height;
+    RECT separator;
+    RECT tree;
+    RECT ok_button;
+    RECT cancel_button;
+
+    bool MustGrow() const { return grow_width > 0 || grow_height > 0; }
+};
+
+MainLayout ComputeMainLayout(const MainLayoutInput& input);
+
+} // namespace velm
