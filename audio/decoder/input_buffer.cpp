@@ -79,10 +79,11 @@ int32_t SkipToSync(InputBuffer* input) {
     while (ReadInputByte(input) != 0xFF) {
     }
     // Step over further bytes whose high nibble is F; the cursor then goes two
-    // bytes before the first other byte, which may lie in the history area.
+    // bytes before the first other byte (just read), which may put it in the
+    // history area.
     while ((ReadInputByte(input) & 0xF0) == 0xF0) {
     }
-    input->cursor -= 2;
+    input->cursor -= 3;
     if (input->cursor < input->store) input->cursor = input->store;
     return InputOffset(input);
 }
