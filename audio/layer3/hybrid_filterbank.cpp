@@ -1,0 +1,105 @@
+// Antialias, IMDCT, windowing, overlap-add and frequency inversion of one
+// granule-channel. Subbands without data in this granule and without overlap
+// from the previous one are skipped, two subbands at a time.
+#include "audio/layer3/hybrid_filterbank.h"
+
+#include "audio/interface/stream.h"
+#include "audio/layer3/layer3_tables.h"
+
+void AntialiasSubbands(float* values, int n) {
+    for (int b = 1; b < n; b++) {
+        for (int i = 0; i < 8; i++) {
+            float& lower = values[18 * b - 1 - i];
+            float& upper = values[18 * b + i];
+            // Three multiplications for lower cs - upper ca, upper cs + lower ca.
+            const double d = (double(lower) - upper) * kAntialiasCa[i];
+            const float l = float(d + double(lower) * kAntialiasCsMinusCa[i]);
+            const float u = float(d + double(upper) * kAntialiasCsPlusCa[i]);
+            lower = l;
+            upper = u;
+        }
+    }
+}
+
+namespace {
+
+// Long-block subband: windowed IMDCT plus the previous granule's second half.
+void LongSubband(const float* spectrum, bool transform, const float* window, float* overlap,
+                 float* slots) {
+    float y[36];
+    if (transform) {
+        float x[18];
+        for (int i = 0; i < 18; i++) x[i] = spectrum[i];
+        Imdct36(x, y);
+    } else {
+        for (int i = 0; i < 36; i++) y[i] = 0.0f;
+    }
+    for (int t = 0; t < 18; t++) {
+        slots[32 * t] = float(double(y[t]) * window[t] + overlap[t]);
+        overlap[t] = float(double(y[18 + t]) * window[18 + t]);
+    }
+}
+
+void ShortSubband(const float* spectrum, bool transform, float* overlap, float* slots) {
+    float z[36];
+    if (transform) {
+        Imdct12(spectrum, z);
+    } else {
+        for (int i = 0; i < 36; i++) z[i] = 0.0f;
+    }
+    for (int t = 0; t < 18; t++) {
+        slots[32 * t] = float(double(z[t]) + overlap[t]);
+        overlap[t] = z[18 + t];
+    }
+}
+
+} // namespace
+
+void HybridFilterbank(AudioStream* stream, int granule, int channel) {
+    const Layer3SideInfo& si = stream->sideInfo;
+    Layer3State& l3 = stream->layer3;
+    const int gc = 2 * granule + channel;
+    const bool switched = si.windowSwitchingFlag[gc] == 1;
+    const int blockType = switched ? (si.blockType[gc] & 3) : 0;
+    const bool mixed = switched && si.mixedBlockFlag[gc] != 0;
+
+    float* spectrum = l3.spectrum[channel];
+    float* slots = l3.subbandSamples[channel];
+    float(*overlap)[18] = stream->overlap[channel];
+
+    int32_t k = l3.activeSubbands[channel];
+    int32_t p = l3.previousCount[channel];
+    if (k < 0) k = 0;
+    if (k > 32) k = 32;
+    if (p < 0) p = 0;
+    if (p > 32) p = 32;
+    const int32_t e = k > p ? k : p;
+
+    int sb = 0;
+    if (blockType != 2 || mixed) {
+        const int32_t n = (blockType == 2) ? (e < 2 ? e : 2) : e;
+        const int32_t na = k < n ? k : n;
+        AntialiasSubbands(spectrum, na);
+        const float* window = LongWindows[blockType == 2 ? 0 : blockType];
+        for (; sb < n; sb += 2) {
+            for (int s = sb; s < sb + 2; s++) {
+                // Mixed blocks keep the normal window below subband 2.
+                const float* w = (mixed && s < 2) ? LongWindows[0] : window;
+                LongSubband(spectrum + 18 * s, s < na, w, overlap[s], slots + s);
+            }
+        }
+    }
+    if (blockType == 2) {
+        for (; sb < e; sb += 2)
+            for (int s = sb; s < sb + 2; s++)
+                ShortSubband(spectrum + 18 * s, s < k, overlap[s], slots + s);
+    }
+
+    // Frequency inversion: odd slots of odd subbands.
+    const int32_t count = (e + 1) & ~1;
+    for (int s = 1; s < count; s += 2)
+        for (int t = 1; t < 18; t += 2) slots[32 * t + s] = -slots[32 * t + s];
+
+    l3.activeSubbands[channel] = count;
+    l3.previousCount[channel] = k;
+}

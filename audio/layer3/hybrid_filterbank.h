@@ -1,0 +1,21 @@
+// Antialias butterflies and the hybrid filterbank: 576 spectral values of one
+// granule-channel to 18 slots of 32 subband samples.
+#pragma once
+
+#include <cstdint>
+
+struct AudioStream;
+
+// Butterflies across the n - 1 boundaries between subbands 0..n-1.
+void AntialiasSubbands(float* values, int n);
+
+// Fast 18-point IMDCT: Y[i] = x[i] / ImdctScale[i] for the IMDCT x of X.
+// X is overwritten.
+void Imdct36(float* x, float* y);
+// Three windowed, overlapped 12-point IMDCTs of one short-block subband (window
+// 0's six values, then window 1's, then window 2's) into 36 outputs.
+void Imdct12(const float* x, float* z);
+
+// Transforms channel `channel` of the granule into layer3.subbandSamples, with
+// overlap, frequency inversion and the synthesis count in activeSubbands.
+void HybridFilterbank(AudioStream* stream, int granule, int channel);

@@ -1,0 +1,109 @@
+// The two IMDCT kernels of the hybrid filterbank in their fast forms. The
+// long kernel's outputs carry a known factor per position that the window
+// tables undo; the short kernel applies its window in its final multipliers.
+#include "audio/layer3/hybrid_filterbank.h"
+
+namespace {
+
+// 2 cos(k pi / 18).
+constexpr double c1 = 1.9696155, c2 = 1.8793852, r3 = 1.7320508, c4 = 1.5320889, c5 = 1.2855753,
+                 c7 = 0.6840403, c8 = 0.34729636;
+// 1 / (2 cos((2j + 1) pi / 36)).
+constexpr double t0 = 0.5019099, t1 = 0.5176381, t2 = 0.55168897, t3 = 0.61038727, t4 = 0.70710677,
+                 t5 = 0.8717234, t6 = 1.1831008, t7 = 1.9318516, t8 = 5.7368565;
+
+// The nine-point transform of one half (the even or the odd inputs).
+struct Half {
+    double a, b, c, d, g, h, i, j, m;
+};
+
+Half NinePoint(const double* z) {
+    Half r;
+    const double s3 = r3 * z[3];
+    r.a = s3 + c1 * z[1] + c5 * z[5] + c7 * z[7];
+    r.b = 2 * z[0] + z[6] + c2 * z[2] + c4 * z[4] + c8 * z[8];
+    r.c = r3 * (z[1] - z[5] - z[7]);
+    r.d = 2 * z[0] - 2 * z[6] - (z[8] + z[4] - z[2]);
+    r.g = c5 * z[1] - s3 - c7 * z[5] + c1 * z[7];
+    r.h = 2 * z[0] + z[6] - c8 * z[2] - c2 * z[4] + c4 * z[8];
+    r.i = c7 * z[1] - s3 + c1 * z[5] - c5 * z[7];
+    r.j = 2 * z[0] + z[6] - c4 * z[2] + c8 * z[4] - c2 * z[8];
+    r.m = z[0] + z[4] + z[8] - z[2] - z[6];
+    return r;
+}
+
+inline void Put(float* y, int p, int q, double v) {
+    y[p] = y[q] = float(v);
+}
+
+} // namespace
+
+void Imdct36(float* x, float* y) {
+    for (int i = 17; i >= 1; i--) x[i] = float(double(x[i]) + x[i - 1]);
+    for (int i = 17; i >= 3; i -= 2) x[i] = float(double(x[i]) + x[i - 2]);
+    double even[9], odd[9];
+    for (int k = 0; k < 9; k++) {
+        even[k] = x[2 * k];
+        odd[k] = x[2 * k + 1];
+    }
+    const Half e = NinePoint(even);
+    const Half o = NinePoint(odd);
+    double v, u;
+    v = e.a + e.b, u = t0 * (o.a + o.b);
+    Put(y, 26, 27, v + u), Put(y, 8, 9, v - u);
+    v = e.b - e.a, u = t8 * (o.b - o.a);
+    Put(y, 18, 35, v + u), Put(y, 0, 17, v - u);
+    v = e.c + e.d, u = t1 * (o.c + o.d);
+    Put(y, 25, 28, v + u), Put(y, 7, 10, v - u);
+    v = e.d - e.c, u = t7 * (o.d - o.c);
+    Put(y, 19, 34, v + u), Put(y, 1, 16, v - u);
+    v = e.g + e.h, u = t2 * (o.g + o.h);
+    Put(y, 24, 29, v + u), Put(y, 6, 11, v - u);
+    v = e.h - e.g, u = t6 * (o.h - o.g);
+    Put(y, 20, 33, v + u), Put(y, 2, 15, v - u);
+    v = e.i + e.j, u = t3 * (o.i + o.j);
+    Put(y, 23, 30, v + u), Put(y, 5, 12, v - u);
+    v = e.j - e.i, u = t5 * (o.j - o.i);
+    Put(y, 21, 32, v + u), Put(y, 3, 14, v - u);
+    v = e.m, u = t4 * o.m;
+    Put(y, 22, 31, v + u), Put(y, 4, 13, v - u);
+}
+
+void Imdct12(const float* x, float* z) {
+    for (int i = 0; i < 12; i++) z[i] = 0.0f;
+    for (int i = 30; i < 36; i++) z[i] = 0.0f;
+    for (int w = 0; w < 3; w++) {
+        const float* in = x + 6 * w;
+        const double x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3], x4 = in[4], x5 = in[5];
+        float* out = z + 6 + 6 * w;
+
+        const double c = (x1 + x2) * 0.866025403;
+        const double g = x3 + x4;
+        const double h = x0 + 0.5 * g;
+        const double f = (x2 + x3) + (x4 + x5);
+        const double a = x0 + x1;
+        const double b = (a + x2 + x3) * 0.866025403;
+
+        const double l = (0.5 * f + a + b) * 0.51763809;
+        double u = c + h - l, v = c + h + l;
+        out[2] = float(out[2] + 2.3319511 * u);
+        out[3] = float(out[3] + -3.039058 * u);
+        out[8] = float(-0.40009958 * v);
+        out[9] = float(-0.3070072 * v);
+
+        const double m = (a - f) * 0.707106781;
+        u = x0 - g - m, v = x0 - g + m;
+        out[1] = float(out[1] + 0.5 * u);
+        out[4] = float(out[4] + -1.2071068 * u);
+        out[7] = float(-0.5 * v);
+        out[10] = float(-0.20710678 * v);
+
+        const double h2 = h - c;
+        const double f2 = (0.5 * f + a - b) * 1.931851653;
+        u = h2 - f2, v = h2 + f2;
+        out[0] = float(out[0] + 0.10720636 * u);
+        out[5] = float(out[5] + -0.8143131 * u);
+        out[6] = float(-0.62484443 * v);
+        out[11] = float(-0.08226233 * v);
+    }
+}

@@ -1,0 +1,66 @@
+// The bit reservoir: a frame's main data begins main_data_begin bytes of main
+// data before the frame, spread over earlier frames between their headers and
+// side information. The history of the last ten frames says where those are.
+#include "audio/decoder/bit_reader.h"
+#include "audio/decoder/input_buffer.h"
+#include "audio/interface/stream.h"
+#include "audio/layer3/side_info.h"
+
+namespace {
+
+// Appends up to n bytes from the input cursor to the bit reader's buffer,
+// never past its end.
+struct MainDataWriter {
+    InputBuffer* input;
+    uint8_t* buffer;
+    int32_t written;
+
+    void Append(int32_t n) {
+        if (n <= 0) return;
+        if (n > kBitReaderBytes - written) n = kBitReaderBytes - written;
+        CopyInputBytes(input, buffer + written, n);
+        written += n;
+    }
+};
+
+} // namespace
+
+int32_t AssembleMainData(AudioStream* stream, int32_t length) {
+    BitReader* reader = stream->bitReader;
+    InputBuffer* input = stream->input;
+    if (length < 0) length = 0;
+    if (length > kBitReaderBytes) length = kBitReaderBytes;
+    StartPayload(reader, length);
+
+    // Offsets as they stand now; a refill during the copies moves the window,
+    // but the distances between these places stay the same.
+    int32_t offset[kMainDataHistoryEntries], before[kMainDataHistoryEntries];
+    for (int i = 0; i < kMainDataHistoryEntries; i++) {
+        offset[i] = input->history->offset[i];
+        before[i] = input->history->bytesBeforeMainData[i];
+    }
+    const int32_t reservoir = input->history->mainDataBegin[0];
+
+    MainDataWriter out{input, reader->buffer, 0};
+    if (reservoir > 0) {
+        // Walk back over the frames whose headers lie inside the reservoir.
+        int32_t c = offset[0] - reservoir;
+        int i = 1;
+        for (; i < kMainDataHistoryEntries; i++) {
+            if (c > offset[i] && c >= offset[i] + before[i]) break;
+            c -= before[i];
+        }
+        // Nothing is kept before the history area.
+        if (c < -kHistoryBytes) c = -kHistoryBytes;
+        SeekInput(input, c);
+        for (int j = i - 1; j >= 0; j--) {
+            out.Append(offset[j] - c);
+            SkipInput(input, before[j]);
+            c = offset[j] + before[j];
+        }
+    }
+    // The rest comes from the frame itself.
+    if (out.written < length) out.Append(length - out.written);
+    FinishPayload(reader, length);
+    return 0;
+}

@@ -1,0 +1,81 @@
+// Side information of MPEG-1 and lower-sampling-frequency frames, read field
+// by field into the interface record.
+#include "audio/layer3/side_info.h"
+
+#include "audio/decoder/bit_reader.h"
+#include "audio/decoder/input_buffer.h"
+#include "audio/interface/stream.h"
+
+namespace {
+
+inline int32_t Bits(BitReader* r, int n) {
+    return int32_t(GetBitsMasked(r, n));
+}
+
+// The fields of one granule-channel. Returns false when window switching comes
+// with block type 0: the format has no place for that, and the rest of the
+// frame's side information keeps the values of the frame before.
+bool ReadGranuleChannel(BitReader* r, Layer3SideInfo& si, int gc, bool lsf) {
+    si.part23Length[gc] = Bits(r, 12);
+    si.bigValues[gc] = Bits(r, 9);
+    si.globalGain[gc] = Bits(r, 8);
+    si.scalefacCompress[gc] = Bits(r, lsf ? 9 : 4);
+    si.windowSwitchingFlag[gc] = Bits(r, 1);
+    if (si.windowSwitchingFlag[gc]) {
+        si.blockType[gc] = Bits(r, 2);
+        si.mixedBlockFlag[gc] = Bits(r, 1);
+        si.tableSelect[gc][0] = Bits(r, 5);
+        si.tableSelect[gc][1] = Bits(r, 5);
+        for (int w = 0; w < 3; w++) si.subblockGain[gc][w] = Bits(r, 3);
+        if (si.blockType[gc] == 0) return false;
+        si.region0Count[gc] = (si.blockType[gc] == 2 && si.mixedBlockFlag[gc] == 0) ? 8 : 7;
+        si.region1Count[gc] = 20 - si.region0Count[gc];
+    } else {
+        for (int i = 0; i < 3; i++) si.tableSelect[gc][i] = Bits(r, 5);
+        si.region0Count[gc] = Bits(r, 4);
+        si.region1Count[gc] = Bits(r, 3);
+        si.blockType[gc] = 0;
+    }
+    if (!lsf) si.preflag[gc] = Bits(r, 1);
+    si.scalefacScale[gc] = Bits(r, 1);
+    si.count1TableSelect[gc] = Bits(r, 1);
+    return true;
+}
+
+// Bytes of main data: the part2_3 bits of every granule-channel, rounded up.
+int32_t MainDataBytes(const Layer3SideInfo& si, int granules, int channels) {
+    int32_t bits = 0;
+    for (int g = 0; g < granules; g++)
+        for (int c = 0; c < channels; c++) bits += si.part23Length[2 * g + c];
+    return (bits + 7) / 8;
+}
+
+} // namespace
+
+int32_t ReadSideInfo(AudioStream* stream) {
+    BitReader* r = stream->bitReader;
+    Layer3SideInfo& si = stream->sideInfo;
+    const int channels = stream->header.mode == 3 ? 1 : 2;
+    si.mainDataBegin = Bits(r, 9);
+    SetMainDataBegin(stream->input, si.mainDataBegin);
+    si.privateBits = Bits(r, channels == 1 ? 5 : 3);
+    for (int c = 0; c < channels; c++)
+        for (int band = 0; band < 4; band++) si.scfsi[c][band] = Bits(r, 1);
+    bool more = true;
+    for (int g = 0; g < 2 && more; g++)
+        for (int c = 0; c < channels && more; c++)
+            more = ReadGranuleChannel(r, si, 2 * g + c, false);
+    return MainDataBytes(si, 2, channels);
+}
+
+int32_t ReadSideInfoLsf(AudioStream* stream) {
+    BitReader* r = stream->bitReader;
+    Layer3SideInfo& si = stream->sideInfo;
+    const int channels = stream->header.mode == 3 ? 1 : 2;
+    si.mainDataBegin = Bits(r, 8);
+    SetMainDataBegin(stream->input, si.mainDataBegin);
+    si.privateBits = Bits(r, channels == 1 ? 1 : 2);
+    bool more = true;
+    for (int c = 0; c < channels && more; c++) more = ReadGranuleChannel(r, si, c, true);
+    return MainDataBytes(si, 1, channels);
+}

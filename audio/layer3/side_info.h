@@ -1,0 +1,21 @@
+// Side information, bit reservoir and scale factors of Layer III frames.
+#pragma once
+
+#include <cstdint>
+
+struct AudioStream;
+
+// Read the side information from the bit reader into stream->sideInfo, in the
+// order of the format, and record main_data_begin in the reservoir history.
+// Return the main-data length in bytes.
+int32_t ReadSideInfo(AudioStream* stream);    // MPEG-1: two granules
+int32_t ReadSideInfoLsf(AudioStream* stream); // lower sampling frequencies: one
+
+// Gathers the frame's main data from the reservoir (the main_data_begin bytes
+// of main data before the frame, skipping the headers and side information of
+// the frames in the history) and the frame itself into the bit reader.
+int32_t AssembleMainData(AudioStream* stream, int32_t length);
+
+// Scale factors of one granule-channel, into sideInfo.scalefactors[gc].
+int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel);
+int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel);

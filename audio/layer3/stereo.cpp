@@ -1,0 +1,233 @@
+// Joint-stereo requantisation: mid/side and intensity stereo for MPEG-1 and
+// the lower sampling frequencies. Channel 0's block type governs both
+// channels; each channel keeps its own gains.
+#include <cstring>
+
+#include "audio/interface/stream.h"
+#include "audio/layer3/band_tables.h"
+#include "audio/layer3/requantize.h"
+
+namespace {
+
+// MPEG-1 intensity ratios for positions 0..6: left = tan / (1 + tan), right =
+// 1 / (1 + tan) of p x pi / 12.
+const float kIntensityLeft[7] = {0.0f,         0.211324871f, 0.366025418f, 0.5f,
+                                 0.633974612f, 0.788675129f, 1.0f};
+const float kIntensityRight[7] = {1.0f,         0.788675129f, 0.633974612f, 0.5f,
+                                  0.366025418f, 0.211324871f, 0.0f};
+
+// Lower sampling frequencies: entry 0 is 0, entry n is r^(n - 1), r = 2^(-1/4)
+// for intensity scale 0 and 2^(-1/2) for scale 1.
+const float kLsfIntensity[2][17] = {
+    {0.0f, 1.0f, 0.840896428f, 0.707106769f, 0.594603539f, 0.5f, 0.420448214f, 0.353553385f,
+     0.297301769f, 0.25f, 0.210224107f, 0.176776692f, 0.148650885f, 0.125f, 0.105112053f,
+     0.0883883461f, 0.0743254423f},
+    {0.0f, 1.0f, 0.707106769f, 0.5f, 0.353553385f, 0.25f, 0.176776692f, 0.125f, 0.0883883461f,
+     0.0625f, 0.0441941731f, 0.03125f, 0.0220970865f, 0.015625f, 0.0110485433f, 0.0078125f,
+     0.00552427163f},
+};
+
+struct JointFrame {
+    bool ms, is, lsf;
+    int intensityScale;
+    const int16_t* q[2];
+    float* out[2];
+};
+
+// Intensity stereo of one line group: channel 0's values, scaled into both
+// channels by the band's position p.
+void IntensityLines(const JointFrame& f, float gain, int position, const int* from, const int* to,
+                    int count) {
+    float* left = f.out[0];
+    float* right = f.out[1];
+    const int16_t* q = f.q[0];
+    if (!f.lsf) {
+        // Positions 8..15 (four-bit scale factors) are treated as 7, as is any
+        // other value outside the ratio table.
+        if (position < 0 || position > 7) position = 7;
+        float rl, rr;
+        if (position < 7) {
+            rl = kIntensityLeft[position];
+            rr = kIntensityRight[position];
+        } else if (f.ms) {
+            rl = rr = kMidSideFactor;
+        } else {
+            rl = 1.0f;
+            rr = 0.0f;
+        }
+        for (int i = 0; i < count; i++) {
+            float v = gain * PowerOf(q[from[i]]);
+            left[to[i]] = v * rl;
+            right[to[i]] = v * rr;
+        }
+        return;
+    }
+    if (position < 0) { // marked not usable
+        if (f.ms) {
+            float scaled = gain * kMidSideFactor;
+            for (int i = 0; i < count; i++)
+                left[to[i]] = right[to[i]] = scaled * PowerOf(q[from[i]]);
+        } else {
+            for (int i = 0; i < count; i++) {
+                left[to[i]] = gain * PowerOf(q[from[i]]);
+                right[to[i]] = 0.0f;
+            }
+        }
+        return;
+    }
+    if (position == 0) {
+        for (int i = 0; i < count; i++) left[to[i]] = right[to[i]] = gain * PowerOf(q[from[i]]);
+        return;
+    }
+    int index = (position + 1) / 2 + 1;
+    if (index > 16) index = 16;
+    const float k = kLsfIntensity[f.intensityScale][index];
+    for (int i = 0; i < count; i++) {
+        float v = gain * PowerOf(q[from[i]]);
+        left[to[i]] = (position & 1) ? v * k : v;
+        right[to[i]] = (position & 1) ? v : v * k;
+    }
+}
+
+// Long-band mid/side (gains pre-scaled) or plain stereo.
+void StereoLongLines(const JointFrame& f, float g0, float g1, int begin, int end) {
+    if (f.ms) {
+        g0 = g0 * kMidSideFactor;
+        g1 = g1 * kMidSideFactor;
+        for (int i = begin; i < end; i++) {
+            float m = g0 * PowerOf(f.q[0][i]);
+            float s = g1 * PowerOf(f.q[1][i]);
+            f.out[0][i] = m + s;
+            f.out[1][i] = m - s;
+        }
+    } else {
+        for (int i = begin; i < end; i++) {
+            f.out[0][i] = g0 * PowerOf(f.q[0][i]);
+            f.out[1][i] = g1 * PowerOf(f.q[1][i]);
+        }
+    }
+}
+
+// Short-band mid/side (sum and difference scaled) or plain stereo.
+void StereoShortLines(const JointFrame& f, float g0, float g1, const int* from, const int* to,
+                      int count) {
+    for (int i = 0; i < count; i++) {
+        float m = g0 * PowerOf(f.q[0][from[i]]);
+        float s = g1 * PowerOf(f.q[1][from[i]]);
+        if (f.ms) {
+            f.out[0][to[i]] = float((double(m) + s) * kMidSideFactor);
+            f.out[1][to[i]] = float((double(m) - s) * kMidSideFactor);
+        } else {
+            f.out[0][to[i]] = m;
+            f.out[1][to[i]] = s;
+        }
+    }
+}
+
+} // namespace
+
+void RequantizeJointStereo(AudioStream* stream, int granule) {
+    const Layer3SideInfo& si = stream->sideInfo;
+    const FrameHeader& h = stream->header;
+    Layer3State& l3 = stream->layer3;
+    const int gc0 = 2 * granule, gc1 = gc0 + 1;
+
+    JointFrame f;
+    f.ms = (h.modeExtension & 2) != 0;
+    f.is = (h.modeExtension & 1) != 0;
+    f.lsf = h.id == 0;
+    f.intensityScale = si.scalefacCompress[gc1] & 1;
+    for (int c = 0; c < 2; c++) {
+        f.q[c] = l3.quantized[c];
+        f.out[c] = l3.spectrum[c];
+    }
+
+    const int blockType = si.windowSwitchingFlag[gc0] == 1 ? si.blockType[gc0] : 0;
+    const bool shortBlock = blockType == 2;
+    const bool mixed = shortBlock && si.mixedBlockFlag[gc0];
+    const int32_t nz[2] = {l3.nonzeroCount[0], l3.nonzeroCount[1]};
+    const int32_t n = nz[0] > nz[1] ? nz[0] : nz[1];
+    int32_t extent0 = SpectralExtent(f.q[0], nz[0], shortBlock, mixed, h);
+    int32_t extent1 = SpectralExtent(f.q[1], nz[1], shortBlock, mixed, h);
+    const int32_t k = ActiveSubbandCount(extent0 > extent1 ? extent0 : extent1);
+    l3.activeSubbands[0] = l3.activeSubbands[1] = k;
+    const int32_t limit = 18 * k; // lines beyond are never read by the filterbank
+
+    const int* sf0 = si.scalefactors[gc0];
+    const int* sf1 = si.scalefactors[gc1];
+
+    if (!shortBlock || mixed) {
+        const int16_t* bands = LongBands(h);
+        const int32_t end = (shortBlock && n >= 36) ? 36 : n;
+        const int32_t bound = (f.is && nz[1] < end) ? nz[1] : end;
+        int b = 0;
+        for (; b < 22 && bands[b] < bound; b++)
+            StereoLongLines(f, LongBandGain(si, gc0, b, sf0[b]), LongBandGain(si, gc1, b, sf1[b]),
+                            bands[b], bands[b + 1]);
+        if (f.is) {
+            int lines[576];
+            for (; b < 22 && bands[b] < end; b++) {
+                // The top band carries no scale factor: it takes the position
+                // of the band below.
+                int position = sf1[b < 21 ? b : 20];
+                int count = bands[b + 1] - bands[b];
+                for (int i = 0; i < count; i++) lines[i] = bands[b] + i;
+                IntensityLines(f, LongBandGain(si, gc0, b, sf0[b]), position, lines, lines, count);
+            }
+        }
+        // Nothing of the granule lies between here and the end of the long part
+        // (the whole spectrum for long blocks, line 36 for mixed blocks).
+        const int32_t stop = shortBlock ? (limit < 36 ? limit : 36) : limit;
+        for (int32_t i = bands[b]; i < stop; i++) f.out[0][i] = f.out[1][i] = 0.0f;
+        if (!shortBlock) return;
+    }
+
+    const int16_t* bands = ShortBands(h);
+    const int startBand = mixed ? 3 : 0;
+    const int startEntry = mixed ? (f.lsf ? 6 : 8) : 0;
+    for (int w = 0; w < 3; w++) {
+        int bound[2];
+        for (int c = 0; c < 2; c++) {
+            int b = startBand;
+            while (b < 13) {
+                int width = bands[b + 1] - bands[b];
+                if (3 * bands[b] + w * width >= nz[c]) break;
+                b++;
+            }
+            // Lower the bound over trailing bands that are silent in this window.
+            while (b > startBand) {
+                int width = bands[b] - bands[b - 1];
+                int first = 3 * bands[b - 1] + w * width;
+                bool silent = true;
+                for (int i = 0; i < width; i++)
+                    if (f.q[c][first + i]) silent = false;
+                if (!silent) break;
+                b--;
+            }
+            bound[c] = b;
+        }
+        const int top = bound[0] > bound[1] ? bound[0] : bound[1];
+        for (int b = startBand; b < top; b++) {
+            const int width = bands[b + 1] - bands[b];
+            const int entry = startEntry + 3 * (b - startBand) + w;
+            int from[192], to[192];
+            for (int i = 0; i < width; i++) {
+                from[i] = 3 * bands[b] + w * width + i;
+                to[i] = ShortLayoutIndex(bands[b] + i, w);
+            }
+            float g0 = ShortBandGain(si, gc0, w, sf0[entry]);
+            if (f.is && b >= bound[1]) {
+                // Band 12 has no scale factor: the position of band 11.
+                int position = sf1[b < 12 ? entry : entry - 3];
+                IntensityLines(f, g0, position, from, to, width);
+            } else {
+                StereoShortLines(f, g0, ShortBandGain(si, gc1, w, sf1[entry]), from, to, width);
+            }
+        }
+        for (int s = bands[top]; s < 192; s++) {
+            int i = ShortLayoutIndex(s, w);
+            if (i >= limit) break;
+            f.out[0][i] = f.out[1][i] = 0.0f;
+        }
+    }
+}
