@@ -87,26 +87,26 @@ void ConfiguratorDialog::LayOut(int cx, int cy) {
         RECT rect;
         ::GetWindowRect(control, &rect);
         ScreenToClient(&rect);
-        return rect;
+        return velm::LayoutRect{rect.left, rect.top, rect.right, rect.bottom};
     };
 
     velm::MainLayoutInput input = {};
     input.client_width = cx;
     input.client_height = cy;
     input.page_area_top = clientRectOf(pageArea).top;
-    const RECT separatorRect = clientRectOf(separator);
-    input.separator_height = separatorRect.bottom - separatorRect.top;
+    input.separator_height = clientRectOf(separator).Height();
     input.tree = clientRectOf(tree_.m_hWnd);
-    const RECT cancelRect = clientRectOf(cancel);
-    input.button.cx = cancelRect.right - cancelRect.left;
-    input.button.cy = cancelRect.bottom - cancelRect.top;
+    const velm::LayoutRect cancelRect = clientRectOf(cancel);
+    input.button = {cancelRect.Width(), cancelRect.Height()};
 
     ConfigPage* pane = filters_[static_cast<size_t>(current_)].pane;
     pane->GetMinimumSize(&input.minimum_width, &input.minimum_height);
     const velm::MainLayout layout = velm::ComputeMainLayout(input);
-    const RECT& area = layout.page_area;
-    ::MoveWindow(pageArea, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                 TRUE);
+    auto place = [](HWND window, const velm::LayoutRect& rect, bool invalidate) {
+        ::MoveWindow(window, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+        if (invalidate) ::InvalidateRect(window, nullptr, TRUE);
+    };
+    place(pageArea, layout.page_area, false);
     if (layout.MustGrow()) {
         RECT window;
         GetWindowRect(&window);
@@ -115,11 +115,6 @@ void ConfiguratorDialog::LayOut(int cx, int cy) {
         return;
     }
 
-    auto place = [](HWND window, const RECT& rect, bool invalidate) {
-        ::MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                     TRUE);
-        if (invalidate) ::InvalidateRect(window, nullptr, TRUE);
-    };
     place(pane->m_hWnd, layout.page_area, true);
     place(separator, layout.separator, false);
     place(tree_.m_hWnd, layout.tree, false);

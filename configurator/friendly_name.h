@@ -7,6 +7,9 @@
 
 namespace velm {
 
+// One friendly name in the filter list: 255 bytes of text and the terminator.
+constexpr size_t kFriendlyNameBufferSize = 256;
+
 // Writes the terminated 8-bit form of name into buffer (size bytes, at
 // least 1), converted by the C runtime's wide-string conversion.
 void ConvertFriendlyName(const wchar_t* name, char* buffer, size_t size);

@@ -4,13 +4,8 @@ namespace velm {
 
 namespace {
 
-RECT MakeRect(int left, int top, int right, int bottom) {
-    RECT rect;
-    rect.left = left;
-    rect.top = top;
-    rect.right = right;
-    rect.bottom = bottom;
-    return rect;
+LayoutRect MakeRect(int left, int top, int right, int bottom) {
+    return LayoutRect{left, top, right, bottom};
 }
 
 int Max0(int value) {
@@ -25,8 +20,8 @@ MainLayout ComputeMainLayout(const MainLayoutInput& input) {
     MainLayout layout = {};
     layout.page_area = MakeRect(kPageAreaLeft, input.page_area_top, cx - kPageAreaRightMargin,
                                 cy - kPageAreaBottomMargin);
-    const int areaWidth = layout.page_area.right - layout.page_area.left;
-    const int areaHeight = layout.page_area.bottom - layout.page_area.top;
+    const int areaWidth = layout.page_area.Width();
+    const int areaHeight = layout.page_area.Height();
     if (areaWidth < input.minimum_width || areaHeight < input.minimum_height) {
         layout.grow_width = Max0(input.minimum_width - areaWidth);
         layout.grow_height = Max0(input.minimum_height - areaHeight);

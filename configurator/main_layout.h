@@ -5,9 +5,22 @@
 // page area makes the window grow by the shortfall instead.
 #pragma once
 
-#include <windows.h>
-
 namespace velm {
+
+struct LayoutRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+struct LayoutSize {
+    int cx;
+    int cy;
+};
 
 constexpr int kPageAreaLeft = 164;
 constexpr int kPageAreaRightMargin = 4;
@@ -24,21 +37,21 @@ struct MainLayoutInput {
     int page_area_top; // the page-area marker's top, which the layout keeps
     int minimum_width; // of the shown pane
     int minimum_height;
-    RECT tree; // present rectangles, client coordinates
+    LayoutRect tree; // present rectangles, client coordinates
     int separator_height;
-    SIZE button; // Cancel's size; OK is given the same
+    LayoutSize button; // Cancel's size; OK is given the same
 };
 
 struct MainLayout {
-    RECT page_area;
+    LayoutRect page_area;
     // Non-zero when the pane does not fit: the window grows by this much to
     // the right and downwards, and nothing else moves.
     int grow_width;
     int grow_height;
-    RECT separator;
-    RECT tree;
-    RECT ok_button;
-    RECT cancel_button;
+    LayoutRect separator;
+    LayoutRect tree;
+    LayoutRect ok_button;
+    LayoutRect cancel_button;
 
     bool MustGrow() const { return grow_width > 0 || grow_height > 0; }
 };

@@ -17,7 +17,4 @@ constexpr GUID kFilterCategory = {
 
 constexpr LCID kPageLocale = LOCALE_SYSTEM_DEFAULT; // 0x0800
 
-// One friendly name: 255 bytes of text and the terminator.
-constexpr size_t kFriendlyNameBufferSize = 256;
-
 } // namespace velm
