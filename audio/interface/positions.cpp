@@ -25,8 +25,20 @@ int32_t GetSourceTime(AudioStream* stream, double* out) {
 
 int32_t RefreshTimePosition(AudioStream* stream) {
     AudioFrame& frame = stream->frame;
-    int32_t answer = GetSourceTime(stream, &frame.timePosition);
-    if (answer != ZAV_STATUS_OK) frame.timePosition = 0.0;
+    double seconds = 0.0;
+    int32_t answer = GetSourceTime(stream, &seconds);
+    if (answer != ZAV_STATUS_OK) {
+        frame.timePosition = 0.0;
+        return answer;
+    }
+    // The record's time is that of its block's first sample, and the next
+    // decode moves it on by that block's duration. The source reports where
+    // the decoder stands now, which is where the next block begins: hold the
+    // time back by the recorded block so that the next block carries exactly
+    // the reported time, after a jump as well as mid-stream.
+    frame.timePosition = seconds;
+    if (frame.sampleRate > 0 && frame.samplesPerChannel > 0)
+        frame.timePosition -= double(frame.samplesPerChannel) / double(frame.sampleRate);
     return answer;
 }
 

@@ -6,7 +6,9 @@
 
 // Rate position of the stream's frame from the source; 0.0 on any failure.
 void RefreshRatePosition(AudioStream* stream);
-// Time position of the stream's frame from the source (request 12 first);
+// Time position of the stream's frame from the source (request 12 first),
+// held back by the duration of the block the frame records, so that the next
+// decode, which adds that duration, gives the next block the reported time;
 // 0.0 on any failure. Returns the code of the time get.
 int32_t RefreshTimePosition(AudioStream* stream);
 // Both, as after creation, connection, selection and every successful set.

@@ -77,6 +77,10 @@ struct AudioStream {
 
     int32_t sourceFormat;   // format word of the source's first information answer
     int32_t decodedOnce;    // a decode has succeeded since creation
+
+    // The block as it was before a rate conversion began: the conversion
+    // writes its output over the block while it still reads input frames.
+    int16_t conversionInput[ZAV_FRAME_CAPACITY];
 };
 
 // Clears the synthesis and overlap state, the frame count and both buffers,

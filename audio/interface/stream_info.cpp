@@ -1,0 +1,102 @@
+// What the host can learn about the input: the last frame header parsed, in
+// two record layouts, and the source's own description.
+#include <cstring>
+
+#include "audio/interface/handle.h"
+
+namespace {
+
+// Header version (3 MPEG-1, 2 MPEG-2, 0 the 2.5 extension) to the numbering of
+// AudioStreamInfo2; -1 for the reserved value.
+int32_t Info2Version(int32_t headerVersion) {
+    switch (headerVersion) {
+    case 3:
+        return 0;
+    case 2:
+        return 1;
+    case 0:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// Fills the record from the stream's last header. Before any header has been
+// parsed the record is all zero and the call still succeeds.
+int32_t FillInfo2(const AudioStream* stream, AudioStreamInfo2* out) {
+    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+    std::memset(out, 0, sizeof *out);
+    if (stream->headerSampleRate == 0) return ZAV_STATUS_OK;
+
+    const FrameHeader& h = stream->header;
+    out->bitRate = stream->frame.bitRate;
+    out->sampleRate = stream->headerSampleRate;
+    out->version = Info2Version(h.version);
+    if (out->version < 0) {
+        std::memset(out, 0, sizeof *out);
+        return ZAV_STATUS_UNSUPPORTED_STREAM;
+    }
+    out->channels = h.mode == 3 ? 1 : 2;
+    out->copyright = h.copyright;
+    out->original = h.original;
+    out->protection = h.protection;
+    out->mode = h.mode;
+    out->modeExtension = h.modeExtension;
+    out->emphasis = h.emphasis;
+    out->padding = h.padding;
+    out->privateBit = h.privateBit;
+    if (h.layerCode == 0) {
+        std::memset(out, 0, sizeof *out);
+        return ZAV_STATUS_UNSUPPORTED_STREAM;
+    }
+    out->layerCode = h.layerCode;
+    return ZAV_STATUS_OK;
+}
+
+} // namespace
+
+extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* out) {
+    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
+    if (status != ZAV_STATUS_OK) return status;
+    return PassOn(ZavFunction::GetAudioStreamInfo2, FillInfo2(stream, out));
+}
+
+extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* out) {
+    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
+    if (status != ZAV_STATUS_OK) return status;
+    // The header is judged before the out pointer, so a refused header is
+    // reported as such even to a caller that passes no record.
+    AudioStreamInfo2 info;
+    status = FillInfo2(stream, &info);
+    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::GetAudioStreamInfo, status);
+    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+
+    static const int32_t kVersionNumbers[3] = {1, 2, 25};
+    out->version = kVersionNumbers[info.version];
+    out->layerCode = info.layerCode;
+    out->channels = info.channels;
+    out->bitRate = info.bitRate;
+    out->sampleRate = info.sampleRate;
+    out->padding = info.padding;
+    out->privateBit = info.privateBit;
+    out->mode = info.mode;
+    out->modeExtension = info.modeExtension;
+    out->copyright = info.copyright;
+    out->original = info.original;
+    out->emphasis = info.emphasis;
+    out->reserved = 0;
+    return ZAV_STATUS_OK;
+}
+
+extern "C" int32_t ZAV_CALL zavTestAudioStream(AudioStream* stream, AudioSourceInfo* record) {
+    int32_t status = CheckStream(stream, HandleCheck::Plain, true);
+    if (status != ZAV_STATUS_OK) return status;
+    if (!record) return ZAV_STATUS_INVALID_ARGUMENT;
+    try {
+        const AudioSource* source = stream->input->source;
+        return PassOn(ZavFunction::TestAudioStream, source->information(source, record));
+    } catch (...) {
+        // A host callback that throws is a failure like any other.
+        return ZAV_STATUS_FAILED;
+    }
+}

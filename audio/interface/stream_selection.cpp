@@ -1,0 +1,53 @@
+// Choosing which audio stream of a multiplexed input the source feeds to the
+// decoder, and asking the source which one it feeds.
+#include "audio/interface/handle.h"
+#include "audio/interface/positions.h"
+
+namespace {
+
+// MPEG audio streams 0 to 31 and private stream 1: the only identifiers a
+// source is ever asked to select.
+bool SelectableIdentifier(int32_t identifier) {
+    return identifier == ZAV_STREAM_PRIVATE_1 ||
+           (identifier >= ZAV_STREAM_MPEG_AUDIO_0 && identifier <= ZAV_STREAM_MPEG_AUDIO_31);
+}
+
+} // namespace
+
+extern "C" int32_t ZAV_CALL zavSetActiveAudioLayer(AudioStream* stream, int32_t identifier) {
+    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
+    if (status != ZAV_STATUS_OK) return status;
+    // Refused before the source hears of it: nothing changes, not even the positions.
+    if (!SelectableIdentifier(identifier)) return ZAV_STATUS_INVALID_ARGUMENT;
+    try {
+        InputBuffer* input = stream->input;
+        const AudioSource* source = input->source;
+        int32_t selected = identifier;
+        int32_t answer =
+            source->request(source, input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, &selected);
+        if (answer == ZAV_STATUS_OK) {
+            // The source may have chosen differently; keep what it left.
+            stream->selectedStream = selected;
+            ResetDecoder(stream);
+        }
+        RefreshPositions(stream);
+        return PassOn(ZavFunction::SetActiveAudioLayer, answer);
+    } catch (...) {
+        return ZAV_STATUS_FAILED;
+    }
+}
+
+extern "C" int32_t ZAV_CALL zavGetActiveAudioLayer(AudioStream* stream, int32_t* out) {
+    int32_t status = CheckStream(stream, HandleCheck::Plain, true);
+    if (status != ZAV_STATUS_OK) return status;
+    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+    try {
+        InputBuffer* input = stream->input;
+        const AudioSource* source = input->source;
+        // The source is the authority on what it feeds, not the stored identifier.
+        int32_t answer = source->query(source, input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, out);
+        return PassOn(ZavFunction::GetActiveAudioLayer, answer);
+    } catch (...) {
+        return ZAV_STATUS_FAILED;
+    }
+}
