@@ -89,6 +89,16 @@ void IntensityLines(const JointFrame& f, float gain, int position, const int* fr
     }
 }
 
+// The top band (long 21, short 12) carries no scale factor. When the band
+// below lies in the intensity region too, the top band continues with its
+// position; when the region starts at the top band, MPEG-1 treats it as not
+// intensity coded (position 7) and the lower sampling frequencies use the
+// stored entry (position 0).
+int TopBandPosition(const JointFrame& f, int below, bool belowIsIntensity, int stored) {
+    if (belowIsIntensity) return below;
+    return f.lsf ? stored : 7;
+}
+
 // Long-band mid/side (gains pre-scaled) or plain stereo.
 void StereoLongLines(const JointFrame& f, float g0, float g1, int begin, int end) {
     if (f.ms) {
@@ -165,11 +175,11 @@ void RequantizeJointStereo(AudioStream* stream, int granule) {
             StereoLongLines(f, LongBandGain(si, gc0, b, sf0[b]), LongBandGain(si, gc1, b, sf1[b]),
                             bands[b], bands[b + 1]);
         if (f.is) {
+            const int firstIntensity = b;
             int lines[576];
             for (; b < 22 && bands[b] < end; b++) {
-                // The top band carries no scale factor: it takes the position
-                // of the band below.
-                int position = sf1[b < 21 ? b : 20];
+                int position = sf1[b];
+                if (b == 21) position = TopBandPosition(f, sf1[20], firstIntensity <= 20, sf1[21]);
                 int count = bands[b + 1] - bands[b];
                 for (int i = 0; i < count; i++) lines[i] = bands[b] + i;
                 IntensityLines(f, LongBandGain(si, gc0, b, sf0[b]), position, lines, lines, count);
@@ -217,8 +227,9 @@ void RequantizeJointStereo(AudioStream* stream, int granule) {
             }
             float g0 = ShortBandGain(si, gc0, w, sf0[entry]);
             if (f.is && b >= bound[1]) {
-                // Band 12 has no scale factor: the position of band 11.
-                int position = sf1[b < 12 ? entry : entry - 3];
+                int position = sf1[entry];
+                if (b == 12)
+                    position = TopBandPosition(f, sf1[entry - 3], bound[1] <= 11, sf1[entry]);
                 IntensityLines(f, g0, position, from, to, width);
             } else {
                 StereoShortLines(f, g0, ShortBandGain(si, gc1, w, sf1[entry]), from, to, width);
