@@ -2,6 +2,7 @@
 // frame headers from their fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
