@@ -1,0 +1,352 @@
+// Huffman code books and decoding: the built tables, single decodes, every
+// codeword of every table, and the count1 budget with its repositioning.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "audio/layer3/huffman.h"
+#include "audio/layer3/huffman_tables.h"
+#include "audio/layer3/layer3.h"
+#include "tests/layer3/layer3_test_util.h"
+#include "tests/support/test_data.h"
+
+namespace {
+
+TEST(HuffmanTables, EntryCounts) {
+    TestStream s; // builds the tables
+    HuffmanTableUsage u = GetHuffmanTableUsage();
+    EXPECT_EQ(u.pairEntries, 19954);
+    EXPECT_EQ(u.quadEntries[0], 1026);
+    EXPECT_EQ(u.quadEntries[1], 258);
+    EXPECT_EQ(u.pairEntries + u.quadEntries[0] + u.quadEntries[1], 21238);
+    EXPECT_EQ(HuffmanQuadTables[0][0], 10);
+    EXPECT_EQ(HuffmanQuadTables[1][0], 8);
+}
+
+TEST(HuffmanTables, SharedTables) {
+    TestStream s;
+    EXPECT_EQ(HuffmanPairTables[4], HuffmanPairTables[3]);
+    EXPECT_EQ(HuffmanPairTables[14], HuffmanPairTables[13]);
+    for (int ts = 17; ts <= 23; ts++) EXPECT_EQ(HuffmanPairTables[ts], HuffmanPairTables[16]);
+    for (int ts = 25; ts <= 31; ts++) EXPECT_EQ(HuffmanPairTables[ts], HuffmanPairTables[24]);
+    // 15 (no linbits) and 16 (linbits) differ in code book; 13 and 15 too.
+    EXPECT_NE(HuffmanPairTables[15], HuffmanPairTables[16]);
+    EXPECT_NE(HuffmanPairTables[13], HuffmanPairTables[15]);
+    EXPECT_EQ(HuffmanPairTables[1][0], 5); // first-level width of table 1
+}
+
+TEST(HuffmanTables, BuildIsIdempotent) {
+    TestStream s;
+    const uint16_t* before = HuffmanPairTables[24];
+    uint16_t first[64];
+    std::memcpy(first, before, sizeof first);
+    BuildHuffmanTables();
+    EXPECT_EQ(HuffmanPairTables[24], before);
+    EXPECT_EQ(std::memcmp(first, HuffmanPairTables[24], sizeof first), 0);
+}
+
+// The descriptions kept in the code are the ISO code books, entry by entry.
+TEST(HuffmanTables, DescriptionsMatchIsoCodeBooks) {
+    const std::string shared = SharedDir();
+    if (shared.empty()) GTEST_SKIP() << "../shared not found: ISO code books not compared";
+    std::vector<uint8_t> json;
+    ASSERT_TRUE(ReadFile(shared + "/iso-tables/layer3_huffman.json", &json));
+    const std::string text(json.begin(), json.end());
+    // Entries are [x, y, hlen, "hcod"] under the latest "table_select", and
+    // [v, w, x, y, hlen, "hcod"] for count1 tables A, then B.
+    int tableSelect = -1, pairs = 0, quads = 0;
+    for (size_t p = 0; p < text.size(); p++) {
+        if (text.compare(p, 16, "\"table_select\": ") == 0) {
+            tableSelect = std::atoi(text.c_str() + p + 16);
+            continue;
+        }
+        if (text[p] != '[' || p + 1 >= text.size() || !std::isdigit((unsigned char)text[p + 1]))
+            continue;
+        int v[6], n = 0;
+        size_t q = p + 1;
+        while (n < 6 && std::isdigit((unsigned char)text[q])) {
+            v[n++] = std::atoi(text.c_str() + q);
+            while (std::isdigit((unsigned char)text[q])) q++;
+            while (text[q] == ',' || text[q] == ' ') q++;
+        }
+        ASSERT_EQ(text[q], '"');
+        size_t close = text.find('"', q + 1);
+        const uint32_t code = uint32_t(std::stoul(text.substr(q + 1, close - q - 1), nullptr, 2));
+        if (n == 3) {
+            Codeword c = PairCodeword(tableSelect, v[0], v[1]);
+            EXPECT_EQ(c.length, v[2]) << tableSelect << " " << v[0] << " " << v[1];
+            EXPECT_EQ(c.code, code) << tableSelect << " " << v[0] << " " << v[1];
+            pairs++;
+        } else {
+            ASSERT_EQ(n, 5) << text.substr(p, 40);
+            Codeword c = QuadCodeword(quads / 16, 8 * v[0] + 4 * v[1] + 2 * v[2] + v[3]);
+            EXPECT_EQ(c.length, v[4]) << quads;
+            EXPECT_EQ(c.code, code) << quads;
+            quads++;
+        }
+        p = close;
+    }
+    EXPECT_EQ(pairs, 4 + 9 + 9 + 16 + 16 + 36 * 3 + 64 * 3 + 256 * 4);
+    EXPECT_EQ(quads, 32);
+}
+
+struct PairDecode {
+    int16_t x, y;
+    int32_t bits;
+};
+
+PairDecode DecodeOnePair(TestStream& s, int tableSelect, const std::vector<uint8_t>& bytes) {
+    BitReader* r = s->bitReader;
+    LoadBits(r, bytes);
+    int16_t values[2] = {123, 456};
+    DecodeBigValues(r, tableSelect, values, 2);
+    return {values[0], values[1], BitPosition(r)};
+}
+
+TEST(HuffmanDecode, Table1) {
+    TestStream s;
+    // "1" is (0, 0) in one bit.
+    PairDecode a = DecodeOnePair(s, 1, {0x80});
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 0);
+    EXPECT_EQ(a.bits, 1);
+    // "001" then sign bit 1: (0, -1) in four bits.
+    PairDecode b = DecodeOnePair(s, 1, {0x30});
+    EXPECT_EQ(b.x, 0);
+    EXPECT_EQ(b.y, -1);
+    EXPECT_EQ(b.bits, 4);
+    // "000" takes two sign bits: "000" "1" "0" is (-1, 1).
+    PairDecode c = DecodeOnePair(s, 1, {0x10});
+    EXPECT_EQ(c.x, -1);
+    EXPECT_EQ(c.y, 1);
+    EXPECT_EQ(c.bits, 5);
+}
+
+TEST(HuffmanDecode, Table24EscapeWithSign) {
+    TestStream s;
+    // x = 15 + 3 with its sign set, y = 2 positive.
+    BitWriter w;
+    Codeword c = PairCodeword(24, 15, 2);
+    w.Put(c.code, c.length);
+    w.Put(3, 4); // linbits of x
+    w.Put(1, 1); // x negative
+    w.Put(0, 1); // y positive
+    w.PadToByte();
+    PairDecode d = DecodeOnePair(s, 24, w.bytes());
+    EXPECT_EQ(d.x, -18);
+    EXPECT_EQ(d.y, 2);
+    EXPECT_EQ(d.bits, c.length + 6);
+}
+
+TEST(HuffmanDecode, Table31LargestMagnitude) {
+    TestStream s;
+    BitWriter w;
+    Codeword c = PairCodeword(31, 15, 15);
+    w.Put(c.code, c.length);
+    w.Put(8191, 13);
+    w.Put(0, 1);
+    w.Put(8191, 13);
+    w.Put(1, 1);
+    w.PadToByte();
+    PairDecode d = DecodeOnePair(s, 31, w.bytes());
+    EXPECT_EQ(d.x, 15 + 8191);
+    EXPECT_EQ(d.y, -(15 + 8191));
+    EXPECT_EQ(d.x, 8206);
+}
+
+TEST(HuffmanDecode, TableZeroAndEmptyRegion) {
+    TestStream s;
+    BitReader* r = s->bitReader;
+    LoadBits(r, {0xFF, 0xFF});
+    int16_t values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    DecodeBigValues(r, 0, values, 4);
+    EXPECT_EQ(BitPosition(r), 0);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(values[i], 0);
+    EXPECT_EQ(values[4], 5);
+    DecodeBigValues(r, 5, values + 4, 0);
+    EXPECT_EQ(BitPosition(r), 0);
+    EXPECT_EQ(values[4], 5);
+}
+
+// Every pair of every table with a code book, in every sign combination and
+// with linbits values at both ends, decodes back to itself with its exact bit
+// count.
+TEST(HuffmanDecode, EveryCodewordOfEveryTable) {
+    TestStream s;
+    int pairs = 0;
+    for (int ts = 1; ts < 32; ts++) {
+        if (!kPairCodeDescriptions[ts]) continue;
+        const int dimension = kPairCodeDescriptions[ts][0] >> 8;
+        const int linbits = kHuffmanLinbits[ts];
+        std::vector<int> magnitudes;
+        for (int v = 0; v < dimension; v++) magnitudes.push_back(v);
+        if (linbits) magnitudes.push_back(15 + (1 << linbits) - 1);
+        for (int ax : magnitudes)
+            for (int ay : magnitudes)
+                for (int signs = 0; signs < 4; signs++) {
+                    int x = (signs & 2) ? -ax : ax, y = (signs & 1) ? -ay : ay;
+                    if ((x < 0 && ax == 0) || (y < 0 && ay == 0)) continue;
+                    BitWriter w;
+                    PutPair(w, ts, x, y);
+                    PutPair(w, ts, y, x); // a second pair right behind
+                    size_t bits = w.BitCount();
+                    w.PadToByte();
+                    BitReader* r = s->bitReader;
+                    LoadBits(r, w.bytes());
+                    int16_t values[4] = {};
+                    DecodeBigValues(r, ts, values, 4);
+                    ASSERT_EQ(values[0], x) << "table " << ts;
+                    ASSERT_EQ(values[1], y) << "table " << ts;
+                    ASSERT_EQ(values[2], y) << "table " << ts;
+                    ASSERT_EQ(values[3], x) << "table " << ts;
+                    ASSERT_EQ(BitPosition(r), int32_t(bits)) << "table " << ts;
+                    pairs++;
+                }
+    }
+    EXPECT_GT(pairs, 10000);
+}
+
+TEST(HuffmanDecode, EveryQuadruple) {
+    TestStream s;
+    for (int t = 0; t < 2; t++)
+        for (int k = 0; k < 16; k++)
+            for (int signs = 0; signs < 16; signs++) {
+                int q[4];
+                bool valid = true;
+                for (int j = 0; j < 4; j++) {
+                    int mag = (k >> (3 - j)) & 1;
+                    bool negative = (signs >> (3 - j)) & 1;
+                    if (negative && !mag) valid = false;
+                    q[j] = negative ? -mag : mag;
+                }
+                if (!valid) continue;
+                BitWriter w;
+                PutQuad(w, t, q);
+                int32_t bits = int32_t(w.BitCount());
+                LoadBits(s->bitReader, w);
+                int16_t values[576] = {};
+                int32_t nz = DecodeCount1(s->bitReader, t, values, 572, bits);
+                for (int j = 0; j < 4; j++) ASSERT_EQ(values[572 + j], q[j]) << t << " " << k;
+                ASSERT_EQ(BitPosition(s->bitReader), bits);
+                int last = -1;
+                for (int j = 0; j < 4; j++)
+                    if (q[j]) last = 572 + j;
+                ASSERT_EQ(nz, last + 1 > 0 ? last + 1 : 0);
+            }
+}
+
+// Count1 budgets: three quadruples are coded in a region of 40 bits.
+class Count1Budget : public testing::Test {
+  protected:
+    void SetUp() override {
+        const int quads[3][4] = {{1, 0, -1, 0}, {0, 1, 1, 1}, {-1, 0, 0, 0}};
+        for (auto& q : quads) {
+            PutQuad(writer, 0, q);
+            ends.push_back(int32_t(writer.BitCount()));
+        }
+        while (writer.BitCount() < 64) writer.Put(0, 1);
+        LoadBits(s->bitReader, writer);
+        for (int i = 0; i < 576; i++) values[i] = 99;
+    }
+    TestStream s;
+    BitWriter writer;
+    std::vector<int32_t> ends; // bit position after each quadruple
+    int16_t values[576];
+};
+
+TEST_F(Count1Budget, EndsAtZero) {
+    int32_t nz = DecodeCount1(s->bitReader, 0, values, 100, ends[2]);
+    EXPECT_EQ(BitPosition(s->bitReader), ends[2]);
+    EXPECT_EQ(values[100], 1);
+    EXPECT_EQ(values[102], -1);
+    EXPECT_EQ(values[105], 1);
+    EXPECT_EQ(values[108], -1);
+    for (int i = 109; i < 576; i++) ASSERT_EQ(values[i], 0);
+    EXPECT_EQ(nz, 109);
+}
+
+TEST_F(Count1Budget, PositiveBudgetAtTheEndIsSkipped) {
+    // The region reaches line 576 after two quadruples; 17 bits are stuffing.
+    int32_t budget = ends[2] + 17;
+    int32_t nz = DecodeCount1(s->bitReader, 0, values, 568, budget);
+    EXPECT_EQ(BitPosition(s->bitReader), budget);
+    EXPECT_EQ(values[568], 1);
+    EXPECT_EQ(values[575], 1);
+    EXPECT_EQ(nz, 576);
+}
+
+TEST_F(Count1Budget, NegativeBudgetDropsTheLastQuadruple) {
+    // The budget ends inside the third quadruple: it is read, then dropped,
+    // and the reader goes back to the end of the budget.
+    int32_t budget = ends[1] + 1;
+    int32_t nz = DecodeCount1(s->bitReader, 0, values, 100, budget);
+    EXPECT_EQ(BitPosition(s->bitReader), budget);
+    EXPECT_EQ(values[100], 1);
+    EXPECT_EQ(values[107], 1);
+    for (int i = 108; i < 576; i++) ASSERT_EQ(values[i], 0);
+    EXPECT_EQ(nz, 108);
+}
+
+TEST_F(Count1Budget, BudgetNegativeBeforeAnyQuadruple) {
+    // The big values already overran: nothing is read, the last four big
+    // values are zeroed and the reader moves back.
+    MoveBits(s->bitReader, 20);
+    int32_t nz = DecodeCount1(s->bitReader, 0, values, 100, -7);
+    EXPECT_EQ(BitPosition(s->bitReader), 13);
+    for (int i = 96; i < 576; i++) ASSERT_EQ(values[i], 0);
+    EXPECT_EQ(values[95], 99);
+    EXPECT_EQ(nz, 96);
+}
+
+// A granule-channel whose big_values claims more than 288 pairs stops at line
+// 576; the count1 region is empty and the reader ends at the granule's end.
+TEST(HuffmanGranule, BigValuesBoundedAt576) {
+    TestStream s;
+    s.SetHeader(1, 0, 3);
+    Layer3SideInfo& si = s->sideInfo;
+    si.bigValues[0] = 511;
+    si.part23Length[0] = 2000;
+    si.tableSelect[0][0] = si.tableSelect[0][1] = si.tableSelect[0][2] = 1;
+    si.region0Count[0] = 15;
+    si.region1Count[0] = 7; // 15 + 7 + 2 = 24: beyond the band table
+    std::vector<uint8_t> ones(600, 0xFF);
+    LoadBits(s->bitReader, ones);
+    for (int i = 0; i < 576; i++) s->layer3.quantized[1][i] = 77; // the other channel
+    for (int i = 0; i < 576; i++) s->layer3.quantized[0][i] = 55;
+    DecodeHuffmanGranule(s.get(), 0, 0);
+    // Table 1's "1" is (0, 0) in one bit: 288 pairs take 288 bits, the count1
+    // region is empty and the rest of the 2000 bits are passed over.
+    EXPECT_EQ(BitPosition(s->bitReader), 2000);
+    EXPECT_EQ(s->layer3.nonzeroCount[0], 0);
+    for (int i = 0; i < 576; i++) ASSERT_EQ(s->layer3.quantized[0][i], 0);
+    EXPECT_EQ(s->layer3.quantized[1][0], 77);
+}
+
+TEST(HuffmanGranule, SingleChannelGranule1StartsAfterGranule0) {
+    TestStream s;
+    s.SetHeader(1, 0, 3);
+    Layer3SideInfo& si = s->sideInfo;
+    si.part23Length[0] = 37;
+    si.part23Length[2] = 20;
+    si.bigValues[2] = 1;
+    si.tableSelect[2][0] = 1;
+    si.region0Count[2] = 3;
+    BitWriter w;
+    w.Put(0, 37);
+    PutPair(w, 1, 1, -1);
+    while (w.BitCount() < 37 + 20) w.Put(1, 1); // count1 "1": four zeros
+    w.Put(0xFFFF, 16);
+    LoadBits(s->bitReader, w);
+    MoveBits(s->bitReader, 37);
+    DecodeHuffmanGranule(s.get(), 1, 0);
+    EXPECT_EQ(s->layer3.quantized[0][0], 1);
+    EXPECT_EQ(s->layer3.quantized[0][1], -1);
+    EXPECT_EQ(BitPosition(s->bitReader), 57);
+    EXPECT_EQ(s->layer3.nonzeroCount[0], 2);
+}
+
+} // namespace
