@@ -8,10 +8,13 @@
 #endif
 
 // x86-64 always has SSE2; 32-bit x86 builds get it from -msse2, which the
-// float arithmetic of the library needs as well. Elsewhere, or with
-// ZAV_FIXED_SCALAR_ONLY (used to check the two paths against each other on
-// whole streams), the portable path runs.
-#if defined(__SSE2__) && !ZAV_FIXED_SCALAR_ONLY
+// float arithmetic of the library needs as well. Elsewhere the portable path
+// runs, and so it does in two comparison builds made by the tests:
+// ZAV_FIXED_SCALAR_ONLY checks the two paths against each other on whole
+// streams; ZAV_FIXED_STAGE_ONE_SATURATES saturates the stage-one values that
+// exceed 16 bits instead of keeping their low half, which shows the streams
+// where that overflow occurs.
+#if defined(__SSE2__) && !ZAV_FIXED_SCALAR_ONLY && !ZAV_FIXED_STAGE_ONE_SATURATES
 #define ZAV_FIXED_USE_SSE2 1
 #else
 #define ZAV_FIXED_USE_SSE2 0

@@ -52,7 +52,7 @@ void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, in
 // The portable reference, always built.
 void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t* x, int count,
                                 int16_t* out);
-// The packed path; only where FixedHasSse2Path() is true.
+// The packed path where FixedHasSse2Path() is true, else the portable one.
 void FixedSynthesizeBlockSse2(AudioStream* stream, int channel, const int16_t* x, int count,
                               int16_t* out);
 // Whether this build compiled the SSE2 path (x86 with SSE2 enabled).

@@ -46,9 +46,14 @@ void Matrix(const int32_t* x, int32_t* y) {
         int shift = FixedStageShift(i);
         int32_t product = (d * FixedStage.multiplier[i] + (1 << (shift - 1))) >> shift;
         if (i == 15) product *= 3;
-        // Large mirrored differences overflow 16 bits here; the register keeps
-        // the low half.
+            // Large mirrored differences overflow 16 bits here (b[15] from a
+            // difference of 3216 on, b[11] from 28020); the register keeps the low
+            // half. The comparison build saturates instead.
+#if ZAV_FIXED_STAGE_ONE_SATURATES
+        b[i] = Saturate16(product);
+#else
         b[i] = Wrap16(product);
+#endif
     }
 
     // Stage two: the same split once more.

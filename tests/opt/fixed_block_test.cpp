@@ -1,0 +1,242 @@
+// The fixed-point block synthesis, run on both paths: ring placement and
+// offsets, the matrixing against the cosine sum, the count, saturation and
+// accuracy against a double-precision synthesis.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis_fixed.h"
+#include "tests/opt/fixed_test_support.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class FixedBlock : public ::testing::TestWithParam<SynthesisPath> {
+  protected:
+    static void SetUpTestSuite() { EnsureTables(); }
+    void SetUp() override {
+        if (!PathAvailable(GetParam())) GTEST_SKIP() << "this build has no SSE2 path";
+        stream = NewStream(1);
+    }
+    void Run(const int16_t* x, int count, int16_t* out, int channel = 0) {
+        RunBlock(GetParam(), stream.get(), channel, x, count, out);
+    }
+    int16_t* Ring(int channel = 0) { return stream->ring[channel].fixed; }
+
+    std::unique_ptr<AudioStream> stream;
+};
+
+TEST_P(FixedBlock, ZeroBlockIntoResetChannelGivesSilenceAtRingStart) {
+    const int16_t x[32] = {};
+    int16_t out[32];
+    for (int16_t& p : out) p = 77;
+    Run(x, 32, out);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(out[i], 0) << i;
+    EXPECT_EQ(stream->ringOffset[0], 960);
+
+    // Mark the ring to see which positions the block writes.
+    auto marked = NewStream(1);
+    for (int p = 0; p < 1024; p++) marked->ring[0].fixed[p] = 0x1234;
+    RunBlock(GetParam(), marked.get(), 0, x, 32, out);
+    for (int p = 0; p < 1024; p++)
+        EXPECT_EQ(marked->ring[0].fixed[p], p < 64 ? 0 : 0x1234) << "ring position " << p;
+}
+
+TEST_P(FixedBlock, OffsetStepsBackBy64AndWrapsAfterSixteenBlocks) {
+    const int16_t x[32] = {};
+    int16_t out[32];
+    for (int block = 1; block <= 33; block++) {
+        Run(x, 32, out);
+        EXPECT_EQ(stream->ringOffset[0], (1024 - 64 * (block % 16)) % 1024) << block;
+        EXPECT_EQ(stream->ringOffset[1], 0);
+    }
+}
+
+TEST_P(FixedBlock, SingleSampleGivesTheCosineColumnWithinOne) {
+    const int amplitudes[] = {3000, -3000, 2999, 1000, -1234, 1, -1, 517};
+    for (int n = 0; n < 32; n++) {
+        for (int a : amplitudes) {
+            SCOPED_TRACE(::testing::Message() << "x[" << n << "] = " << a);
+            stream = NewStream(1);
+            int16_t x[32] = {};
+            x[n] = int16_t(a);
+            int16_t out[32];
+            Run(x, 32, out);
+            for (int k = 0; k < 64; k++) {
+                double expected = std::round(a * std::cos((16 + k) * (2 * n + 1) * kPi / 64));
+                EXPECT_NEAR(Ring()[k], expected, 1.0) << "ring value " << k;
+            }
+            EXPECT_EQ(Ring()[16], 0);
+        }
+    }
+}
+
+TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
+    std::mt19937 random(27);
+    std::uniform_int_distribution<int> sample(-6000, 6000);
+    auto garbage = NewStream(1);
+    auto probe = NewStream(1);
+    for (int block = 0; block < 40; block++) {
+        int16_t clean[32] = {}, dirty[32], nudged[32];
+        for (int n = 0; n < 27; n++) clean[n] = int16_t(sample(random));
+        for (int n = 0; n < 32; n++) dirty[n] = n < 27 ? clean[n] : int16_t(sample(random) * 5);
+        for (int n = 0; n < 32; n++) nudged[n] = clean[n];
+        nudged[26] = int16_t(clean[26] + 1000);
+        int16_t a[32], b[32], c[32];
+        Run(clean, 32, a);
+        RunBlock(GetParam(), garbage.get(), 0, dirty, 27, b);
+        RunBlock(GetParam(), probe.get(), 0, nudged, 27, c);
+        for (int i = 0; i < 32; i++) ASSERT_EQ(a[i], b[i]) << "block " << block << " sample " << i;
+        for (int p = 0; p < 1024; p++) ASSERT_EQ(Ring()[p], garbage->ring[0].fixed[p]) << p;
+        // x[26] is still used: its ring values differ.
+        int differing = 0;
+        for (int p = 0; p < 1024; p++) differing += Ring()[p] != probe->ring[0].fixed[p];
+        EXPECT_GT(differing, 0) << "block " << block;
+        // Keep the probe's history equal to the others for the next block.
+        for (int p = 0; p < 1024; p++) probe->ring[0].fixed[p] = Ring()[p];
+    }
+}
+
+// Fills every ring value that the next block's windowing reads with +-32767,
+// signed like its coefficient (times sign), leaving the block's own
+// positions to the block.
+void PresetRingForExtremes(AudioStream* stream, int sign) {
+    const int o = stream->ringOffset[0];
+    for (int r = 0; r < 8; r++) {
+        for (int i = 0; i < 32; i++) {
+            const int16_t* w = FixedWindow + 2 * (64 * (i / 8) + 8 * r + i % 8);
+            stream->ring[0].fixed[(o + 128 * r + i) & 1023] =
+                int16_t(w[0] < 0 ? -32767 * sign : 32767 * sign);
+            stream->ring[0].fixed[(o + 128 * r + 96 + i) & 1023] =
+                int16_t(w[1] < 0 ? -32767 * sign : 32767 * sign);
+        }
+    }
+}
+
+TEST_P(FixedBlock, WindowedResultsBeyondSixteenBitsSaturate) {
+    struct Case {
+        int sign;
+        int16_t expected;
+    } cases[] = {{+1, 32767}, {-1, -32768}};
+    for (const Case& c : cases) {
+        for (int offset = 0; offset < 1024; offset += 64) {
+            stream = NewStream(1);
+            stream->ringOffset[0] = offset;
+            PresetRingForExtremes(stream.get(), c.sign);
+            const int16_t x[32] = {};
+            int16_t out[32];
+            Run(x, 32, out);
+            for (int i = 0; i < 32; i++) EXPECT_EQ(out[i], c.expected) << offset << " " << i;
+        }
+    }
+}
+
+TEST_P(FixedBlock, LoudSubbandSignalReachesBothLimits) {
+    // A full-scale square wave in the lowest subband drives the output past
+    // both ends of the 16-bit range.
+    int16_t out[32];
+    int highest = 0, lowest = 0;
+    for (int block = 0; block < 64; block++) {
+        int16_t x[32] = {};
+        x[0] = (block / 4) % 2 ? int16_t(-32768) : int16_t(32767);
+        x[1] = x[0];
+        Run(x, 32, out);
+        for (int16_t p : out) {
+            highest = std::max<int>(highest, p);
+            lowest = std::min<int>(lowest, p);
+        }
+    }
+    EXPECT_EQ(highest, 32767);
+    EXPECT_EQ(lowest, -32768);
+}
+
+// The synthesis of the standard in double precision at the output scale 32768:
+// V from the cosine sum, the 16-block history, the unscaled window.
+class DoubleSynthesis {
+  public:
+    void Block(const int16_t* x, double* out) {
+        for (int k = 1023; k >= 64; k--) v_[k] = v_[k - 64];
+        for (int k = 0; k < 64; k++) {
+            double sum = 0;
+            for (int n = 0; n < 32; n++) sum += std::cos((16 + k) * (2 * n + 1) * kPi / 64) * x[n];
+            v_[k] = sum;
+        }
+        for (int i = 0; i < 32; i++) {
+            double sum = 0;
+            for (int j = 0; j < 8; j++) {
+                sum += kSynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
+                sum += kSynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
+            }
+            out[i] = sum * 2.0; // Q14 in, 32768 full scale out
+        }
+    }
+
+  private:
+    std::vector<double> v_ = std::vector<double>(1024, 0.0);
+};
+
+// The 16-bit ring and window cost about 2.5 LSB RMS on material that stays
+// inside the 16-bit range, rarely more than about 13.
+TEST_P(FixedBlock, PcmStaysWithinAFewUnitsOfDoublePrecision) {
+    struct Case {
+        int amplitude;
+        double maxRms;
+        int maxDifference;
+    } cases[] = {{300, 3.0, 16}, {1000, 3.0, 16}, {3000, 3.0, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amplitude);
+        stream = NewStream(1);
+        DoubleSynthesis reference;
+        std::mt19937 random(uint32_t(c.amplitude));
+        std::uniform_int_distribution<int> sample(-c.amplitude, c.amplitude);
+        double sum = 0;
+        int worst = 0, count = 0;
+        for (int block = 0; block < 200; block++) {
+            int16_t x[32];
+            // Louder in the low subbands, as in ordinary material.
+            for (int n = 0; n < 32; n++) x[n] = int16_t(sample(random) / (1 + n / 4));
+            int16_t out[32];
+            double expected[32];
+            Run(x, 32, out);
+            reference.Block(x, expected);
+            for (int i = 0; i < 32; i++) {
+                double d = out[i] - expected[i];
+                sum += d * d;
+                worst = std::max(worst, int(std::ceil(std::fabs(d))));
+                count++;
+            }
+        }
+        double rms = std::sqrt(sum / count);
+        std::printf("amplitude %d: rms %.3f, largest %d\n", c.amplitude, rms, worst);
+        EXPECT_LT(rms, c.maxRms);
+        EXPECT_LE(worst, c.maxDifference);
+    }
+}
+
+TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
+    stream = NewStream(2);
+    int16_t x[32] = {};
+    x[3] = 2000;
+    int16_t left[32], right[32];
+    Run(x, 32, left, 0);
+    EXPECT_EQ(stream->ringOffset[0], 960);
+    EXPECT_EQ(stream->ringOffset[1], 0);
+    for (int p = 0; p < 1024; p++) ASSERT_EQ(stream->ring[1].fixed[p], 0) << p;
+    Run(x, 32, right, 1);
+    for (int p = 0; p < 1024; p++)
+        ASSERT_EQ(stream->ring[1].fixed[p], stream->ring[0].fixed[p]) << p;
+    for (int i = 0; i < 32; i++) EXPECT_EQ(left[i], right[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FixedBlock,
+                         ::testing::Values(SynthesisPath::kScalar, SynthesisPath::kSse2),
+                         [](const ::testing::TestParamInfo<SynthesisPath>& info) {
+                             return PathName(info.param);
+                         });
+
+} // namespace
