@@ -91,17 +91,9 @@ BOOL PropertyPageHost::OnInitDialog() {
         FreePageInfoStrings(info);
     }
     measure_ = false;
-    RECT frame = {0, 0, 0, 0};
-    tab_.AdjustRect(TRUE, &frame);
-    minimum_width_ = minimum.width + (frame.right - frame.left);
-    minimum_height_ = minimum.height + (frame.bottom - frame.top);
 
-    RECT display;
-    tab_.GetClientRect(&display);
-    tab_.ClientToScreen(&display);
-    ScreenToClient(&display);
-    tab_.AdjustRect(FALSE, &display);
-
+    // The tab control reports its tab row only once it has a tab, so the
+    // display area and the frame are taken with the tabs in place.
     for (size_t j = 0; j < pages_.size(); ++j) {
         PageEntry* entry = pages_[j];
         PROPPAGEINFO info;
@@ -116,9 +108,24 @@ BOOL PropertyPageHost::OnInitDialog() {
         tabItem.lParam = static_cast<LPARAM>(j);
         tab_.InsertItem(tab_.GetItemCount(), &tabItem);
 
+        RECT display = DisplayArea();
         entry->activated = SUCCEEDED(entry->page->Activate(tab_.m_hWnd, &display, FALSE));
     }
+
+    RECT frame = {0, 0, 0, 0};
+    tab_.AdjustRect(TRUE, &frame);
+    minimum_width_ = minimum.width + (frame.right - frame.left);
+    minimum_height_ = minimum.height + (frame.bottom - frame.top);
     return TRUE;
+}
+
+RECT PropertyPageHost::DisplayArea() {
+    RECT display;
+    tab_.GetClientRect(&display);
+    tab_.ClientToScreen(&display);
+    ScreenToClient(&display);
+    tab_.AdjustRect(FALSE, &display);
+    return display;
 }
 
 int PropertyPageHost::EntryOfTab(int tab) const {

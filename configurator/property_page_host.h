@@ -51,6 +51,8 @@ class PropertyPageHost : public ConfigPage {
     // Shows the page of the selected tab, hides the others and lays them out.
     void ShowSelectedPage();
     bool TabPageActivated(int tab) const;
+    // The tab control's display area in the pane's client coordinates.
+    RECT DisplayArea();
 
     int tab_being_left_ = -1; // the tab selected when a change began
 

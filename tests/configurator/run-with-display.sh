@@ -15,6 +15,12 @@ run() {
         wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
+    # No window manager runs on the test display: windows that Wine left to
+    # one would wait for it on every hide and destroy.
+    if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        wineserver -w
+    fi
     wine "$@"
     local status=$?
     wineserver -w
@@ -24,7 +30,7 @@ run() {
 if [ -n "${DISPLAY:-}" ]; then
     run "$@"
 else
-    export -f run
-    # Large enough that no test window is held back by the screen size.
-    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c 'run "$@"' run "$@"
+    # Again, on a display large enough that no test window is held back by
+    # the screen size.
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$WINEPREFIX" "$@"
 fi

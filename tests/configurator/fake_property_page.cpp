@@ -1,0 +1,178 @@
+#include "tests/configurator/fake_property_page.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+std::map<std::string, FakePropertyPage*>& LivePages() {
+    static std::map<std::string, FakePropertyPage*> pages;
+    return pages;
+}
+
+int g_nextPageClass = 0x100;
+
+wchar_t* CoTaskCopy(const wchar_t* text) {
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    wchar_t* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    std::memcpy(copy, text, bytes);
+    return copy;
+}
+
+class PageFactory : public IClassFactory, public FakeComObject {
+  public:
+    explicit PageFactory(const FakePageBehaviour& behaviour) : behaviour_(behaviour) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+            *object = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
+    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+        *object = nullptr;
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        FakePropertyPage* page = new FakePropertyPage(behaviour_);
+        const HRESULT result = page->QueryInterface(iid, object);
+        page->Release();
+        return result;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+  private:
+    FakePageBehaviour behaviour_;
+};
+
+} // namespace
+
+FakePropertyPage::FakePropertyPage(const FakePageBehaviour& pageBehaviour)
+    : behaviour(pageBehaviour) {
+    LivePages()[behaviour.name] = this;
+    Event("Created");
+}
+
+FakePropertyPage::~FakePropertyPage() {
+    if (site != nullptr) site->Release();
+    for (IUnknown* object : objects) object->Release();
+    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    auto found = LivePages().find(behaviour.name);
+    if (found != LivePages().end() && found->second == this) LivePages().erase(found);
+    Event("Destroyed");
+}
+
+FakePropertyPage* FakePropertyPage::Find(const std::string& name) {
+    auto found = LivePages().find(name);
+    return found == LivePages().end() ? nullptr : found->second;
+}
+
+STDMETHODIMP FakePropertyPage::QueryInterface(REFIID iid, void** object) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
+        *object = static_cast<IPropertyPage*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP FakePropertyPage::SetPageSite(IPropertyPageSite* newSite) {
+    Event(newSite != nullptr ? "SetPageSite(site)" : "SetPageSite(null)");
+    if (newSite != nullptr) newSite->AddRef();
+    if (site != nullptr) site->Release();
+    site = newSite;
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::Activate(HWND parent, LPCRECT rect, BOOL modal) {
+    Event(modal ? "Activate(modal)" : "Activate");
+    if (FAILED(behaviour.activate_result)) return behaviour.activate_result;
+    activated_parent = parent;
+    activated_rect = *rect;
+    window =
+        CreateWindowExA(0, "EDIT", behaviour.name.c_str(), WS_CHILD | WS_BORDER | WS_TABSTOP,
+                        rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                        parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return window != nullptr ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP FakePropertyPage::Deactivate() {
+    Event(window != nullptr && IsWindow(window) ? "Deactivate" : "Deactivate(no window)");
+    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    window = nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::GetPageInfo(PROPPAGEINFO* info) {
+    Event("GetPageInfo");
+    if (FAILED(behaviour.info_result)) return behaviour.info_result;
+    info->size.cx = behaviour.width;
+    info->size.cy = behaviour.height;
+    info->pszTitle = behaviour.title != nullptr ? CoTaskCopy(behaviour.title) : nullptr;
+    info->pszDocString = CoTaskCopy(L"documentation");
+    info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::SetObjects(ULONG count, IUnknown** newObjects) {
+    Event("SetObjects(" + std::to_string(count) + ")");
+    for (ULONG i = 0; i < count; ++i) newObjects[i]->AddRef();
+    for (IUnknown* object : objects) object->Release();
+    objects.assign(newObjects, newObjects + count);
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::Show(UINT command) {
+    Event(command == SW_HIDE ? "Show(hide)" : command == SW_SHOWNORMAL ? "Show(normal)" : "Show");
+    if (window != nullptr) ShowWindow(window, static_cast<int>(command));
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::Move(LPCRECT rect) {
+    Event("Move");
+    moved_rect = *rect;
+    if (window != nullptr)
+        MoveWindow(window, rect->left, rect->top, rect->right - rect->left,
+                   rect->bottom - rect->top, TRUE);
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::IsPageDirty() {
+    Event("IsPageDirty");
+    return behaviour.dirty_result;
+}
+
+STDMETHODIMP FakePropertyPage::Apply() {
+    Event("Apply");
+    return S_OK;
+}
+
+STDMETHODIMP FakePropertyPage::Help(LPCOLESTR) {
+    Event("Help");
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP FakePropertyPage::TranslateAccelerator(MSG*) {
+    Event("TranslateAccelerator");
+    return S_FALSE;
+}
+
+FakePageClasses::~FakePageClasses() {
+    for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
+    for (IClassFactory* factory : factories_) factory->Release();
+}
+
+CLSID FakePageClasses::Add(const FakePageBehaviour& behaviour) {
+    const CLSID id = TestClassId(g_nextPageClass++);
+    IClassFactory* factory = new PageFactory(behaviour);
+    DWORD cookie = 0;
+    if (SUCCEEDED(
+            CoRegisterClassObject(id, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+        cookies_.push_back(cookie);
+    factories_.push_back(factory);
+    return id;
+}

@@ -1,0 +1,321 @@
+#include "configurator/configurator_app.h"
+#include "configurator/configurator_dialog.h"
+
+#include "configurator/product.h"
+#include "configurator/resource_ids.h"
+#include "configurator/property_page_host.h"
+#include "tests/configurator/fake_device_enumerator.h"
+#include "tests/configurator/fake_property_page.h"
+#include "tests/configurator/message_box_watcher.h"
+#include "tests/configurator/window_helpers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using testing::ElementsAre;
+
+class FilterEnumerationTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ComEvents().clear();
+        baseline_ = FakeComObject::LiveObjects();
+    }
+
+    void TearDown() override {
+        dialog_.reset();
+        enumerator_.reset();
+        PumpMessages();
+        EXPECT_EQ(FakeComObject::LiveObjects(), baseline_ + page_factories_)
+            << "a fake filter, moniker, bag, enumerator or page was not released";
+    }
+
+    FakeDevice Device(const char* name, const std::wstring& friendlyName,
+                      std::vector<FakePageBehaviour> pages = {}) {
+        FakeDevice device;
+        device.filter.name = name;
+        device.friendly_name = friendlyName;
+        for (const FakePageBehaviour& page : pages) {
+            device.filter.pages.push_back(classes_.Add(page));
+            ++page_factories_;
+        }
+        return device;
+    }
+
+    void Register(const FakeEnumeratorBehaviour& behaviour) {
+        enumerator_ = std::make_unique<FakeSystemDeviceEnum>(behaviour);
+        ASSERT_TRUE(enumerator_->Registered());
+    }
+
+    // Runs the dialog; the steps run inside its modal loop.
+    void Run(ModalSteps* steps) {
+        if (steps != nullptr) steps->Start();
+        dialog_->RunFilterDialog();
+    }
+
+    std::vector<std::string> TreeTexts() {
+        std::vector<std::string> texts;
+        for (const FilterEntry& entry : dialog_->Filters()) {
+            char text[300] = {};
+            TVITEMA item = {};
+            item.mask = TVIF_TEXT;
+            item.hItem = entry.item;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(dialog_->Tree().m_hWnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    void Press(int button) {
+        PostMessageA(dialog_->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+
+    ConfiguratorApp app_; // captions the message boxes, as in the program
+    FakePageClasses classes_;
+    MessageBoxWatcher boxes_;
+    std::unique_ptr<FakeSystemDeviceEnum> enumerator_;
+    std::unique_ptr<ConfiguratorDialog> dialog_ =
+        std::make_unique<ConfiguratorDialog>("Velm Q8 4.5 Configurator");
+    int baseline_ = 0;
+    int page_factories_ = 0; // page class factories, alive until the fixture ends
+};
+
+TEST_F(FilterEnumerationTest, NoSystemEnumeratorSaysSoAndOpensNoWindow) {
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.create_instance_result = E_FAIL;
+    Register(behaviour);
+    Run(nullptr);
+    ASSERT_THAT(boxes_.Texts(), ElementsAre(kNoSystemEnumerator));
+    EXPECT_FALSE(boxes_.Shown()[0].has_icon);
+    EXPECT_EQ(boxes_.Shown()[0].caption, app_.m_pszAppName);
+    EXPECT_EQ(boxes_.Shown()[0].owner, nullptr);
+    EXPECT_EQ(CountEvent("DevEnum.CreateClassEnumerator"), 0u);
+    EXPECT_TRUE(dialog_->Filters().empty());
+}
+
+TEST_F(FilterEnumerationTest, NoClassEnumeratorSaysSoAndReleasesWhatCameBack) {
+    for (bool returned : {true, false}) {
+        boxes_.Clear();
+        FakeEnumeratorBehaviour behaviour;
+        behaviour.class_enumerator_result = E_FAIL;
+        behaviour.returns_class_enumerator = returned;
+        behaviour.devices.push_back(Device("A", L"Filter A", {{"PageA"}}));
+        Register(behaviour);
+        Run(nullptr);
+        ASSERT_THAT(boxes_.Texts(), ElementsAre(kNoClassEnumerator)) << returned;
+        EXPECT_FALSE(boxes_.Shown()[0].has_icon);
+        EXPECT_EQ(CountEvent("Enum.Next"), 0u);
+        EXPECT_TRUE(dialog_->Filters().empty());
+        enumerator_.reset();
+        EXPECT_EQ(FakeComObject::LiveObjects(), baseline_ + page_factories_) << returned;
+    }
+}
+
+TEST_F(FilterEnumerationTest, EmptyCategoryOpensAnEmptyWindow) {
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.class_enumerator_result = S_FALSE;
+    behaviour.returns_class_enumerator = false;
+    Register(behaviour);
+    bool opened = false;
+    ModalSteps steps([&] {
+        opened = IsWindowVisible(dialog_->m_hWnd) != FALSE;
+        EXPECT_EQ(dialog_->Tree().GetCount(), 0u);
+        EXPECT_EQ(dialog_->CurrentPosition(), -1);
+        Press(IDOK);
+    });
+    Run(&steps);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(dialog_->m_hWnd, nullptr);
+}
+
+TEST_F(FilterEnumerationTest, ListsTheFiltersThatOfferPagesInEnumerationOrder) {
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("GoodA", L"Velm Audio Decoder", {{"PageA"}}));
+    FakeDevice noObject = Device("NoObject", L"No object", {{"PageX"}});
+    noObject.bind_object_result = E_FAIL;
+    behaviour.devices.push_back(noObject);
+    FakeDevice noBag = Device("NoBag", L"No bag", {{"PageY"}});
+    noBag.bind_storage_result = E_FAIL;
+    behaviour.devices.push_back(noBag);
+    FakeDevice noName = Device("NoName", L"No name", {{"PageZ"}});
+    noName.read_result = E_FAIL;
+    behaviour.devices.push_back(noName);
+    FakeDevice noPages = Device("NoPages", L"No pages");
+    noPages.filter.specify_pages = false;
+    behaviour.devices.push_back(noPages);
+    FakeDevice refused = Device("Refused", L"Pages refused", {{"PageW"}});
+    refused.filter.pages_result = S_FALSE;
+    behaviour.devices.push_back(refused);
+    behaviour.devices.push_back(Device("GoodB", L"Velm Video Decoder", {{"PageB1"}, {"PageB2"}}));
+    Register(behaviour);
+
+    ModalSteps steps([&] {
+        EXPECT_THAT(TreeTexts(), ElementsAre("Velm Audio Decoder", "Velm Video Decoder"));
+        EXPECT_EQ(dialog_->CurrentPosition(), 0);
+        // The second filter is not shown, yet its pages keep it alive.
+        EXPECT_EQ(CountEvent("GoodB.Destroyed"), 0u);
+        ASSERT_NE(FakePropertyPage::Find("PageB2"), nullptr);
+        EXPECT_EQ(FakePropertyPage::Find("PageB2")->objects.size(), 1u);
+        Press(IDCANCEL);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 1u);
+    EXPECT_TRUE(IsEqualGUID(FakeSystemDeviceEnum::last_category, velm::kFilterCategory));
+    EXPECT_EQ(FakeSystemDeviceEnum::last_flags, 0u);
+    ASSERT_FALSE(ComEvents().empty());
+    EXPECT_EQ(EventsOf("Enum.").front(), "Enum.Reset");
+    EXPECT_EQ(CountEvent("Enum.Next"), 8u); // seven monikers and the end
+    EXPECT_THAT(EventsOf("GoodA.Read"), ElementsAre("GoodA.Read(FriendlyName)"));
+    // Filters skipped before their pages were asked for.
+    for (const char* name : {"NoObject", "NoBag", "NoName", "NoPages"})
+        EXPECT_EQ(CountEvent(std::string(name) + ".GetPages"), 0u) << name;
+    EXPECT_EQ(CountEvent("PageW.Created"), 0u);
+    // Every pane was deleted after the window closed.
+    for (const char* page : {"PageA", "PageB1", "PageB2"})
+        EXPECT_EQ(CountEvent(std::string(page) + ".Destroyed"), 1u) << page;
+    EXPECT_EQ(CountEvent("PageA.Apply") + CountEvent("PageB1.Apply"), 0u);
+}
+
+TEST_F(FilterEnumerationTest, LongFriendlyNamesAreCutTo255Bytes) {
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("Long", std::wstring(300, L'x'), {{"PageL"}}));
+    Register(behaviour);
+    ModalSteps steps([&] {
+        EXPECT_THAT(TreeTexts(), ElementsAre(std::string(255, 'x')));
+        Press(IDCANCEL);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 1u);
+}
+
+TEST_F(FilterEnumerationTest, OkAppliesOnlyThePanesThatWereOpened) {
+    FakePageBehaviour a{"PageA"}, b{"PageB"};
+    a.dirty_result = S_OK;
+    b.dirty_result = S_OK;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
+    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
+    Register(behaviour);
+    ModalSteps steps([&] { Press(IDOK); });
+    Run(&steps);
+    EXPECT_EQ(CountEvent("PageA.IsPageDirty"), 1u);
+    EXPECT_EQ(CountEvent("PageA.Apply"), 1u);
+    EXPECT_EQ(CountEvent("PageB.IsPageDirty"), 0u);
+    EXPECT_EQ(CountEvent("PageB.Apply"), 0u);
+}
+
+TEST_F(FilterEnumerationTest, OkAfterOpeningBothAppliesBoth) {
+    FakePageBehaviour a{"PageA"}, b{"PageB"};
+    a.dirty_result = S_OK;
+    b.dirty_result = S_OK;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
+    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
+    Register(behaviour);
+    ModalSteps steps([&] { dialog_->Tree().SelectItem(dialog_->Filters()[1].item); });
+    steps.Then([&] {
+        EXPECT_EQ(dialog_->CurrentPosition(), 1);
+        Press(IDOK);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 2u);
+    EXPECT_EQ(CountEvent("PageA.Apply"), 1u);
+    EXPECT_EQ(CountEvent("PageB.Apply"), 1u);
+}
+
+TEST_F(FilterEnumerationTest, CancelAppliesNothingWhateverChanged) {
+    FakePageBehaviour a{"PageA"}, b{"PageB"};
+    a.dirty_result = S_OK;
+    b.dirty_result = S_OK;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
+    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
+    Register(behaviour);
+    ModalSteps steps([&] { dialog_->Tree().SelectItem(dialog_->Filters()[1].item); });
+    steps.Then([&] { Press(IDCANCEL); });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 2u);
+    EXPECT_TRUE(EventsOf("PageA.Apply").empty());
+    EXPECT_TRUE(EventsOf("PageB.Apply").empty());
+    EXPECT_EQ(CountEvent("PageA.IsPageDirty") + CountEvent("PageB.IsPageDirty"), 0u);
+}
+
+TEST_F(FilterEnumerationTest, EscapeInAPageDoesNothingAndInTheTreeCancels) {
+    FakePageBehaviour a{"PageA"};
+    a.dirty_result = S_OK;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
+    Register(behaviour);
+    ModalSteps steps([&] {
+        HWND page = FakePropertyPage::Find("PageA")->window;
+        SetFocus(page);
+        PostMessageA(page, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(page, WM_KEYUP, VK_ESCAPE, 0);
+    });
+    steps.Then([&] {
+        EXPECT_TRUE(IsWindowVisible(dialog_->m_hWnd));
+        EXPECT_TRUE(HasVisibleStyle(dialog_->Filters()[0].pane->m_hWnd));
+        HWND tree = dialog_->Tree().m_hWnd;
+        SetFocus(tree);
+        PostMessageA(tree, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(tree, WM_KEYUP, VK_ESCAPE, 0);
+    });
+    steps.Then([&] {
+        ADD_FAILURE() << "Escape in the tree did not close the window";
+        Press(IDOK);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 2u);
+    EXPECT_EQ(CountEvent("PageA.Apply"), 0u);
+}
+
+TEST_F(FilterEnumerationTest, EnterIsTheOkButton) {
+    FakePageBehaviour a{"PageA"};
+    a.dirty_result = S_OK;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
+    Register(behaviour);
+    ModalSteps steps([&] {
+        HWND tree = dialog_->Tree().m_hWnd;
+        SetFocus(tree);
+        PostMessageA(tree, WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageA(tree, WM_KEYUP, VK_RETURN, 0);
+    });
+    steps.Then([&] {
+        ADD_FAILURE() << "Enter did not close the window";
+        Press(IDCANCEL);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 1u);
+    EXPECT_EQ(CountEvent("PageA.Apply"), 1u);
+}
+
+TEST_F(FilterEnumerationTest, StartFilterWithoutActivatedPagesOpensWithNoPane) {
+    FakePageBehaviour broken{"PageA"};
+    broken.activate_result = E_FAIL;
+    FakeEnumeratorBehaviour behaviour;
+    behaviour.devices.push_back(Device("A", L"Filter A", {broken}));
+    behaviour.devices.push_back(Device("B", L"Filter B", {{"PageB"}}));
+    Register(behaviour);
+    ModalSteps steps([&] {
+        EXPECT_THAT(boxes_.Texts(), ElementsAre(kPageCannotBeActivated));
+        EXPECT_EQ(dialog_->CurrentPosition(), -1);
+        EXPECT_THAT(TreeTexts(), ElementsAre("Filter A", "Filter B"));
+        dialog_->Tree().SelectItem(dialog_->Filters()[1].item);
+    });
+    steps.Then([&] {
+        EXPECT_EQ(dialog_->CurrentPosition(), 1);
+        EXPECT_TRUE(HasVisibleStyle(FakePropertyPage::Find("PageB")->window));
+        Press(IDCANCEL);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 2u);
+}
+
+} // namespace
