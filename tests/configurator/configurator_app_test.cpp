@@ -1,5 +1,8 @@
 #include "configurator/configurator_app.h"
 
+#include "configurator/configurator_dialog.h"
+#include "configurator/resource_ids.h"
+
 #include "tests/configurator/fake_device_enumerator.h"
 #include "tests/configurator/message_box_watcher.h"
 #include "tests/configurator/window_helpers.h"
@@ -52,6 +55,43 @@ TEST(ConfiguratorApp, RunsTheWholeProgramOnAFreshThread) {
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(title, "Velm Q8 4.5 Configurator");
     EXPECT_TRUE(visible);
+}
+
+} // namespace
+
+namespace {
+
+// Records the commands that reach the application instead of running them.
+class RecordingApp : public ConfiguratorApp {
+  public:
+    BOOL OnCmdMsg(UINT id, UINT code) override {
+        commands.push_back(id);
+        (void)code;
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+};
+
+TEST(ConfiguratorApp, MapsTheHelpCommandToTheFrameworkHelp) {
+    ConfiguratorApp app;
+    int helpRows = 0;
+    for (const AFX_MSGMAP_ENTRY* entry = app.GetMessageMap()->entries; entry->thunk != nullptr;
+         ++entry)
+        if (entry->message == WM_COMMAND && entry->id == ID_HELP) ++helpRows;
+    EXPECT_EQ(helpRows, 1);
+}
+
+TEST(ConfiguratorApp, F1InTheMainWindowReachesTheApplicationAsTheHelpCommand) {
+    RecordingApp app;
+    ConfiguratorDialog dialog("Title");
+    app.m_pMainWnd = &dialog;
+    ASSERT_TRUE(dialog.Create(IDD_CONFIGURATOR));
+    HELPINFO help = {};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    SendMessageA(dialog.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    app.m_pMainWnd = nullptr;
+    EXPECT_EQ(app.commands, std::vector<UINT>{ID_HELP});
 }
 
 } // namespace
