@@ -1,0 +1,40 @@
+// What the input file holds: one elementary MPEG audio stream, or a
+// multiplex of streams (MPEG-1 system stream, MPEG-2 program stream) of
+// which one is selected at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tools/zavdecode/byte_stream.h"
+
+namespace zavdecode {
+
+enum { kStreamKindOther = 1, kStreamKindMpegAudio = 2 };
+
+struct StreamEntry {
+    int identifier; // 0x1C0..0x1DF MPEG audio, 0x1BD private stream 1
+    int kind;       // kStreamKindMpegAudio, or kStreamKindOther
+};
+
+class Container {
+  public:
+    virtual ~Container() = default;
+    virtual const char* Description() const = 0;
+    // The streams found, MPEG audio first, each group by identifier.
+    virtual std::vector<StreamEntry> Streams() = 0;
+    virtual int Selected() const = 0;
+    // Makes identifier the selected stream; false if the input has no such stream.
+    virtual bool Select(int identifier) = 0;
+    // The bytes of the selected stream.
+    virtual ByteStream& Payload() = 0;
+    // Whether metadata tags may surround the audio (only in plain files).
+    virtual bool MayHaveTags() const = 0;
+    // Offsets in the selected stream's bytes against offsets in the file.
+    virtual uint64_t ToFileOffset(uint64_t streamOffset) = 0;
+    virtual uint64_t FromFileOffset(uint64_t fileOffset) = 0;
+    virtual std::optional<uint64_t> FileSize() const = 0;
+};
+
+} // namespace zavdecode

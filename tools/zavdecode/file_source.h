@@ -1,0 +1,87 @@
+// The host's AudioSource: serves the selected stream's MPEG audio to the
+// library in full 32768-byte deliveries and answers its questions about
+// streams and positions.
+//
+// Measures: the rate position is the file offset of the decoder's position;
+// the absolute position is the offset in the selected stream's bytes (two
+// words) with the stream identifier (third word); the time position is in
+// seconds from the first frame (the information frame, if any, included,
+// since the decoder turns it into a block too). Time comes from counting
+// frames (exact), or by estimate: through the Xing/VBRI table of contents
+// when there is one, else from the bit rate the library reports.
+//
+// Every set lands on a frame boundary, so the decoder's fresh
+// synchronisation finds the frame at once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/interface/zav.h"
+#include "tools/zavdecode/audio_track.h"
+#include "tools/zavdecode/container.h"
+
+namespace zavdecode {
+
+enum class SeekMode { kExact, kEstimate };
+
+class FileSource {
+  public:
+    FileSource(Container& input, SeekMode mode);
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    // Opens the selected stream; false with *error if it holds no MPEG audio.
+    bool OpenTrack(std::string* error);
+
+    const AudioSource* Table() const { return &slots_.table; }
+    Container& Input() { return input_; }
+    AudioTrack& Track() { return *track_; }
+    // Why the last stream selection was refused, if it was.
+    const std::string& SelectionError() const { return selectionError_; }
+    // Offset in the stream's bytes after the last delivery.
+    uint64_t DeliveredEnd() const { return next_; }
+    bool Connected() const { return connected_; }
+
+    // The measures, also used directly by tests.
+    double TimeAt(uint64_t offset);
+    uint64_t OffsetForTime(double seconds);
+
+  private:
+    struct Slots {
+        AudioSource table;
+        FileSource* self;
+    };
+    static FileSource* Of(const AudioSource* table);
+
+    static int32_t ZAV_CALL Read(const AudioSource*, void*, void* destination, int32_t* count);
+    static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo* info);
+    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t consumed,
+                                   AudioAbsPosition* out);
+    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition* position);
+    static int32_t ZAV_CALL GetRate(const AudioSource*, void*, int32_t consumed, double* out);
+    static int32_t ZAV_CALL SetRate(const AudioSource*, void*, const double* position);
+    static int32_t ZAV_CALL GetTime(const AudioSource*, void*, int32_t consumed, double* out);
+    static int32_t ZAV_CALL SetTime(const AudioSource*, void*, const double* seconds);
+    static int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t code, void* value);
+    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t code, void* value);
+    static int32_t ZAV_CALL OpenClose(const AudioSource*, void** handleCell, int32_t mode);
+
+    uint64_t PositionOf(int32_t consumed) const;
+    // The frame start at or after offset, or the end of the data.
+    uint64_t Land(uint64_t offset);
+    bool MoveTo(uint64_t offset);
+    int32_t SelectStream(int identifier);
+
+    Container& input_;
+    SeekMode mode_;
+    std::unique_ptr<AudioTrack> track_;
+    Slots slots_;
+    uint64_t deliveryStart_ = 0; // first byte of the last delivery
+    uint64_t next_ = 0;          // where the next delivery begins
+    int32_t reportedBitRate_ = 0;
+    bool connected_ = false;
+    std::string selectionError_;
+};
+
+} // namespace zavdecode

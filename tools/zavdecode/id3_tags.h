@@ -1,0 +1,25 @@
+// Metadata tags around MPEG audio data: ID3v2 at the start, ID3v1, APEv2,
+// Lyrics3v2 and appended ID3v2 at the end. Their bytes can look like frame
+// headers, so the source keeps them away from the decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tools/zavdecode/byte_stream.h"
+
+namespace zavdecode {
+
+// Length of the ID3v2 tag whose 10-byte header is at p (header, body and
+// footer), or 0 if p does not hold one.
+uint64_t Id3v2TagLength(const uint8_t* p, size_t n);
+
+// Offset after the ID3v2 tags that start at offset (files sometimes carry
+// several in a row).
+uint64_t SkipLeadingTags(ByteStream& stream, uint64_t offset);
+
+// Number of bytes at the end of [begin, end) that belong to trailing tags,
+// in any order and number.
+uint64_t TrailingTagLength(ByteStream& stream, uint64_t begin, uint64_t end);
+
+} // namespace zavdecode

@@ -1,0 +1,50 @@
+// Loads a build of the decoding library at run time and looks up its
+// functions. The program links against neither build, so one binary runs
+// with either, and with no library at all it can still explain the problem.
+//
+// Search order for the file (libzavgen.so / zavgen.dll, libzavopt.so /
+// zavopt.dll): the directory of the executable; ../lib relative to it (the
+// layout of a build tree and of an installation); each directory of the
+// environment variable ZAV_LIBRARY_PATH (separated by ':', on Windows ';');
+// finally the system's own library search.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "audio/interface/zav.h"
+
+namespace zavdecode {
+
+struct ZavApi {
+#define ZAV_API_ENTRY(name) decltype(&::name) name = nullptr;
+#include "tools/zavdecode/zav_functions.inc"
+#undef ZAV_API_ENTRY
+};
+
+enum class LibraryBuild { kGeneric, kOptimised };
+
+class Library {
+  public:
+    Library() = default;
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // Loads the build; on failure returns false and explains in *error.
+    bool Load(LibraryBuild build, std::string* error);
+    const ZavApi& Api() const { return api_; }
+    const std::string& Path() const { return path_; }
+
+    static std::string FileName(LibraryBuild build);
+    // Where Load looks, in order (the last entry is the bare file name for
+    // the system search).
+    static std::vector<std::string> Candidates(LibraryBuild build);
+
+  private:
+    void* handle_ = nullptr;
+    std::string path_;
+    ZavApi api_;
+};
+
+} // namespace zavdecode

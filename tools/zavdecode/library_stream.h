@@ -1,0 +1,33 @@
+// One decoding stream of the library, destroyed with its owner.
+#pragma once
+
+#include <string>
+
+#include "tools/zavdecode/library_loader.h"
+
+namespace zavdecode {
+
+class LibraryStream {
+  public:
+    explicit LibraryStream(const ZavApi& api) : api_(api) {}
+    ~LibraryStream() {
+        if (handle_) api_.zavDestroyAudioStream(handle_);
+    }
+    LibraryStream(const LibraryStream&) = delete;
+    LibraryStream& operator=(const LibraryStream&) = delete;
+
+    int32_t Create(const AudioSource* source) {
+        return api_.zavCreateAudioStream(&handle_, source);
+    }
+    AudioStream* Handle() const { return handle_; }
+    const ZavApi& Api() const { return api_; }
+
+  private:
+    const ZavApi& api_;
+    AudioStream* handle_ = nullptr;
+};
+
+// "-14 (stream not supported)" and the like, for messages.
+std::string StatusText(int32_t status);
+
+} // namespace zavdecode

@@ -1,0 +1,29 @@
+// Messages on standard error, each one line beginning with the program name.
+// Errors always appear; warnings unless --quiet; notes only with --verbose.
+#pragma once
+
+#include <string>
+
+namespace zavdecode {
+
+class Messages {
+  public:
+    bool quiet = false;
+    bool verbose = false;
+
+    void Error(const std::string& text) const;
+    void Warning(const std::string& text) const;
+    void Note(const std::string& text) const;
+    // Set by the progress line so that a message first clears it.
+    void (*beforeMessage)(void* context) = nullptr;
+    void* beforeMessageContext = nullptr;
+
+  private:
+    void Emit(const std::string& text) const;
+};
+
+// 'name' for files, "standard input" / "standard output" for "-".
+std::string InputName(const std::string& path);
+std::string OutputName(const std::string& path);
+
+} // namespace zavdecode

@@ -1,0 +1,30 @@
+#include "tools/zavdecode/opened_input.h"
+
+#include <cstdio>
+
+#include "tools/zavdecode/elementary_stream.h"
+#include "tools/zavdecode/program_stream.h"
+
+namespace zavdecode {
+
+bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
+    out->file = FileInput::Open(path, error);
+    if (!out->file) return false;
+    if (ProgramStream::Detect(*out->file))
+        out->container = std::make_unique<ProgramStream>(*out->file);
+    else
+        out->container = std::make_unique<ElementaryStream>(*out->file);
+    if (out->file->Failed()) {
+        *error = "read error: " + out->file->ErrorText();
+        return false;
+    }
+    return true;
+}
+
+std::string StreamIdText(int identifier) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%03x", unsigned(identifier));
+    return text;
+}
+
+} // namespace zavdecode

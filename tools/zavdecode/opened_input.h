@@ -1,0 +1,25 @@
+// Opens the input and recognises its container by content: a pack header
+// at the start makes it a system or program stream, anything else is taken
+// for an elementary stream (whatever the file name says).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/zavdecode/container.h"
+#include "tools/zavdecode/file_input.h"
+
+namespace zavdecode {
+
+struct OpenedInput {
+    std::unique_ptr<FileInput> file;
+    std::unique_ptr<Container> container;
+};
+
+// On failure returns false and says why in *error (without the file name).
+bool OpenInput(const std::string& path, OpenedInput* out, std::string* error);
+
+// "0x1c0"
+std::string StreamIdText(int identifier);
+
+} // namespace zavdecode

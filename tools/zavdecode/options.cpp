@@ -1,0 +1,257 @@
+#include "tools/zavdecode/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cctype>
+#include <cstdlib>
+
+namespace zavdecode {
+namespace {
+
+bool ParseInteger(const std::string& text, long* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 0);
+    if (errno || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+bool ParseNumber(const std::string& text, double* out) {
+    if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// Options that take a value, by long name; the short forms map onto them.
+bool TakesValue(const std::string& name) {
+    return name == "output" || name == "channels" || name == "lib" || name == "rate" ||
+           name == "start" || name == "duration" || name == "stream";
+}
+
+ParseOutcome Fail(const std::string& message) {
+    return {false, message};
+}
+
+ParseOutcome Apply(const std::string& name, const std::string& value, Options* o) {
+    long n;
+    if (name == "output") {
+        if (value.empty()) return Fail("--output needs a file name");
+        o->output = value;
+    } else if (name == "channels") {
+        if (!ParseInteger(value, &n) || (n != 1 && n != 2))
+            return Fail("--channels must be 1 or 2, not '" + value + "'");
+        o->channels = int(n);
+    } else if (name == "lib") {
+        if (value == "gen")
+            o->library = LibraryBuild::kGeneric;
+        else if (value == "opt")
+            o->library = LibraryBuild::kOptimised;
+        else
+            return Fail("--lib must be 'gen' or 'opt', not '" + value + "'");
+    } else if (name == "rate") {
+        // The library converts to rates up to 48000 Hz.
+        if (!ParseInteger(value, &n) || n < 1 || n > 48000)
+            return Fail("--rate must be a sample rate from 1 to 48000 Hz, not '" + value + "'");
+        o->rate = int(n);
+    } else if (name == "start") {
+        if (!ParseSeconds(value, &o->start))
+            return Fail("--start needs a time in seconds (or [h:]m:s), not '" + value + "'");
+    } else if (name == "duration") {
+        if (!ParseSeconds(value, &o->duration))
+            return Fail("--duration needs a time in seconds (or [h:]m:s), not '" + value + "'");
+    } else if (name == "stream") {
+        if (!ParseStreamId(value, &o->stream))
+            return Fail("--stream needs an MPEG audio stream number 0..31 or an identifier "
+                        "(0x1c0..0x1df, 0x1bd), not '" +
+                        value + "'");
+    } else if (name == "raw") {
+        o->raw = true;
+    } else if (name == "list-streams") {
+        o->listStreams = true;
+    } else if (name == "info") {
+        o->info = true;
+    } else if (name == "json") {
+        o->json = true;
+    } else if (name == "no-gapless") {
+        o->gapless = false;
+    } else if (name == "gapless") {
+        o->gapless = true;
+    } else if (name == "fuzzy") {
+        o->estimateSeek = true;
+    } else if (name == "quiet") {
+        o->quiet = true;
+    } else if (name == "verbose") {
+        o->verbose = true;
+    } else if (name == "help") {
+        o->help = true;
+    } else if (name == "version") {
+        o->version = true;
+    } else {
+        return Fail("unknown option '--" + name + "'");
+    }
+    return {};
+}
+
+} // namespace
+
+bool ParseSeconds(const std::string& text, double* out) {
+    double total = 0;
+    size_t start = 0;
+    int fields = 0;
+    for (;;) {
+        size_t colon = text.find(':', start);
+        std::string part =
+            text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        double v;
+        if (!ParseNumber(part, &v) || v < 0) return false;
+        bool last = colon == std::string::npos;
+        // Hours and minutes are whole numbers; minutes and seconds below 60
+        // once a larger unit is given.
+        if (!last && v != std::floor(v)) return false;
+        if (fields > 0 && v >= 60) return false;
+        total = total * 60 + v;
+        if (++fields > 3) return false;
+        if (last) break;
+        start = colon + 1;
+    }
+    *out = total;
+    return true;
+}
+
+bool ParseStreamId(const std::string& text, int* out) {
+    long n;
+    if (!ParseInteger(text, &n)) return false;
+    if (n >= 0 && n <= 31) {
+        *out = int(0x1C0 + n);
+        return true;
+    }
+    if (n == 0x1BD || (n >= 0x1C0 && n <= 0x1DF)) {
+        *out = int(n);
+        return true;
+    }
+    return false;
+}
+
+ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
+    std::vector<std::string> inputs;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
+            inputs.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name, value;
+        bool hasValue = false;
+        if (a[1] == '-') {
+            name = a.substr(2);
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                hasValue = true;
+                if (!TakesValue(name)) {
+                    ParseOutcome r = Apply(name, "", o); // unknown names report themselves
+                    return r.ok ? Fail("option '--" + name + "' takes no value") : r;
+                }
+            }
+        } else {
+            // Short options; flags may be grouped (-qv), -o takes the rest or the next argument.
+            for (size_t k = 1; k < a.size(); ++k) {
+                char c = a[k];
+                if (c == 'o') {
+                    name = "output";
+                    if (k + 1 < a.size()) {
+                        value = a.substr(k + 1);
+                        hasValue = true;
+                    }
+                    break;
+                }
+                std::string flag = c == 'q'   ? "quiet"
+                                   : c == 'v' ? "verbose"
+                                   : c == 'h' ? "help"
+                                              : "";
+                if (flag.empty()) return Fail(std::string("unknown option '-") + c + "'");
+                Apply(flag, "", o);
+            }
+            if (name.empty()) continue;
+        }
+        if (TakesValue(name) && !hasValue) {
+            if (i + 1 >= args.size()) return Fail("option '" + a + "' needs a value");
+            value = args[++i];
+        }
+        ParseOutcome r = Apply(name, value, o);
+        if (!r.ok) return r;
+    }
+    if (o->help || o->version) return {};
+    if (inputs.empty()) return Fail("no input file given");
+    if (inputs.size() > 1) return Fail("more than one input file given ('" + inputs[1] + "')");
+    o->input = inputs[0];
+    if (o->json && !o->info && !o->listStreams)
+        return Fail("--json goes with --info or --list-streams");
+    if (o->duration == 0) return Fail("--duration must be more than 0");
+    return {};
+}
+
+std::string DefaultOutputName(const std::string& input, const std::string& extension) {
+    size_t slash = input.find_last_of("/\\");
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = input.find_last_of('.');
+    // A leading dot makes a hidden name, not an extension.
+    if (dot == std::string::npos || dot <= nameStart) return input + extension;
+    return input.substr(0, dot) + extension;
+}
+
+std::string HelpText() {
+    return "Usage: zavdecode [options] INPUT\n"
+           "Decode MPEG audio (Layers I, II, III) from INPUT (a file, or - for standard input)\n"
+           "to PCM. INPUT may be an elementary stream (.mp3, .mp2, ...) or an MPEG-1 system\n"
+           "or MPEG-2 program stream (.mpg, .vob, ...).\n"
+           "\n"
+           "Output:\n"
+           "  -o, --output FILE   write to FILE (- for standard output); default: INPUT\n"
+           "                      with its extension replaced by .wav (.raw with --raw)\n"
+           "      --raw           raw 16-bit little-endian PCM instead of WAV; without\n"
+           "                      --channels each block keeps its own channel count\n"
+           "      --channels 1|2  output channel count (default: that of the first block)\n"
+           "      --rate HZ       resample the output to HZ (up to 48000)\n"
+           "      --no-gapless    keep every decoded block: no trimming of encoder delay\n"
+           "                      and padding, information frame included\n"
+           "\n"
+           "Position and streams:\n"
+           "      --start TIME    start decoding at TIME (seconds, or [h:]m:s)\n"
+           "      --duration TIME stop after TIME of output\n"
+           "      --fuzzy         seek by estimate (table of contents or bit rate) instead of\n"
+           "                      counting frames; faster on long files, less exact\n"
+           "      --stream ID     decode this audio stream of a program stream: 0..31, or an\n"
+           "                      identifier such as 0x1c1\n"
+           "      --list-streams  list the audio streams of INPUT and exit\n"
+           "\n"
+           "Information:\n"
+           "      --info          describe the stream instead of decoding it\n"
+           "      --json          with --info or --list-streams: print JSON\n"
+           "  -q, --quiet         no warnings, no progress\n"
+           "  -v, --verbose       say what is being done\n"
+           "  -h, --help          show this help and exit\n"
+           "      --version       show the program's and the library's version and exit\n"
+           "\n"
+           "Library:\n"
+           "      --lib gen|opt   library build: gen (floating point, default) or opt\n"
+           "                      (fixed point), found beside the program, in ../lib, in\n"
+           "                      the directories of ZAV_LIBRARY_PATH or on the system path\n"
+           "\n"
+           "Exit status: 0 success (also with warnings), 1 usage error, 2 input, output\n"
+           "or decoding error.\n";
+}
+
+} // namespace zavdecode

@@ -1,0 +1,32 @@
+// The common start of --info and decoding: the input opened, the source on
+// the wanted stream, a library stream created and the stream selected.
+#pragma once
+
+#include <memory>
+
+#include "tools/zavdecode/file_source.h"
+#include "tools/zavdecode/library_stream.h"
+#include "tools/zavdecode/messages.h"
+#include "tools/zavdecode/opened_input.h"
+#include "tools/zavdecode/options.h"
+
+namespace zavdecode {
+
+enum { kExitOk = 0, kExitUsage = 1, kExitFailure = 2 };
+
+struct Session {
+    OpenedInput input;
+    std::unique_ptr<FileSource> source;
+    std::unique_ptr<LibraryStream> stream;
+};
+
+// Returns kExitOk, or the exit status after reporting the failure.
+int OpenSession(const Options& options, const ZavApi& api, const Messages& messages, Session* s);
+
+// The message for a stream the decoder refuses (-14).
+std::string RefusalText(const AudioTrack& track, int32_t status);
+
+// "0x1c0, 0x1c1"
+std::string StreamListText(Container& container);
+
+} // namespace zavdecode

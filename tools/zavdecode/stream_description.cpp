@@ -1,0 +1,138 @@
+#include "tools/zavdecode/stream_description.h"
+
+#include <cstdio>
+
+#include "tools/zavdecode/mpeg_header.h"
+#include "tools/zavdecode/opened_input.h"
+
+namespace zavdecode {
+namespace {
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string SourceText(const std::string& source) {
+    if (source == "xing") return "from the Xing header";
+    if (source == "info") return "from the Info header";
+    if (source == "vbri") return "from the VBRI header";
+    return "counted by a header scan";
+}
+
+} // namespace
+
+std::string ClockText(double seconds) {
+    if (!(seconds >= 0)) seconds = 0;
+    long long ms = (long long)(seconds * 1000.0 + 0.5);
+    char text[48];
+    if (ms >= 3600000)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                      ms / 1000 % 60, ms % 1000);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", ms / 60000, ms / 1000 % 60,
+                      ms % 1000);
+    return text;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string DescribeText(const StreamDescription& d) {
+    std::string t;
+    auto line = [&t](const char* label, const std::string& value) {
+        t += label;
+        t += value;
+        t += '\n';
+    };
+    line("File:        ", d.file);
+    line("Container:   ", d.container);
+    line("Stream:      ", StreamIdText(d.stream));
+    line("Format:      ",
+         VersionName(d.version) + " " + LayerName(d.layer) + ", " + ModeName(d.mode));
+    line("Sample rate: ", std::to_string(d.sampleRate) + " Hz");
+    line("Channels:    ", std::to_string(d.channels));
+    if (d.minBitRate != d.maxBitRate)
+        line("Bit rate:    ", "variable, " + std::to_string(d.minBitRate / 1000) + "-" +
+                                  std::to_string(d.maxBitRate / 1000) + " kbit/s, average " +
+                                  Format("%.1f", d.averageBitRate / 1000) + " kbit/s");
+    else
+        line("Bit rate:    ", std::to_string(d.maxBitRate / 1000) + " kbit/s, constant");
+    line("Frames:      ", std::to_string(d.frames));
+    line("Duration:    ", ClockText(d.duration) + " (" + std::to_string(d.samples) + " samples, " +
+                              SourceText(d.durationSource) + ")");
+    if (d.infoFrame) {
+        std::string value = d.infoFrame->KindName();
+        value += " header";
+        if (d.infoFrame->hasEncoderTag)
+            value += ", encoder " + d.infoFrame->encoder + ", delay " +
+                     std::to_string(d.infoFrame->encoderDelay) + ", padding " +
+                     std::to_string(d.infoFrame->encoderPadding) + (d.gapless ? " (gapless)" : "");
+        line("Info frame:  ", value);
+    }
+    if (d.leadingTagBytes || d.trailingTagBytes)
+        line("Tags:        ", std::to_string(d.leadingTagBytes) + " bytes at the start, " +
+                                  std::to_string(d.trailingTagBytes) + " at the end");
+    if (d.truncated) line("Truncated:   ", "yes, the last frame is incomplete");
+    return t;
+}
+
+std::string DescribeJson(const StreamDescription& d) {
+    std::string j = "{\n";
+    auto field = [&j](const char* name, const std::string& value, bool last = false) {
+        j += "  \"";
+        j += name;
+        j += "\": " + value + (last ? "\n" : ",\n");
+    };
+    field("file", JsonString(d.file));
+    field("container", JsonString(d.container));
+    field("stream", std::to_string(d.stream));
+    field("stream_hex", JsonString(StreamIdText(d.stream)));
+    field("version", JsonString(VersionName(d.version)));
+    field("layer", std::to_string(d.layer));
+    field("mode", JsonString(ModeName(d.mode)));
+    field("sample_rate", std::to_string(d.sampleRate));
+    field("channels", std::to_string(d.channels));
+    field("bit_rate",
+          std::string("{\"variable\": ") + (d.minBitRate != d.maxBitRate ? "true" : "false") +
+              ", \"first\": " + std::to_string(d.firstBitRate) + ", \"min\": " +
+              std::to_string(d.minBitRate) + ", \"max\": " + std::to_string(d.maxBitRate) +
+              ", \"average\": " + Format("%.0f", d.averageBitRate) + "}");
+    field("frames", std::to_string(d.frames));
+    field("samples", std::to_string(d.samples));
+    field("duration", Format("%.6f", d.duration));
+    field("duration_source", JsonString(d.durationSource));
+    if (d.infoFrame) {
+        std::string e = std::string("{\"kind\": ") + JsonString(d.infoFrame->KindName());
+        if (d.infoFrame->hasEncoderTag)
+            e += ", \"encoder\": " + JsonString(d.infoFrame->encoder) +
+                 ", \"delay\": " + std::to_string(d.infoFrame->encoderDelay) +
+                 ", \"padding\": " + std::to_string(d.infoFrame->encoderPadding);
+        field("info_frame", e + "}");
+    } else {
+        field("info_frame", "null");
+    }
+    field("gapless", d.gapless ? "true" : "false");
+    field("first_frame_offset", std::to_string(d.firstFrameOffset));
+    field("tag_bytes", "{\"start\": " + std::to_string(d.leadingTagBytes) +
+                           ", \"end\": " + std::to_string(d.trailingTagBytes) + "}");
+    field("truncated", d.truncated ? "true" : "false", true);
+    return j + "}\n";
+}
+
+} // namespace zavdecode
