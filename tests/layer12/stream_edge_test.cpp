@@ -1,6 +1,7 @@
 // Real streams under awkward input: garbage before the first frame, a stream
 // cut inside a frame, and sources that deliver in sizes other than 32768.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ const GarbageCase kGarbage[] = {
     {"longer_than_a_window", kLayerI, [](uint32_t) { return NoSyncNoise(70001, 12); }},
 };
 
+void PrintTo(const GarbageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GarbageFirst : public ::testing::TestWithParam<GarbageCase> {};
 
 TEST_P(GarbageFirst, DecodesAsTheCleanStream) {
@@ -169,6 +174,10 @@ const CutCase kCuts[] = {
     {"middle", kLayerII, 5, 418},          {"last_byte_missing", kLayerII, 5, -1},
     {"layer1_middle", kLayerI, 7, 300},    {"first_frame_middle", kLayerI, 0, 100},
 };
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CutStream : public ::testing::TestWithParam<CutCase> {};
 
@@ -244,6 +253,10 @@ const DeliveryCase kDeliveries[] = {
     {"layer1_sizes_32767", kLayerI, {32767}, false},
     {"layer1_sizes_300", kLayerI, {300}, true},
 };
+
+void PrintTo(const DeliveryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Deliveries : public ::testing::TestWithParam<DeliveryCase> {};
 
