@@ -1,6 +1,7 @@
 // Real streams under awkward input: garbage before the first frame, a stream
 // cut inside a frame, and sources that deliver in sizes other than 32768.
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -271,6 +272,8 @@ TEST_P(Deliveries, SamePcmUpToTheFirstFrameBeyondOneRefill) {
     ASSERT_EQ(first < frames.size(), c.garbled) << "first frame beyond one refill: " << first;
 
     DecodeResult got = DecodeBytes(bytes, c.sizes);
+    std::printf("    %-26s %zu frames, first beyond one refill %zu, %zu blocks decoded\n", c.name,
+                frames.size(), first, got.blocks.size());
     EXPECT_EQ(got.finalStatus, ZAV_STATUS_END_OF_STREAM);
     for (int32_t code : got.codes)
         EXPECT_TRUE(code == ZAV_STATUS_END_OF_STREAM || code == ZAV_STATUS_UNSUPPORTED_STREAM)
