@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/decoder/decoder_tables.h"
+#include "tests/layer3/stream_decode.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -70,7 +71,8 @@ TEST_P(Layer3Conformance, FullAccuracy) {
     std::vector<int16_t> ref = ReadPcm16(shared + "/vectors/" + name + ".pcm");
     ASSERT_FALSE(ref.empty()) << name;
 
-    DecodeResult shipped = DecodeBytes(bits);
+    StreamDecode decode = DecodeStream(bits);
+    const DecodeResult& shipped = decode.result;
     ASSERT_EQ(shipped.createStatus, 0);
     EXPECT_EQ(shipped.finalStatus, ZAV_STATUS_END_OF_STREAM);
     EXPECT_TRUE(shipped.codes.size() == 1) << name << ": codes other than the final -20";
@@ -90,6 +92,14 @@ TEST_P(Layer3Conformance, FullAccuracy) {
     EXPECT_LT(s.difference.rms, kFullAccuracyRms) << name;
     EXPECT_LE(s.difference.maxAbs, kFullAccuracyMax) << name;
     EXPECT_LE(a.difference.maxAbs, kFullAccuracyMax) << name;
+    const BlockStats& b = decode.stats;
+    std::printf(
+        "[ blocks   ] %-13s long %lld start %lld short %lld (mixed %lld) stop %lld | ms %lld "
+        "intensity %lld | reservoir %lld\n",
+        name.c_str(), (long long)b.normal, (long long)b.start, (long long)b.shortBlocks,
+        (long long)b.mixed, (long long)b.stop, (long long)b.midSide, (long long)b.intensity,
+        (long long)b.reservoir);
+    CheckFingerprint(name, Fingerprint(bits, shipped.blocks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Layer3Conformance,

@@ -1,0 +1,192 @@
+#include "tests/layer3/stream_decode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "audio/interface/stream.h"
+#include "tests/support/fake_source.h"
+
+namespace {
+
+void Count(const AudioStream* s, BlockStats* stats) {
+    const FrameHeader& h = s->header;
+    if (h.layerCode != 1) return;
+    const Layer3SideInfo& si = s->sideInfo;
+    const int channels = h.mode == 3 ? 1 : 2;
+    const int granules = h.id ? 2 : 1;
+    for (int g = 0; g < granules; g++)
+        for (int c = 0; c < channels; c++) {
+            const int gc = 2 * g + c;
+            const int type = si.windowSwitchingFlag[gc] ? si.blockType[gc] : 0;
+            if (si.windowSwitchingFlag[gc] && si.mixedBlockFlag[gc] && type == 2) stats->mixed++;
+            switch (type) {
+            case 0:
+                stats->normal++;
+                break;
+            case 1:
+                stats->start++;
+                break;
+            case 2:
+                stats->shortBlocks++;
+                break;
+            default:
+                stats->stop++;
+                break;
+            }
+        }
+    if (h.mode == 1 && (h.modeExtension & 2)) stats->midSide++;
+    if (h.mode == 1 && (h.modeExtension & 1)) stats->intensity++;
+    if (si.mainDataBegin > 0) stats->reservoir++;
+}
+
+const uint64_t kFnvOffset = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * kFnvPrime;
+    return h;
+}
+
+std::string Hex(uint64_t v) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+} // namespace
+
+StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
+                          std::vector<int32_t> deliverySizes) {
+    StreamDecode out;
+    FakeSource source(bytes);
+    source.deliverySizes = std::move(deliverySizes);
+    AudioStream* stream = nullptr;
+    out.result.createStatus = zavCreateAudioStream(&stream, source.table());
+    if (out.result.createStatus != 0) return out;
+    for (int call = 0; call < maxCalls; call++) {
+        AudioFrame* frame = nullptr;
+        int32_t status = zavGetNextAudioFrame(stream, &frame);
+        if (status == 0) {
+            DecodedBlock block;
+            block.channels = frame->channels;
+            block.sampleRate = frame->sampleRate;
+            block.bitRate = frame->bitRate;
+            block.samples.assign(frame->samples,
+                                 frame->samples +
+                                     size_t(frame->channels) * size_t(frame->samplesPerChannel));
+            out.result.blocks.push_back(std::move(block));
+            Count(stream, &out.stats);
+            continue;
+        }
+        out.result.codes.push_back(status);
+        out.result.finalStatus = status;
+        if (status == ZAV_STATUS_END_OF_STREAM) break;
+    }
+    zavDestroyAudioStream(stream);
+    return out;
+}
+
+uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks) {
+    uint64_t h = kFnvOffset;
+    for (const DecodedBlock& b : blocks) {
+        int32_t head[2] = {b.channels, int32_t(b.samples.size())};
+        h = Mix(h, head, sizeof head);
+        h = Mix(h, b.samples.data(), b.samples.size() * sizeof(int16_t));
+    }
+    return h;
+}
+
+uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
+    return Mix(kFnvOffset, bytes.data(), bytes.size());
+}
+
+std::string Fingerprint(const std::vector<uint8_t>& input,
+                        const std::vector<DecodedBlock>& blocks) {
+    return Hex(HashBytes(input)) + " " + Hex(HashBlocks(blocks));
+}
+
+std::map<std::string, std::string> ReadFingerprintFile(const std::string& path) {
+    std::map<std::string, std::string> entries;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos) entries[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return entries;
+}
+
+bool MergeFingerprintFile(const std::string& path, const std::map<std::string, std::string>& add) {
+    std::map<std::string, std::string> all = ReadFingerprintFile(path);
+    for (const auto& e : add) all[e.first] = e.second;
+    std::ofstream out(path, std::ios::trunc);
+    for (const auto& e : all) out << e.first << '\t' << e.second << '\n';
+    return bool(out);
+}
+
+std::vector<Layer3Fixture> Layer3Fixtures() {
+    std::vector<Layer3Fixture> rows;
+    const std::string dir = FixtureDir();
+    if (dir.empty()) return rows;
+    for (const std::vector<std::string>& f : ReadTsv(dir + "/manifest.tsv")) {
+        if (f.size() < 5 || f[0] == "file" || f[1] != "3") continue;
+        Layer3Fixture row;
+        row.file = f[0];
+        row.rate = std::atoi(f[2].c_str());
+        row.mode = f[3];
+        row.reference = f[4];
+        if (f.size() > 5) row.notes = f[5];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool FixturesRequired() {
+    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+namespace {
+
+std::map<std::string, std::string>& Kept() {
+    static std::map<std::string, std::string> kept;
+    return kept;
+}
+
+#if defined(ZAV_LAYER3_FINGERPRINTS_OUT)
+class FingerprintWriter : public testing::Environment {
+  public:
+    void TearDown() override {
+        if (!Kept().empty() && !MergeFingerprintFile(ZAV_LAYER3_FINGERPRINTS_OUT, Kept()))
+            std::printf("could not write %s\n", ZAV_LAYER3_FINGERPRINTS_OUT);
+    }
+};
+testing::Environment* const kWriter = testing::AddGlobalTestEnvironment(new FingerprintWriter);
+#endif
+
+} // namespace
+
+void CheckFingerprint(const std::string& name, const std::string& fingerprint) {
+    Kept()[name] = fingerprint;
+#if defined(ZAV_LAYER3_FINGERPRINTS_NATIVE)
+    static const std::map<std::string, std::string> native =
+        ReadFingerprintFile(ZAV_LAYER3_FINGERPRINTS_NATIVE);
+    auto it = native.find(name);
+    if (it == native.end()) {
+        std::string why = "no native fingerprint of " + name + " in " +
+                          ZAV_LAYER3_FINGERPRINTS_NATIVE + " (run the native tests first)";
+        if (FixturesRequired()) ADD_FAILURE() << why;
+        std::printf("    %s\n", why.c_str());
+        return;
+    }
+    const std::string input = fingerprint.substr(0, fingerprint.find(' '));
+    ASSERT_EQ(it->second.substr(0, it->second.find(' ')), input)
+        << "the native build decoded another version of " << name;
+    EXPECT_EQ(it->second, fingerprint) << name << ": PCM differs from the native build's";
+#endif
+}
