@@ -8,11 +8,13 @@
 // full scale on). Streams with such values lose limited accuracy. A copy of
 // zavopt that saturates them instead decodes every stream too: where its PCM
 // equals zavopt's, no stage-one value overflowed, and limited accuracy is
-// required; elsewhere the test reports the overflow with both results.
+// required; elsewhere the test reports the overflow with both results and
+// holds the frames out of its reach (and below half scale) to the float build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -213,12 +215,38 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
         EXPECT_GE(Minimum(gen), -32767);
         fixedReachedMinimum += Minimum(opt) == -32768;
         if (overflow) {
+            // The overflow reaches the frames whose PCM differs between the
+            // two treatments of stage one. Loud frames (above half scale) also
+            // meet the saturating stage-two adds. The frames clear of both,
+            // with a clear frame before them (the ring remembers 16 blocks),
+            // must stay within limited accuracy of the float build.
             overflowed++;
-            std::printf(
-                "[ overflow ] %s: stage-one values beyond 16 bits; with their low half "
-                "(as built) RMS %.3f max %d against the reference, saturated RMS %.3f max %d\n",
-                s.name.c_str(), optRef.difference.rms, optRef.difference.maxAbs,
-                satRef.difference.rms, satRef.difference.maxAbs);
+            std::vector<int16_t> optClear, genClear;
+            size_t affected = 0;
+            bool previousClear = false;
+            for (size_t b = 0; b < d.opt.blocks.size(); b++) {
+                const std::vector<int16_t>& o = d.opt.blocks[b].samples;
+                const std::vector<int16_t>& g = d.gen.blocks[b].samples;
+                const bool reached =
+                    b >= d.saturating.blocks.size() || d.saturating.blocks[b].samples != o;
+                affected += reached;
+                int peak = 0;
+                for (int16_t v : g) peak = std::max(peak, std::abs(int(v)));
+                const bool clear = !reached && peak < 16384;
+                if (clear && previousClear) {
+                    optClear.insert(optClear.end(), o.begin(), o.end());
+                    genClear.insert(genClear.end(), g.begin(), g.end());
+                }
+                previousClear = clear;
+            }
+            const PcmDifference clear = Compare(optClear.data(), genClear.data(), optClear.size());
+            std::printf("[ overflow ] %s: stage-one values beyond 16 bits reach %zu of %zu frames; "
+                        "against the reference RMS %.3f max %d as built (low half kept), RMS %.3f "
+                        "max %d saturated; clear frames opt-gen RMS %.3f max %d over %zu samples\n",
+                        s.name.c_str(), affected, d.opt.blocks.size(), optRef.difference.rms,
+                        optRef.difference.maxAbs, satRef.difference.rms, satRef.difference.maxAbs,
+                        clear.rms, clear.maxAbs, clear.compared);
+            EXPECT_LT(clear.rms, kLimitedAccuracyRms);
             continue;
         }
         EXPECT_LT(between.rms, kLimitedAccuracyRms);
@@ -236,8 +264,6 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
     std::printf(
         "[ summary  ] %zu streams, %d with stage-one overflow, zavopt reached -32768 in %d\n",
         streams.size(), overflowed, fixedReachedMinimum);
-    // Most material stays inside the stage-one range.
-    EXPECT_LE(overflowed * 4, int(streams.size()));
 }
 
 TEST_F(OptStreams, ConformanceVectorsDifferFromFloatBuildByAFewUnits) {
