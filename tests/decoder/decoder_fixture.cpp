@@ -1,0 +1,98 @@
+#include "tests/decoder/decoder_fixture.h"
+
+#include "audio/decoder/bit_reader.h"
+#include "audio/decoder/frame_driver.h"
+#include "audio/decoder/frame_header.h"
+#include "audio/decoder/synthesis.h"
+
+StreamFixture::StreamFixture(std::vector<uint8_t> bytes, std::vector<int32_t> deliveries)
+    : source_(std::move(bytes)) {
+    source_.deliverySizes = std::move(deliveries);
+    if (zavCreateAudioStream(&stream_, source_.table()) != 0) stream_ = nullptr;
+}
+
+StreamFixture::~StreamFixture() {
+    if (stream_) zavDestroyAudioStream(stream_);
+}
+
+int32_t StreamFixture::Next(std::vector<int16_t>* pcm) {
+    AudioFrame* frame = nullptr;
+    int32_t status = zavGetNextAudioFrame(stream_, &frame);
+    if (status == 0 && pcm)
+        pcm->assign(frame->samples,
+                    frame->samples + size_t(frame->channels) * size_t(frame->samplesPerChannel));
+    return status;
+}
+
+int32_t StreamFixture::DecodePayload(const HeaderFields& h, const std::vector<uint8_t>& payload) {
+    FrameHeader* header = &stream_->header;
+    SplitHeaderWord(HeaderWord(h), header);
+    header->bound = BoundForMode(header->mode, header->modeExtension);
+    stream_->frame.channels = ChannelCount(header->mode);
+    stream_->frame.bitRate =
+        LookupBitRate(header->version, header->layerCode, header->bitRateIndex);
+    stream_->frame.sampleRate = LookupSampleRate(header->version, header->samplingIndex);
+
+    BitReader* reader = stream_->bitReader;
+    for (size_t i = 0; i < size_t(kBitReaderBytes); i++) reader->buffer[i] = 0;
+    for (size_t i = 0; i < payload.size() && i < size_t(kBitReaderBytes); i++)
+        reader->begin[i / 4] |= uint32_t(payload[i]) << (24 - 8 * (i % 4));
+    StartPayload(reader, int32_t(payload.size()));
+    DecodeFramePayload(stream_);
+    return BitPosition(reader);
+}
+
+std::vector<int16_t> StreamFixture::Pcm() const {
+    const AudioFrame& f = stream_->frame;
+    return std::vector<int16_t>(f.samples,
+                                f.samples + size_t(f.channels) * size_t(f.samplesPerChannel));
+}
+
+std::vector<uint8_t> LayerIPayload(const LayerIData& d, size_t* bits) {
+    BitWriter w;
+    for (int sb = 0; sb < d.bound; sb++)
+        for (int ch = 0; ch < d.channels; ch++) w.Put(uint32_t(d.allocation[ch][sb]), 4);
+    for (int sb = d.bound; sb < 32; sb++) w.Put(uint32_t(d.allocation[0][sb]), 4);
+    for (int sb = 0; sb < 32; sb++)
+        for (int ch = 0; ch < d.channels; ch++) {
+            int a = sb < d.bound ? d.allocation[ch][sb] : d.allocation[0][sb];
+            if (a) w.Put(uint32_t(d.scaleIndex[ch][sb]), 6);
+        }
+    for (int s = 0; s < 12; s++) {
+        for (int sb = 0; sb < d.bound; sb++)
+            for (int ch = 0; ch < d.channels; ch++)
+                if (d.allocation[ch][sb]) w.Put(d.codes[s][ch][sb], d.allocation[ch][sb] + 1);
+        for (int sb = d.bound; sb < 32; sb++)
+            if (d.allocation[0][sb]) w.Put(d.codes[s][0][sb], d.allocation[0][sb] + 1);
+    }
+    if (bits) *bits = w.BitCount();
+    w.PadToByte();
+    return w.Take();
+}
+
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<int16_t> SynthesizeReference(const std::vector<std::vector<std::vector<float>>>& blocks,
+                                         int count) {
+    StreamFixture fresh;
+    AudioStream* s = fresh.stream();
+    const int channels = int(blocks.size());
+    const size_t perChannel = blocks[0].size();
+    s->frame.channels = channels;
+    std::vector<int16_t> pcm(size_t(channels) * perChannel * 32);
+    for (int ch = 0; ch < channels; ch++) {
+        int16_t* out = pcm.data() + ch;
+        for (size_t k = 0; k < perChannel; k++) {
+            float x[32] = {};
+            for (size_t n = 0; n < blocks[size_t(ch)][k].size() && n < 32; n++)
+                x[n] = blocks[size_t(ch)][k][n];
+            SynthesizeBlock(s, ch, x, out, count);
+            out += 32 * channels;
+        }
+    }
+    return pcm;
+}

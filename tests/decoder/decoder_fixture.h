@@ -1,0 +1,60 @@
+// Helpers for the decoder tests: a stream to decode through, frames written
+// field by field, a payload handed straight to the layer decoders, and PCM
+// synthesised directly from known subband samples for comparison.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/interface/stream.h"
+#include "tests/support/bit_writer.h"
+#include "tests/support/fake_source.h"
+
+// A created stream over the given bytes; destroyed with the fixture.
+class StreamFixture {
+  public:
+    explicit StreamFixture(std::vector<uint8_t> bytes = {}, std::vector<int32_t> deliveries = {});
+    ~StreamFixture();
+    StreamFixture(const StreamFixture&) = delete;
+    StreamFixture& operator=(const StreamFixture&) = delete;
+
+    bool ok() const { return stream_ != nullptr; }
+    AudioStream* stream() const { return stream_; }
+    FakeSource& source() { return source_; }
+
+    // One zavGetNextAudioFrame; the block's interleaved samples when it succeeds.
+    int32_t Next(std::vector<int16_t>* pcm = nullptr);
+
+    // Sets the header fields, channel count, bound and rates as the frame
+    // driver would for h, loads payload into the bit reader and runs
+    // DecodeFramePayload. Returns the number of payload bits read.
+    int32_t DecodePayload(const HeaderFields& h, const std::vector<uint8_t>& payload);
+    // The PCM of the last decoded frame.
+    std::vector<int16_t> Pcm() const;
+
+  private:
+    FakeSource source_;
+    AudioStream* stream_ = nullptr;
+};
+
+// The fields of a Layer I frame's audio data, written in bitstream order by
+// LayerIPayload: allocations (shared above the bound), scale factors of the
+// allocated subbands, then 12 blocks of sample codes.
+struct LayerIData {
+    int channels = 2;
+    int bound = 32;
+    int allocation[2][32] = {};
+    int scaleIndex[2][32] = {};
+    uint32_t codes[12][2][32] = {}; // above the bound only codes[..][0][..] is written
+};
+std::vector<uint8_t> LayerIPayload(const LayerIData& d, size_t* bits = nullptr);
+
+// Frames concatenated.
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts);
+
+// Synthesises blocks of subband samples on a fresh stream, block after block
+// and channel after channel as the layer decoders hand them over, and
+// returns the interleaved PCM. blocks[ch][k] is block k of channel ch; count
+// is the number of leading subbands filled.
+std::vector<int16_t> SynthesizeReference(const std::vector<std::vector<std::vector<float>>>& blocks,
+                                         int count);

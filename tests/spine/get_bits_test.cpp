@@ -1,0 +1,133 @@
+// GetBits: n bits (0..32) most significant first, the bits above bit n-1 left
+// unmasked, reads across words joined in order, and zero bits beyond the
+// reader's buffer.
+#include <memory>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "audio/decoder/bit_reader.h"
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(BitReader* r) const { ReleaseBitReader(r); }
+};
+using ReaderPtr = std::unique_ptr<BitReader, ReaderDeleter>;
+
+ReaderPtr ReaderWith(const std::vector<uint32_t>& words) {
+    ReaderPtr r(CreateBitReader());
+    for (size_t i = 0; i < words.size(); i++) r->begin[i] = words[i];
+    StartPayload(r.get(), int32_t(4 * words.size()));
+    return r;
+}
+
+// What a read of n bits ending at bit position end returns: the low 32 bits
+// of the bits from the start of the word in which the read began up to end.
+uint32_t Expected(const std::vector<uint32_t>& words, int64_t start, int n) {
+    int64_t w = start / 32;
+    int e = int(start % 32) + n; // bits of the two-word window taken
+    if (e == 0) return 0;
+    auto word = [&](int64_t i) {
+        return i < int64_t(words.size()) ? uint64_t(words[size_t(i)]) : 0u;
+    };
+    uint64_t pair = word(w) << 32 | word(w + 1);
+    return uint32_t(pair >> (64 - e));
+}
+
+TEST(GetBits, ThirtyTwoBitsAtAWordStartReturnTheWordAndMoveOn) {
+    ReaderPtr r = ReaderWith({0xDEADBEEFu, 0x01234567u});
+    EXPECT_EQ(GetBits(r.get(), 32), 0xDEADBEEFu);
+    EXPECT_EQ(r->cursor, r->begin + 1);
+    EXPECT_EQ(r->bitIndex, 31);
+    EXPECT_EQ(GetBits(r.get(), 32), 0x01234567u);
+    EXPECT_EQ(BitPosition(r.get()), 64);
+}
+
+TEST(GetBits, ZeroBitsConsumeNothing) {
+    ReaderPtr r = ReaderWith({0xF0F0F0F0u, 0x12345678u});
+    EXPECT_EQ(GetBits(r.get(), 0), 0u);
+    EXPECT_EQ(BitPosition(r.get()), 0);
+    GetBits(r.get(), 12);
+    EXPECT_EQ(GetBitsMasked(r.get(), 0), 0u);
+    EXPECT_EQ(BitPosition(r.get()), 12);
+    EXPECT_EQ(GetBitsMasked(r.get(), 4), 0x0u);
+    EXPECT_EQ(GetBitsMasked(r.get(), 4), 0xFu);
+}
+
+TEST(GetBits, UpperBitsRepeatWhatWasReadBefore) {
+    ReaderPtr r = ReaderWith({0xABCD1234u});
+    EXPECT_EQ(GetBits(r.get(), 4), 0xAu);
+    EXPECT_EQ(GetBits(r.get(), 4), 0xABu);
+    EXPECT_EQ(GetBits(r.get(), 4) & 0xFu, 0xCu);
+}
+
+TEST(GetBits, ReadAcrossAWordJoinsTailAndHead) {
+    ReaderPtr r = ReaderWith({0x12345678u, 0x9ABCDEF0u});
+    GetBits(r.get(), 28);
+    EXPECT_EQ(GetBitsMasked(r.get(), 8), 0x89u);
+    EXPECT_EQ(r->cursor, r->begin + 1);
+    EXPECT_EQ(r->bitIndex, 27);
+    // Unmasked, the crossing read carries the rest of the previous word.
+    ReaderPtr again = ReaderWith({0x12345678u, 0x9ABCDEF0u});
+    GetBits(again.get(), 28);
+    EXPECT_EQ(GetBits(again.get(), 8), 0x23456789u);
+    // 32 bits from the middle of a word.
+    ReaderPtr mid = ReaderWith({0x12345678u, 0x9ABCDEF0u});
+    GetBits(mid.get(), 12);
+    EXPECT_EQ(GetBits(mid.get(), 32), 0x456789ABu);
+}
+
+TEST(GetBits, ReadThatUsesUpAWordMovesToTheNext) {
+    ReaderPtr r = ReaderWith({0x80000001u, 0xC0000000u});
+    EXPECT_EQ(GetBits(r.get(), 31) & 0x7FFFFFFFu, 0x40000000u);
+    EXPECT_EQ(r->cursor, r->begin);
+    EXPECT_EQ(r->bitIndex, 0);
+    EXPECT_EQ(GetBits(r.get(), 1) & 1u, 1u);
+    EXPECT_EQ(r->cursor, r->begin + 1);
+    EXPECT_EQ(r->bitIndex, 31);
+    EXPECT_EQ(GetBitsMasked(r.get(), 2), 3u);
+}
+
+TEST(GetBits, RandomReadsMatchTheBitString) {
+    std::mt19937 rng(7);
+    std::vector<uint32_t> words(64);
+    for (uint32_t& w : words) w = uint32_t(rng());
+    ReaderPtr r = ReaderWith(words);
+    std::uniform_int_distribution<int> width(0, 32);
+    int64_t position = 0;
+    while (position + 32 <= 32 * int64_t(words.size())) {
+        int n = width(rng);
+        uint32_t want = Expected(words, position, n);
+        ASSERT_EQ(GetBits(r.get(), n), want) << n << " bits at " << position;
+        position += n;
+        ASSERT_EQ(BitPosition(r.get()), position);
+        ASSERT_GE(r->bitIndex, 0);
+        ASSERT_LE(r->bitIndex, 31);
+    }
+}
+
+TEST(GetBits, ReadsBeyondTheBufferGiveZeroBits) {
+    ReaderPtr r(CreateBitReader());
+    for (int i = 0; i < kBitReaderWords; i++) r->begin[i] = 0xFFFFFFFFu;
+    StartPayload(r.get(), kBitReaderBytes);
+    MoveBits(r.get(), 8 * kBitReaderBytes - 8); // the last byte
+    EXPECT_EQ(GetBits(r.get(), 16) & 0xFFFFu, 0xFF00u);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(GetBitsMasked(r.get(), 32), 0u) << "read " << i;
+    EXPECT_EQ(GetBitsMasked(r.get(), 5), 0u);
+    EXPECT_EQ(BitPosition(r.get()), 8 * kBitReaderBytes + 8 + 3200 + 5);
+}
+
+TEST(BitReader, ResetClearsTheBufferAndTheCursor) {
+    ReaderPtr r = ReaderWith({1u, 2u, 3u});
+    GetBits(r.get(), 40);
+    ResetBitReader(r.get());
+    EXPECT_EQ(r->cursor, nullptr);
+    EXPECT_EQ(r->end, nullptr);
+    EXPECT_EQ(r->begin, reinterpret_cast<uint32_t*>(r->buffer));
+    EXPECT_EQ(r->bitIndex, 31);
+    EXPECT_EQ(r->bufferSize, kBitReaderBytes);
+    for (int i = 0; i < kBitReaderWords; i++) ASSERT_EQ(r->begin[i], 0u);
+}
+
+} // namespace

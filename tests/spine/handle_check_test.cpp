@@ -1,0 +1,175 @@
+// Every function that takes a stream handle refuses a bad one before doing
+// anything: null gives -7; a zero-filled record, a record without the tag and
+// memory that cannot be read give -15; the caller's out-arguments are left as
+// they were.
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/interface/zav.h"
+#include "tests/spine/unreadable_memory.h"
+#include "tests/support/test_data.h"
+
+namespace {
+
+// Out-arguments for the calls, filled with a pattern that must survive.
+struct Outs {
+    AudioFrame* frame;
+    AudioStreamInfo info;
+    AudioStreamInfo2 info2;
+    AudioSourceInfo sourceInfo;
+    AudioAbsPosition abs;
+    int32_t value;
+    double position;
+    AudioFrame convertFrame;
+};
+
+void FillPattern(Outs* o) {
+    std::memset(o, 0xA5, sizeof *o);
+}
+
+struct HandleCase {
+    const char* name;
+    std::function<int32_t(AudioStream*, Outs&)> call;
+};
+
+// clang-format off
+const HandleCase kHandleCases[] = {
+    {"DestroyAudioStream", [](AudioStream* s, Outs&) { return zavDestroyAudioStream(s); }},
+    {"ConnectAudioStream", [](AudioStream* s, Outs&) { return zavConnectAudioStream(s); }},
+    {"DisconnectAudioStream", [](AudioStream* s, Outs&) { return zavDisconnectAudioStream(s); }},
+    {"GetNextAudioFrame", [](AudioStream* s, Outs& o) { return zavGetNextAudioFrame(s, &o.frame); }},
+    {"GetAudioStreamInfo", [](AudioStream* s, Outs& o) { return zavGetAudioStreamInfo(s, &o.info); }},
+    {"GetAudioStreamInfo2", [](AudioStream* s, Outs& o) { return zavGetAudioStreamInfo2(s, &o.info2); }},
+    {"TestAudioStream", [](AudioStream* s, Outs& o) { return zavTestAudioStream(s, &o.sourceInfo); }},
+    {"SetActiveAudioLayer", [](AudioStream* s, Outs&) { return zavSetActiveAudioLayer(s, 0x1C1); }},
+    {"GetActiveAudioLayer", [](AudioStream* s, Outs& o) { return zavGetActiveAudioLayer(s, &o.value); }},
+    {"SetRateAudioPosition", [](AudioStream* s, Outs&) { return zavSetRateAudioPosition(s, 100.0); }},
+    {"SetTimeAudioPosition", [](AudioStream* s, Outs&) { return zavSetTimeAudioPosition(s, 1.0); }},
+    {"SetAbsAudioPosition", [](AudioStream* s, Outs&) { return zavSetAbsAudioPosition(s, AudioAbsPosition{{1, 2, 3}}); }},
+    {"GetRateAudioPosition", [](AudioStream* s, Outs& o) { return zavGetRateAudioPosition(s, &o.position); }},
+    {"GetTimeAudioPosition", [](AudioStream* s, Outs& o) { return zavGetTimeAudioPosition(s, &o.position); }},
+    {"GetAbsAudioPosition", [](AudioStream* s, Outs& o) { return zavGetAbsAudioPosition(s, &o.abs); }},
+    {"InitAudioFrameConversion", [](AudioStream* s, Outs&) { return zavInitAudioFrameConversion(s, 22050); }},
+    {"ConvertAudioFrame", [](AudioStream* s, Outs& o) { return zavConvertAudioFrame(s, &o.convertFrame); }},
+    {"SetUserAudioCallback", [](AudioStream* s, Outs&) { return zavSetUserAudioCallback(s, nullptr, 7); }},
+    {"SetAudioSP_DynRangeCompression", [](AudioStream* s, Outs&) { return zavSetAudioSP_DynRangeCompression(s, 1); }},
+    {"GetAudioSP_DynRangeCompression", [](AudioStream* s, Outs& o) { return zavGetAudioSP_DynRangeCompression(s, &o.value); }},
+    {"SetAudioSP_System", [](AudioStream* s, Outs&) { return zavSetAudioSP_System(s, 1); }},
+    {"GetAudioSP_System", [](AudioStream* s, Outs& o) { return zavGetAudioSP_System(s, &o.value); }},
+    {"SetAudioSP_PseudoSurround", [](AudioStream* s, Outs&) { return zavSetAudioSP_PseudoSurround(s, 1); }},
+    {"GetAudioSP_PseudoSurround", [](AudioStream* s, Outs& o) { return zavGetAudioSP_PseudoSurround(s, &o.value); }},
+    {"SetAudioSP_SurroundType", [](AudioStream* s, Outs&) { return zavSetAudioSP_SurroundType(s, 1); }},
+    {"GetAudioSP_SurroundType", [](AudioStream* s, Outs& o) { return zavGetAudioSP_SurroundType(s, &o.value); }},
+};
+// clang-format on
+
+enum class BadHandle { Null, ZeroFilled, WrongTag, NoAccess, Unmapped, Straddling };
+
+const char* Name(BadHandle kind) {
+    switch (kind) {
+    case BadHandle::Null:
+        return "Null";
+    case BadHandle::ZeroFilled:
+        return "ZeroFilled";
+    case BadHandle::WrongTag:
+        return "WrongTag";
+    case BadHandle::NoAccess:
+        return "NoAccess";
+    case BadHandle::Unmapped:
+        return "Unmapped";
+    case BadHandle::Straddling:
+        return "Straddling";
+    }
+    return "?";
+}
+
+// A record as large as any stream, all zero but for its first bytes.
+alignas(64) uint8_t gBlock[1 << 17];
+
+class HandleCheckTest : public ::testing::TestWithParam<std::tuple<HandleCase, BadHandle>> {
+  protected:
+    UnreadableMemory pages_;
+
+    AudioStream* Handle(BadHandle kind) {
+        std::memset(gBlock, 0, sizeof gBlock);
+        switch (kind) {
+        case BadHandle::Null:
+            return nullptr;
+        case BadHandle::ZeroFilled:
+            break;
+        case BadHandle::WrongTag:
+            std::memcpy(gBlock, "2vaz", 4);
+            break; // the tag's bytes reversed
+        case BadHandle::NoAccess:
+            return static_cast<AudioStream*>(pages_.noAccess());
+        case BadHandle::Unmapped:
+            return static_cast<AudioStream*>(pages_.unmapped());
+        case BadHandle::Straddling:
+            return static_cast<AudioStream*>(pages_.straddling());
+        }
+        return reinterpret_cast<AudioStream*>(gBlock);
+    }
+};
+
+TEST_P(HandleCheckTest, RefusesBadHandleAndTouchesNothing) {
+    const HandleCase& c = std::get<0>(GetParam());
+    BadHandle kind = std::get<1>(GetParam());
+    ASSERT_TRUE(pages_.ok()) << "could not set up unreadable pages";
+    AudioStream* handle = Handle(kind);
+
+    Outs outs, expected;
+    FillPattern(&outs);
+    FillPattern(&expected);
+    int32_t status = c.call(handle, outs);
+
+    int32_t want =
+        kind == BadHandle::Null ? ZAV_STATUS_INVALID_ARGUMENT : ZAV_STATUS_INVALID_HANDLE;
+    EXPECT_EQ(status, want);
+    EXPECT_EQ(std::memcmp(&outs, &expected, sizeof outs), 0) << "an out-argument was written";
+    if (kind == BadHandle::ZeroFilled) {
+        for (uint8_t b : gBlock) ASSERT_EQ(b, 0) << "the refused record was written";
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<HandleCheckTest::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + Name(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllHandleFunctions, HandleCheckTest,
+    ::testing::Combine(::testing::ValuesIn(kHandleCases),
+                       ::testing::Values(BadHandle::Null, BadHandle::ZeroFilled,
+                                         BadHandle::WrongTag, BadHandle::NoAccess,
+                                         BadHandle::Unmapped, BadHandle::Straddling)),
+    CaseName);
+
+TEST(HandleCheck, TableCoversEveryHandleFunction) {
+    // Every export but the five that take no stream is in the table above.
+    const std::set<std::string> noHandle = {"zavCreateAudioStream", "zavCreateAudioFrame",
+                                            "zavCopyAudioFrame", "zavDestroyAudioFrame",
+                                            "zavGetAudioLibraryVersion"};
+    std::set<std::string> tested;
+    for (const HandleCase& c : kHandleCases) tested.insert(std::string("zav") + c.name);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFile(ZAV_EXPORTS_LIST, &bytes)) << ZAV_EXPORTS_LIST;
+    std::istringstream names(std::string(bytes.begin(), bytes.end()));
+    std::string name;
+    size_t exports = 0;
+    while (names >> name) {
+        exports++;
+        if (!noHandle.count(name)) {
+            EXPECT_EQ(tested.count(name), 1u) << name << " is not checked";
+        }
+    }
+    EXPECT_EQ(exports, 31u);
+    EXPECT_EQ(tested.size(), exports - noHandle.size());
+}
+
+} // namespace
