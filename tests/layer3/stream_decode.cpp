@@ -61,16 +61,23 @@ std::string Hex(uint64_t v) {
 } // namespace
 
 StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
-                          std::vector<int32_t> deliverySizes) {
+                          std::vector<int32_t> deliverySizes, int stallLimit) {
     StreamDecode out;
     FakeSource source(bytes);
     source.deliverySizes = std::move(deliverySizes);
     AudioStream* stream = nullptr;
     out.result.createStatus = zavCreateAudioStream(&stream, source.table());
     if (out.result.createStatus != 0) return out;
+    int refusals = 0;
     for (int call = 0; call < maxCalls; call++) {
         AudioFrame* frame = nullptr;
         int32_t status = zavGetNextAudioFrame(stream, &frame);
+        refusals = status == ZAV_STATUS_UNSUPPORTED_STREAM ? refusals + 1 : 0;
+        if (stallLimit > 0 && refusals >= stallLimit) {
+            out.stalled = true;
+            out.result.finalStatus = status;
+            break;
+        }
         if (status == 0) {
             DecodedBlock block;
             block.channels = frame->channels;
@@ -83,7 +90,7 @@ StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
             Count(stream, &out.stats);
             continue;
         }
-        out.result.codes.push_back(status);
+        if (out.result.codes.size() < 4096) out.result.codes.push_back(status);
         out.result.finalStatus = status;
         if (status == ZAV_STATUS_END_OF_STREAM) break;
     }

@@ -21,12 +21,14 @@ struct BlockStats {
 struct StreamDecode {
     DecodeResult result;
     BlockStats stats;
+    bool stalled = false; // stopped after stallLimit refusals (-14) in a row
 };
 
 // Decodes to the end of the stream (-20) or maxCalls calls, in 32768-byte
-// deliveries unless sizes are given.
+// deliveries unless sizes are given. With a stall limit, that many -14 in a
+// row end the decode too.
 StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls = 1 << 20,
-                          std::vector<int32_t> deliverySizes = {});
+                          std::vector<int32_t> deliverySizes = {}, int stallLimit = 0);
 
 // FNV-1a over each block's channel count, sample count and samples.
 uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks);
