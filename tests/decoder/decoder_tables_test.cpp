@@ -2,6 +2,7 @@
 // beside the project (../shared/iso-tables): the synthesis window as printed,
 // the Layer II allocation tables and the classes of quantisation.
 #include <cstdlib>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ struct SetCase {
     const char* key;
     AllocationSetIndex set;
 };
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.key;
+}
 
 class AllocationTableTest : public ::testing::TestWithParam<SetCase> {};
 

@@ -1,6 +1,7 @@
 // With the protection bit 0, the 16-bit error check word after the header is
 // passed over unverified: the layer decoder never sees it, and a wrong check
 // word decodes exactly like a frame without one.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "tests/decoder/decoder_fixture.h"
@@ -38,6 +39,9 @@ struct CheckWordCase {
     int layerCode, bitRateIndex, mode;
     std::vector<uint8_t> (*audioData)();
 };
+void PrintTo(const CheckWordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ErrorCheckWordTest : public ::testing::TestWithParam<CheckWordCase> {};
 

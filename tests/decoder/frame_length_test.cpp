@@ -1,5 +1,6 @@
 // Frame and side-information lengths from the header, and the rate tables
 // they are computed from.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "audio/decoder/frame_header.h"
@@ -12,6 +13,9 @@ struct LengthCase {
     HeaderFields fields;
     int32_t bitRate, sampleRate, frameLength, sideInfo;
 };
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 HeaderFields Fields(int version, int layerCode, int bitRateIndex, int samplingIndex, int padding,
                     int mode) {

@@ -1,6 +1,7 @@
 // The header search of the frame driver: the template lock on the first
 // header, unlocking on a mismatch or a bad field, free-format headers passed
 // over with the lock kept, and garbage skipped.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "audio/decoder/frame_header.h"
@@ -90,6 +91,9 @@ struct BadFieldCase {
     const char* name;
     HeaderFields header;
 };
+void PrintTo(const BadFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 HeaderFields WithLayerCode(int layerCode) {
     HeaderFields h = LayerII(2);

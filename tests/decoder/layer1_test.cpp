@@ -1,6 +1,7 @@
 // Layer I: requantisation of the sample codes, what a frame reads, and the
 // PCM it yields compared with the synthesis of the samples it should carry.
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,9 @@ struct ZeroCase {
     const char* name;
     int mode, modeExtension, bits;
 };
+void PrintTo(const ZeroCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerIZeroAllocationTest : public ::testing::TestWithParam<ZeroCase> {};
 

@@ -2,6 +2,7 @@
 // scale factor selection patterns, grouped and ungrouped requantisation and
 // the intensity region, checked against the synthesis of the samples the
 // frame should carry.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "audio/decoder/decoder_tables.h"
@@ -38,6 +39,9 @@ struct SelectionCase {
     int32_t sampleRate;
     AllocationSetIndex set;
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const SelectionCase kSelections[] = {
@@ -90,6 +94,9 @@ struct FrameBitsCase {
     HeaderFields header;
     AllocationSetIndex set;
 };
+void PrintTo(const FrameBitsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const FrameBitsCase kFrameBits[] = {
@@ -177,6 +184,9 @@ struct ScfsiCase {
     std::vector<int> fields; // 6-bit fields as transmitted
     int f0, f1, f2;
 };
+void PrintTo(const ScfsiCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScfsiTest : public ::testing::TestWithParam<ScfsiCase> {};
 
@@ -239,6 +249,9 @@ struct GroupedCase {
     uint32_t codeword;
     int steps[3]; // samples in units of the step m / 3, first sample first
 };
+void PrintTo(const GroupedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupedCodewordTest : public ::testing::TestWithParam<GroupedCase> {};
 

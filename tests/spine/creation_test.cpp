@@ -1,6 +1,7 @@
 // zavCreateAudioStream: the answers of the source's two information requests
 // and of the open request, what each creation returns, and that a failed
 // creation leaves *out null and the source closed again.
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ struct CreationCase {
     int32_t status;
     int infoRequests, opens, closes;
 };
+void PrintTo(const CreationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const CreationCase kCases[] = {

@@ -4,6 +4,7 @@
 // they were.
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +39,9 @@ struct HandleCase {
     const char* name;
     std::function<int32_t(AudioStream*, Outs&)> call;
 };
+void PrintTo(const HandleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const HandleCase kHandleCases[] = {

@@ -1,6 +1,7 @@
 // ReadHeaderWord: the next FF followed by a byte of at least E0 and two more
 // bytes, also when those four bytes straddle a refill.
 #include <cstring>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ struct WordCase {
     uint32_t word;
     int32_t offsetAfter; // cursor after the word
 };
+void PrintTo(const WordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeaderWordTest : public ::testing::TestWithParam<WordCase> {};
 

@@ -1,5 +1,6 @@
 // Each exported function passes on exactly the codes of its list; every other
 // code becomes -1.
+#include <ostream>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ struct ListCase {
     ZavFunction function;
     std::set<int32_t> passed;
 };
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const ListCase kLists[] = {

@@ -2,6 +2,7 @@
 // delivered, history offsets follow the window and are dropped below -2048,
 // and an empty delivery abandons to the recovery point.
 #include <cstring>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ struct HistoryCase {
     int32_t delivery; // bytes per read
     int refills;
 };
+void PrintTo(const HistoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefillHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 

@@ -1,6 +1,7 @@
 // SkipToSync: after the first FF and any further bytes whose high nibble is
 // F, the cursor goes two bytes before the first other byte.
 #include <cstring>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ struct SyncCase {
     std::vector<uint8_t> bytes;
     int32_t offset; // where the cursor ends
 };
+void PrintTo(const SyncCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SkipToSyncTest : public ::testing::TestWithParam<SyncCase> {};
 

@@ -1,5 +1,6 @@
 // The initial stream: the first list entry of kind 2, else 448, sent to the
 // source with request 9 and kept as the source left it.
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ struct ListCase {
     std::vector<AudioSourceStreamEntry> entries;
     int32_t selected;
 };
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<AudioSourceStreamEntry> KindTwoOnlyAt(size_t position, size_t count) {
     std::vector<AudioSourceStreamEntry> list;
