@@ -1,0 +1,53 @@
+// Sample filters for trying and testing the configurator: the class factory.
+#include "configurator/sample_filters/class_factory.h"
+
+#include "configurator/sample_filters/server_module.h"
+
+namespace velm_sample {
+
+ClassFactory::ClassFactory(REFCLSID clsid, CreateFunction create) : clsid_(clsid), create_(create) {
+    HoldServer();
+}
+
+ClassFactory::~ClassFactory() {
+    ReleaseServer();
+}
+
+STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
+    return InterlockedIncrement(&references_);
+}
+
+STDMETHODIMP_(ULONG) ClassFactory::Release() {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return left;
+}
+
+STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    // None of the samples is written to be aggregated.
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    return create_(clsid_, iid, object);
+}
+
+STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
+    if (lock)
+        HoldServer();
+    else
+        ReleaseServer();
+    return S_OK;
+}
+
+} // namespace velm_sample

@@ -1,0 +1,32 @@
+// Sample filters for trying and testing the configurator: the class factory
+// that COM gets for each of the server's classes.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+namespace velm_sample {
+
+// Makes a new object of one class and hands out the interface asked for.
+using CreateFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
+
+class ClassFactory : public IClassFactory {
+  public:
+    ClassFactory(REFCLSID clsid, CreateFunction create);
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
+    STDMETHODIMP LockServer(BOOL lock) override;
+
+  private:
+    virtual ~ClassFactory();
+
+    LONG references_ = 1;
+    CLSID clsid_;
+    CreateFunction create_;
+};
+
+} // namespace velm_sample

@@ -1,0 +1,51 @@
+// Sample filters for trying and testing the configurator: the entry points
+// that COM calls on the in-process server.
+#include "configurator/sample_filters/server_module.h"
+
+#include "configurator/sample_filters/catalog.h"
+#include "configurator/sample_filters/class_factory.h"
+
+#include <objbase.h>
+
+namespace velm_sample {
+namespace {
+
+HINSTANCE g_instance = nullptr;
+LONG g_holds = 0;
+
+} // namespace
+
+HINSTANCE ModuleInstance() {
+    return g_instance;
+}
+void HoldServer() {
+    InterlockedIncrement(&g_holds);
+}
+void ReleaseServer() {
+    InterlockedDecrement(&g_holds);
+}
+
+} // namespace velm_sample
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        velm_sample::g_instance = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    const velm_sample::CreateFunction create = velm_sample::FindCreateFunction(clsid);
+    if (create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    velm_sample::ClassFactory* factory = new velm_sample::ClassFactory(clsid, create);
+    const HRESULT result = factory->QueryInterface(iid, object);
+    factory->Release();
+    return result;
+}
+
+STDAPI DllCanUnloadNow() {
+    return velm_sample::g_holds == 0 ? S_OK : S_FALSE;
+}
