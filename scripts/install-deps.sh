@@ -10,6 +10,8 @@ PACKAGES=(
     # 32-bit Windows cross build and its test runs
     mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32
     xvfb xdotool imagemagick
+    # benchmarks
+    time bc
     # encoders and peer decoders for fixtures and comparisons
     lame twolame ffmpeg sox mpg123
 )
