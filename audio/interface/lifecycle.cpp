@@ -93,6 +93,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
     if (!out || !source) return ZAV_STATUS_INVALID_ARGUMENT;
     *out = nullptr;
     AudioStream* stream = nullptr;
+    AudioSourceStreamEntry* list = nullptr; // the stream list while it is held
     try {
         AudioSourceInfo info{};
         int32_t answer = source->information(source, &info);
@@ -110,7 +111,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         answer = OpenSource(stream);
         if (answer != ZAV_STATUS_OK) return FailCreation(stream, answer);
 
-        AudioSourceStreamEntry* list = static_cast<AudioSourceStreamEntry*>(
+        list = static_cast<AudioSourceStreamEntry*>(
             std::calloc(kStreamListCapacity, sizeof(AudioSourceStreamEntry)));
         AudioSourceInfo listed{};
         listed.entryCount = listed.capacity = list ? kStreamListCapacity : 0;
@@ -118,10 +119,12 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         answer = source->information(source, &listed);
         if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) {
             std::free(list);
+            list = nullptr;
             return FailCreation(stream, answer);
         }
         if (listed.streamType == 0) {
             std::free(list);
+            list = nullptr;
             return FailCreation(stream, ZAV_STATUS_UNSUPPORTED_STREAM);
         }
 
@@ -135,6 +138,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
             }
         }
         std::free(list);
+        list = nullptr;
         source->request(source, stream->input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, &identifier);
         stream->selectedStream = identifier;
 
@@ -146,6 +150,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         return ZAV_STATUS_OK;
     } catch (...) {
         // A host callback that throws ends the creation like any other failure.
+        std::free(list);
         *out = nullptr;
         if (stream) {
             try {
