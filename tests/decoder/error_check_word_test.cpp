@@ -26,7 +26,7 @@ std::vector<uint8_t> LayerIAudioData() {
 std::vector<uint8_t> LayerIIAudioData() {
     BitWriter w;
     w.Put(1, 4);
-    w.Put(0, 88 - 4);
+    for (int bits = 4; bits < 88; bits += 4) w.Put(0, 4); // the other 26 subbands' allocations
     w.Put(2, 2);
     w.Put(21, 6);
     for (int g = 0; g < 12; g++) w.Put(uint32_t(5 + g), 5);

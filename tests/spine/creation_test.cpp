@@ -2,6 +2,8 @@
 // and of the open request, what each creation returns, and that a failed
 // creation leaves *out null and the source closed again.
 #include <ostream>
+#include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,45 @@ TEST(Creation, ThrowingSourceEndsCreationWithFailed) {
     EXPECT_EQ(zavCreateAudioStream(&stream, source.table()), -1);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(source.calls.close, 1);
+}
+
+// A source whose second information answer fails creation and whose close
+// request then throws.
+struct ThrowingCloseSource {
+    AudioSource table{};
+    int informationCalls = 0;
+    int closeCalls = 0;
+
+    static ThrowingCloseSource* Of(const AudioSource* t) {
+        return reinterpret_cast<ThrowingCloseSource*>(const_cast<AudioSource*>(t));
+    }
+    static int32_t ZAV_CALL Information(const AudioSource* t, AudioSourceInfo* info) {
+        info->streamType = 1;
+        info->entryCount = 0;
+        return ++Of(t)->informationCalls == 1 ? 0 : -5;
+    }
+    static int32_t ZAV_CALL OpenClose(const AudioSource* t, void** cell, int32_t mode) {
+        if (mode == ZAV_SOURCE_OPEN) {
+            *cell = Of(t);
+            return 0;
+        }
+        Of(t)->closeCalls++;
+        throw std::runtime_error("close failed");
+    }
+    ThrowingCloseSource() {
+        table.information = Information;
+        table.openClose = OpenClose;
+    }
+};
+static_assert(offsetof(ThrowingCloseSource, table) == 0, "the table opens the record");
+
+TEST(Creation, CloseThatThrowsDuringAFailedCreationStillReleasesEverything) {
+    ThrowingCloseSource source;
+    AudioStream* stream = reinterpret_cast<AudioStream*>(uintptr_t(0x1000));
+    EXPECT_EQ(zavCreateAudioStream(&stream, &source.table), -1);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(source.informationCalls, 2);
+    EXPECT_GE(source.closeCalls, 1);
 }
 
 } // namespace
