@@ -70,12 +70,16 @@ void Imdct36(float* x, float* y) {
 }
 
 void Imdct12(const float* x, float* z) {
-    for (int i = 0; i < 12; i++) z[i] = 0.0f;
-    for (int i = 30; i < 36; i++) z[i] = 0.0f;
+    // Each window adds onto the six outputs that the window before set, as
+    // stored: in single precision. The carried values go through memory that
+    // the optimiser must not look through: GCC 12's SLP vectoriser at -O3 on
+    // x86-64 otherwise adds the unrounded products, and the two platforms'
+    // PCM would differ.
+    volatile float carry[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; i++) z[i] = 0.0f;
     for (int w = 0; w < 3; w++) {
         const float* in = x + 6 * w;
         const double x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3], x4 = in[4], x5 = in[5];
-        float* out = z + 6 + 6 * w;
 
         const double c = (x1 + x2) * 0.866025403;
         const double g = x3 + x4;
@@ -85,25 +89,33 @@ void Imdct12(const float* x, float* z) {
         const double b = (a + x2 + x3) * 0.866025403;
 
         const double l = (0.5 * f + a + b) * 0.51763809;
-        double u = c + h - l, v = c + h + l;
-        out[2] = float(out[2] + 2.3319511 * u);
-        out[3] = float(out[3] + -3.039058 * u);
-        out[8] = float(-0.40009958 * v);
-        out[9] = float(-0.3070072 * v);
-
+        const double u1 = c + h - l, v1 = c + h + l;
         const double m = (a - f) * 0.707106781;
-        u = x0 - g - m, v = x0 - g + m;
-        out[1] = float(out[1] + 0.5 * u);
-        out[4] = float(out[4] + -1.2071068 * u);
-        out[7] = float(-0.5 * v);
-        out[10] = float(-0.20710678 * v);
-
+        const double u2 = x0 - g - m, v2 = x0 - g + m;
         const double h2 = h - c;
         const double f2 = (0.5 * f + a - b) * 1.931851653;
-        u = h2 - f2, v = h2 + f2;
-        out[0] = float(out[0] + 0.10720636 * u);
-        out[5] = float(out[5] + -0.8143131 * u);
-        out[6] = float(-0.62484443 * v);
-        out[11] = float(-0.08226233 * v);
+        const double u3 = h2 - f2, v3 = h2 + f2;
+
+        float first[6], second[6];
+        first[0] = float(carry[0] + 0.10720636 * u3);
+        first[1] = float(carry[1] + 0.5 * u2);
+        first[2] = float(carry[2] + 2.3319511 * u1);
+        first[3] = float(carry[3] + -3.039058 * u1);
+        first[4] = float(carry[4] + -1.2071068 * u2);
+        first[5] = float(carry[5] + -0.8143131 * u3);
+        second[0] = float(-0.62484443 * v3);
+        second[1] = float(-0.5 * v2);
+        second[2] = float(-0.40009958 * v1);
+        second[3] = float(-0.3070072 * v1);
+        second[4] = float(-0.20710678 * v2);
+        second[5] = float(-0.08226233 * v3);
+
+        float* out = z + 6 + 6 * w;
+        for (int i = 0; i < 6; i++) {
+            out[i] = first[i];
+            carry[i] = second[i];
+        }
     }
+    for (int i = 0; i < 6; i++) z[24 + i] = carry[i];
+    for (int i = 30; i < 36; i++) z[i] = 0.0f;
 }

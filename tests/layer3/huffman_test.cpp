@@ -336,7 +336,8 @@ TEST(HuffmanGranule, SingleChannelGranule1StartsAfterGranule0) {
     si.tableSelect[2][0] = 1;
     si.region0Count[2] = 3;
     BitWriter w;
-    w.Put(0, 37);
+    w.Put(0, 32); // granule 0: 37 bits
+    w.Put(0, 5);
     PutPair(w, 1, 1, -1);
     while (w.BitCount() < 37 + 20) w.Put(1, 1); // count1 "1": four zeros
     w.Put(0xFFFF, 16);
