@@ -1,0 +1,29 @@
+// The commands of the end-to-end driver. Each prints what it found, one
+// fact a line, and returns the program's exit status: 0 when it could do
+// what it was asked, 1 otherwise (with the reason on stderr).
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+// Main window: wait-window, layout, tree, pane, select, tab, box, press, wait-gone.
+int WaitWindowCommand(const Arguments& args);
+int LayoutCommand(const Arguments& args);
+int TreeCommand(const Arguments& args);
+int PaneCommand(const Arguments& args);
+int SelectCommand(const Arguments& args);
+int TabCommand(const Arguments& args);
+int BoxCommand(const Arguments& args);
+int PressCommand(const Arguments& args);
+int WaitGoneCommand(const Arguments& args);
+
+// Controls of the page shown: check, number, choose, read.
+int CheckCommand(const Arguments& args);
+int NumberCommand(const Arguments& args);
+int ChooseCommand(const Arguments& args);
+int ReadCommand(const Arguments& args);
+
+// The package's category as the system device enumerator sees it: enumerate.
+int EnumerateCommand(const Arguments& args);
