@@ -95,11 +95,14 @@ TEST(Conformance, LayerIAndIIVectorsMeetFullAccuracy) {
 }
 
 TEST(Conformance, WindowBoundariesDoNotChangeThePcm) {
-    // Full 32768-byte deliveries: leading bytes before the stream move every
-    // window boundary to another place in the frames, and the PCM stays the same.
+    // Leading bytes before the stream move every window boundary to another
+    // place in the frames; deliveries of other sizes, each at least as long as
+    // a frame, move them too. The PCM stays the same.
     const std::string dir = SharedDir();
     if (dir.empty())
         GTEST_SKIP() << "../shared/vectors is not there: no conformance streams to decode";
+    const std::vector<std::vector<int32_t>> deliveries = {
+        {1000}, {4096}, {32767}, {1000, 4096, 32767}};
     for (const Vector& v : LayerIAndIIVectors(dir)) {
         SCOPED_TRACE(v.file);
         std::vector<uint8_t> bytes;
@@ -112,6 +115,13 @@ TEST(Conformance, WindowBoundariesDoNotChangeThePcm) {
             shifted.insert(shifted.end(), bytes.begin(), bytes.end());
             EXPECT_EQ(Concatenate(DecodeBytes(shifted).blocks), plain) << lead << " leading bytes";
         }
+        for (const std::vector<int32_t>& sizes : deliveries)
+            EXPECT_EQ(Concatenate(DecodeBytes(bytes, sizes).blocks), plain)
+                << "deliveries of " << sizes[0];
+        // Deliveries shorter than a frame garble the frames that straddle them.
+        DecodeResult tiny = DecodeBytes(bytes, {100});
+        EXPECT_EQ(tiny.finalStatus, ZAV_STATUS_END_OF_STREAM);
+        EXPECT_NE(Concatenate(tiny.blocks), plain);
     }
 }
 

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
 #include "audio/interface/zav.h"
 #include "tests/spine/unreadable_memory.h"
 #include "tests/support/test_data.h"
@@ -175,5 +179,26 @@ TEST(HandleCheck, TableCoversEveryHandleFunction) {
     EXPECT_EQ(exports, 31u);
     EXPECT_EQ(tested.size(), exports - noHandle.size());
 }
+
+#if !defined(_WIN32)
+TEST(HandleCheck, UnreadableHandlesNeedNoSignalHandlers) {
+    // The checked copy refuses the address; no fault handler is installed.
+    UnreadableMemory pages;
+    ASSERT_TRUE(pages.ok());
+    struct sigaction segvBefore {
+    }, busBefore{}, segvAfter{}, busAfter{};
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &segvBefore), 0);
+    ASSERT_EQ(sigaction(SIGBUS, nullptr, &busBefore), 0);
+    for (const HandleCase& c : kHandleCases) {
+        Outs outs;
+        FillPattern(&outs);
+        EXPECT_EQ(c.call(static_cast<AudioStream*>(pages.unmapped()), outs), -15) << c.name;
+    }
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &segvAfter), 0);
+    ASSERT_EQ(sigaction(SIGBUS, nullptr, &busAfter), 0);
+    EXPECT_EQ(segvAfter.sa_handler, segvBefore.sa_handler);
+    EXPECT_EQ(busAfter.sa_handler, busBefore.sa_handler);
+}
+#endif
 
 } // namespace
