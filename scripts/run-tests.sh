@@ -18,7 +18,7 @@ step() { # name, command...
 
 configure_and_build() { # dir, cmake args...
     local dir=$1; shift
-    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$ROOT/$dir.configure.log" 2>&1 ||
+    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=Release -DZAV_BUILD_TESTS=ON -DZAV_BUILD_TOOLS=ON "$@" >"$ROOT/$dir.configure.log" 2>&1 ||
         { cat "$ROOT/$dir.configure.log"; return 1; }
     cmake --build "$ROOT/$dir" -j"$JOBS"
 }
@@ -44,10 +44,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w || true
 fi
 
-step "native tests" ctest --test-dir "$ROOT/build" --output-on-failure -j"$JOBS"
+step "native tests" ctest --test-dir "$ROOT/build" --no-tests=error --output-on-failure -j"$JOBS"
 step "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ROOT/build-asan" --output-on-failure -j"$JOBS"
-step "windows tests (wine)" ctest --test-dir "$ROOT/build-win32" --output-on-failure -j"$JOBS"
+    ctest --test-dir "$ROOT/build-asan" --no-tests=error --output-on-failure -j"$JOBS"
+step "windows tests (wine)" ctest --test-dir "$ROOT/build-win32" --no-tests=error --output-on-failure -j"$JOBS"
 
 echo
 if [ ${#failures[@]} -gt 0 ]; then

@@ -3,7 +3,8 @@
 void BitWriter::Put(uint32_t value, int bits) {
     for (int i = bits - 1; i >= 0; i--) {
         if (bitCount_ % 8 == 0) bytes_.push_back(0);
-        if (value >> i & 1) bytes_.back() |= uint8_t(0x80 >> (bitCount_ % 8));
+        // Fields wider than the value are zero-extended.
+        if (i < 32 && (value >> i & 1)) bytes_.back() |= uint8_t(0x80 >> (bitCount_ % 8));
         bitCount_++;
     }
 }

@@ -8,7 +8,8 @@
 
 class BitWriter {
   public:
-    void Put(uint32_t value, int bits); // the low `bits` bits of value, MSB first
+    // The low `bits` bits of value, MSB first; wider fields are zero-extended.
+    void Put(uint32_t value, int bits);
     void PadToByte();
     size_t BitCount() const { return bitCount_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
