@@ -135,8 +135,11 @@ int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
         return kExitFailure;
     }
     auto writeFailed = [&]() {
+        struct stat info;
+        bool regular = outPath != "-" && stat(outPath.c_str(), &info) == 0 &&
+                       (info.st_mode & S_IFMT) == S_IFREG;
         m.Error("error writing " + outName + ": " + writer->ErrorText() +
-                (outPath == "-" ? "" : "; the partial file is kept"));
+                (regular ? "; the partial file is kept" : ""));
         return kExitFailure;
     };
 
@@ -153,6 +156,7 @@ int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
     bool warnedRefusal = false, warnedFault = false;
     int outChannels = o.channels;
     std::vector<int16_t> mixed;
+    std::vector<int16_t> lastFrame; // the last frame written, for completing a conversion
     int exitStatus = kExitOk;
     for (;;) {
         if (stopRequested) {
@@ -222,14 +226,13 @@ int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
             }
             const int16_t* samples = f->samples + span.first * uint64_t(channels);
             int target = outChannels ? outChannels : channels;
-            bool ok;
             if (target != channels) {
                 ConvertChannels(samples, channels, size_t(span.count), target, &mixed);
-                ok = writer->Write(mixed.data(), mixed.size());
-            } else {
-                ok = writer->Write(samples, size_t(span.count * uint64_t(channels)));
+                samples = mixed.data();
             }
-            if (!ok) return writeFailed();
+            size_t count = size_t(span.count) * size_t(target);
+            if (!writer->Write(samples, count)) return writeFailed();
+            lastFrame.assign(samples + count - size_t(target), samples + count);
         }
         if (progress.Enabled()) {
             std::optional<double> fraction;
@@ -240,6 +243,14 @@ int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
         if (trimmer.Done()) break;
     }
     progress.Clear();
+    if (converting && exitStatus == kExitOk && !lastFrame.empty()) {
+        // The conversion ends on the last input frame; the output is completed
+        // to the duration at the new rate by holding that frame.
+        for (uint64_t i = trimmer.Shortfall(); i > 0; --i) {
+            if (!writer->Write(lastFrame.data(), lastFrame.size())) return writeFailed();
+            trimmer.AddWritten(1);
+        }
+    }
 
     if (blocks == 0 && exitStatus == kExitOk) {
         m.Error(inName + ": no frame could be decoded");

@@ -94,7 +94,9 @@ bool FileInput::FillFileBlock(uint64_t offset) {
 void FileInput::ReadPipeUntil(uint64_t end) {
     while (!size_ && bufferStart_ + buffer_.size() < end) {
         size_t before = buffer_.size();
-        size_t want = std::max<uint64_t>(end - (bufferStart_ + before), 64 * 1024);
+        // Whole chunks, however far ahead the caller asks.
+        size_t want =
+            size_t(std::clamp<uint64_t>(end - (bufferStart_ + before), 64 * 1024, 1024 * 1024));
         buffer_.resize(before + want);
         size_t got = std::fread(buffer_.data() + before, 1, want, file_);
         buffer_.resize(before + got);

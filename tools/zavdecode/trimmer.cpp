@@ -19,7 +19,7 @@ Trimmer::Span Trimmer::Take(uint64_t inFrames, uint64_t outFrames) {
     if (!mapped_) {
         // The first block taken is the origin of the output count.
         mapped_ = true;
-        uint64_t origin = position_;
+        uint64_t origin = origin_ = position_;
         outBegin_ = begin_ > origin ? Scale(begin_ - origin, ratio_) : 0;
         outEnd_ = end_ == kNoEnd ? kNoEnd : end_ > origin ? Scale(end_ - origin, ratio_) : 0;
         if (maxOutput_) outEnd_ = std::min(outEnd_, outBegin_ + *maxOutput_);
@@ -36,6 +36,15 @@ Trimmer::Span Trimmer::Take(uint64_t inFrames, uint64_t outFrames) {
     position_ += inFrames;
     written_ += span.count;
     return span;
+}
+
+uint64_t Trimmer::Shortfall() const {
+    if (!mapped_ || ratio_ == 1.0) return 0;
+    uint64_t owed = std::min(outEnd_, Scale(position_ - origin_, ratio_));
+    uint64_t reached = std::max(outPosition_, outBegin_);
+    uint64_t missing = owed > reached ? owed - reached : 0;
+    // More than a few frames would not be the interpolation's end.
+    return std::min<uint64_t>(missing, 8);
 }
 
 bool Trimmer::Done() const {

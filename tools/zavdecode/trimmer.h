@@ -40,6 +40,12 @@ class Trimmer {
 
     // Nothing more will be written.
     bool Done() const;
+    // Output frames still owed at the end of the stream for the input taken:
+    // the conversion interpolates up to the last input frame only, so its
+    // output can end a frame or two short of input duration x ratio.
+    uint64_t Shortfall() const;
+    // Records frames written beyond what Take returned.
+    void AddWritten(uint64_t n) { written_ += n; }
     uint64_t Written() const { return written_; }
 
   private:
@@ -50,6 +56,7 @@ class Trimmer {
     bool mapped_ = false;
     uint64_t outBegin_ = 0, outEnd_ = kNoEnd; // the window in output frames
     uint64_t outPosition_ = 0;                // output frames produced by Take
+    uint64_t origin_ = 0;                     // position of the first block taken
     uint64_t written_ = 0;
 };
 

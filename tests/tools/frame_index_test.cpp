@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "tests/tools/memory_stream.h"
+#include "tools/zavdecode/audio_track.h"
+#include "tools/zavdecode/frame_index.h"
+
+namespace zavdecode {
+namespace {
+
+// Frame starts of Layer3Stream(n).
+std::vector<uint64_t> Starts(int n) {
+    std::vector<uint64_t> s;
+    uint64_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        s.push_back(at);
+        at += uint64_t(i % 3 == 2 ? kL3Length + 1 : kL3Length);
+    }
+    return s;
+}
+
+TEST(FrameIndex, WalksFramesAndCountsBefore) {
+    MemoryStream s(Layer3Stream(20));
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    std::vector<uint64_t> starts = Starts(20);
+    EXPECT_EQ(index.FramesBefore(0), 0u);
+    EXPECT_EQ(index.FramesBefore(1), 1u);
+    EXPECT_EQ(index.FramesBefore(starts[7]), 7u);
+    EXPECT_EQ(index.FramesBefore(starts[7] + 1), 8u);
+    EXPECT_EQ(*index.FrameStart(13), starts[13]);
+    EXPECT_FALSE(index.FrameStart(20));
+    EXPECT_EQ(*index.FirstStartAtOrAfter(starts[4] + 3), starts[5]);
+    EXPECT_TRUE(index.Complete());
+    EXPECT_FALSE(index.Truncated());
+    EXPECT_EQ(index.FramesKnown(), 20u);
+    EXPECT_EQ(index.MinBitRate(), 128000);
+    EXPECT_EQ(index.MaxBitRate(), 128000);
+}
+
+TEST(FrameIndex, WalksOnlyAsFarAsAsked) {
+    MemoryStream s(Layer3Stream(200));
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    index.ExtendTo(5000);
+    EXPECT_FALSE(index.Complete());
+    EXPECT_LE(index.FramesKnown(), 14u);
+    EXPECT_LT(s.furthest, 7000u);
+}
+
+TEST(FrameIndex, PassesOverJunkAndFindsTruncation) {
+    std::vector<uint8_t> bytes = Layer3Stream(5);
+    std::vector<uint8_t> junk(333, 0x22);
+    junk[10] = 0xFF; // a lone sync byte
+    Append(&bytes, junk);
+    size_t afterJunk = bytes.size();
+    Append(&bytes, Layer3Stream(5));
+    bytes.resize(bytes.size() - 100); // the last frame is cut
+    MemoryStream s(bytes);
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    index.ExtendToEnd();
+    EXPECT_EQ(index.FramesKnown(), 9u);
+    EXPECT_EQ(*index.FrameStart(5), afterJunk);
+    EXPECT_EQ(index.SkippedBytes(), 333u);
+    EXPECT_TRUE(index.Truncated());
+}
+
+TEST(FrameIndex, StatisticsLeaveOutTheInformationFrame) {
+    std::vector<uint8_t> bytes = Frame(0xFFFBE064, 1044); // 320 kbit/s
+    Append(&bytes, Layer3Stream(4));
+    MemoryStream s(bytes);
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    index.CountStatisticsFrom(1044);
+    index.ExtendToEnd();
+    EXPECT_EQ(index.FramesKnown(), 5u);
+    EXPECT_EQ(index.FramesCounted(), 4u);
+    EXPECT_EQ(index.MaxBitRate(), 128000);
+}
+
+TEST(AudioTrack, FindsTheFirstFrameAfterTagsAndJunk) {
+    std::vector<uint8_t> bytes = {'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0};
+    bytes.resize(10 + 128, 0xFF); // tag body full of sync bytes
+    size_t junkStart = bytes.size();
+    bytes.resize(bytes.size() + 1000, 0x00);
+    Append(&bytes, Layer3Stream(6));
+    MemoryStream s(bytes);
+    std::string error;
+    std::unique_ptr<AudioTrack> t = AudioTrack::Open(s, true, &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->LeadingTagBytes(), junkStart);
+    EXPECT_EQ(t->FirstFrame(), junkStart + 1000);
+    EXPECT_EQ(t->FirstHeader().bitRate, 128000);
+    EXPECT_FALSE(t->Info());
+}
+
+TEST(AudioTrack, NoAudioInTheFirstMegabyte) {
+    std::vector<uint8_t> bytes(AudioTrack::kProbeLimit + 10, 0);
+    Append(&bytes, Layer3Stream(6));
+    MemoryStream s(bytes);
+    std::string error;
+    EXPECT_FALSE(AudioTrack::Open(s, true, &error));
+    EXPECT_EQ(error, "no MPEG audio found in the first megabyte");
+    MemoryStream empty({});
+    EXPECT_FALSE(AudioTrack::Open(empty, true, &error));
+    EXPECT_EQ(error, "no MPEG audio found (no data)");
+}
+
+TEST(AudioTrack, OneLoneHeaderIsNotAudio) {
+    // A header whose successor does not follow is not taken for a stream.
+    std::vector<uint8_t> bytes = Frame(kL3Header, kL3Length);
+    bytes.resize(bytes.size() + 5000, 0x33);
+    MemoryStream s(bytes);
+    std::string error;
+    EXPECT_FALSE(AudioTrack::Open(s, false, &error));
+}
+
+TEST(AudioData, CutsTrailingTagsAlsoFromAPipe) {
+    std::vector<uint8_t> audio = Layer3Stream(300);
+    std::vector<uint8_t> bytes = audio;
+    std::vector<uint8_t> tag = {'T', 'A', 'G'};
+    tag.resize(128, 0xFF);
+    Append(&bytes, tag);
+    for (bool pipe : {false, true}) {
+        MemoryStream s(bytes, pipe);
+        AudioData data(s, true);
+        std::vector<uint8_t> got;
+        uint8_t chunk[32768];
+        for (size_t n; (n = data.Read(got.size(), chunk, sizeof chunk)) > 0;)
+            got.insert(got.end(), chunk, chunk + n);
+        EXPECT_EQ(got, audio) << pipe;
+        EXPECT_EQ(data.TrailingTagBytes(), 128u);
+    }
+}
+
+} // namespace
+} // namespace zavdecode

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/tools/memory_stream.h"
+#include "tools/zavdecode/id3_tags.h"
+
+namespace zavdecode {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> Id3v2(uint32_t body, bool footer, uint8_t version = 4) {
+    std::vector<uint8_t> t = {'I',
+                              'D',
+                              '3',
+                              version,
+                              0,
+                              uint8_t(footer ? 0x10 : 0),
+                              uint8_t(body >> 21 & 0x7F),
+                              uint8_t(body >> 14 & 0x7F),
+                              uint8_t(body >> 7 & 0x7F),
+                              uint8_t(body & 0x7F)};
+    t.resize(10 + body, 0xFF); // the body may hold anything, frame syncs included
+    if (footer) {
+        std::vector<uint8_t> f(t.begin(), t.begin() + 10);
+        f[0] = '3', f[1] = 'D', f[2] = 'I';
+        Append(&t, f);
+    }
+    return t;
+}
+
+std::vector<uint8_t> Ape(uint32_t items, bool header) {
+    auto block = [&](uint32_t flags) {
+        std::vector<uint8_t> b = Bytes("APETAGEX");
+        uint32_t fields[4] = {2000, items + 32, 1, flags};
+        for (uint32_t v : fields)
+            for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        b.resize(32, 0);
+        return b;
+    };
+    std::vector<uint8_t> t;
+    if (header) Append(&t, block(0xA0000000u));
+    t.resize(t.size() + items, 0xFF);
+    Append(&t, block(header ? 0x80000000u : 0));
+    return t;
+}
+
+std::vector<uint8_t> Id3v1() {
+    std::vector<uint8_t> t = Bytes("TAG");
+    t.resize(128, 0xFF);
+    return t;
+}
+
+TEST(Id3v2, LengthWithSyncSafeSizeAndFooter) {
+    std::vector<uint8_t> t = Id3v2(300, false);
+    EXPECT_EQ(Id3v2TagLength(t.data(), t.size()), 310u);
+    t = Id3v2(300, true);
+    EXPECT_EQ(Id3v2TagLength(t.data(), t.size()), 320u);
+    t[6] = 0x80; // not sync-safe
+    EXPECT_EQ(Id3v2TagLength(t.data(), t.size()), 0u);
+    std::vector<uint8_t> audio = Frame(kL3Header, kL3Length);
+    EXPECT_EQ(Id3v2TagLength(audio.data(), audio.size()), 0u);
+}
+
+TEST(Id3v2, SkipsSeveralLeadingTags) {
+    std::vector<uint8_t> data = Id3v2(100, false, 3);
+    Append(&data, Id3v2(50, true));
+    size_t tags = data.size();
+    Append(&data, Layer3Stream(2));
+    MemoryStream s(data);
+    EXPECT_EQ(SkipLeadingTags(s, 0), tags);
+}
+
+TEST(TrailingTags, EveryKindAndOrder) {
+    std::vector<uint8_t> audio = Layer3Stream(4);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> tags;
+    };
+    std::vector<uint8_t> lyrics = Bytes("LYRICSBEGININD00003110");
+    std::string size = std::to_string(lyrics.size());
+    Append(&lyrics, Bytes(std::string(6 - size.size(), '0') + size + "LYRICS200"));
+    std::vector<Case> cases = {
+        {"none", {}},
+        {"ID3v1", {Id3v1()}},
+        {"APE with header", {Ape(200, true)}},
+        {"APE without header", {Ape(200, false)}},
+        {"APE then ID3v1", {Ape(64, true), Id3v1()}},
+        {"Lyrics3v2 then ID3v1", {lyrics, Id3v1()}},
+        {"ID3v1 then APE", {Id3v1(), Ape(10, false)}},
+        {"appended ID3v2", {Id3v2(90, true)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = audio;
+        size_t tagBytes = 0;
+        for (const auto& t : c.tags) {
+            Append(&data, t);
+            tagBytes += t.size();
+        }
+        MemoryStream s(data);
+        EXPECT_EQ(TrailingTagLength(s, 0, data.size()), tagBytes) << c.name;
+    }
+}
+
+TEST(TrailingTags, NeverMoreThanTheData) {
+    std::vector<uint8_t> data = Bytes("TAG"); // too short for an ID3v1 tag
+    MemoryStream s(data);
+    EXPECT_EQ(TrailingTagLength(s, 0, data.size()), 0u);
+    std::vector<uint8_t> ape = Ape(10, true);
+    ape[ape.size() - 32 + 12] = 0xF0; // the footer claims more than there is
+    MemoryStream t(ape);
+    EXPECT_EQ(TrailingTagLength(t, 0, ape.size()), 0u);
+}
+
+} // namespace
+} // namespace zavdecode

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "tools/zavdecode/options.h"
+
+namespace zavdecode {
+namespace {
+
+ParseOutcome Parse(std::vector<std::string> args, Options* o) {
+    return ParseOptions(args, o);
+}
+
+TEST(Options, Defaults) {
+    Options o;
+    ASSERT_TRUE(Parse({"song.mp3"}, &o).ok);
+    EXPECT_EQ(o.input, "song.mp3");
+    EXPECT_TRUE(o.output.empty());
+    EXPECT_TRUE(o.gapless);
+    EXPECT_FALSE(o.raw);
+    EXPECT_EQ(o.library, LibraryBuild::kGeneric);
+    EXPECT_EQ(o.stream, -1);
+}
+
+TEST(Options, EveryOption) {
+    Options o;
+    ParseOutcome r = Parse({"-qv", "--raw", "--channels", "1", "--lib=opt", "--rate", "48000",
+                            "--start", "1:02.5", "--duration=3", "--stream", "0x1c1",
+                            "--no-gapless", "--fuzzy", "-oout.raw", "-"},
+                           &o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(o.quiet && o.verbose && o.raw && !o.gapless && o.estimateSeek);
+    EXPECT_EQ(o.channels, 1);
+    EXPECT_EQ(o.library, LibraryBuild::kOptimised);
+    EXPECT_EQ(o.rate, 48000);
+    EXPECT_DOUBLE_EQ(o.start, 62.5);
+    EXPECT_DOUBLE_EQ(o.duration, 3);
+    EXPECT_EQ(o.stream, 0x1C1);
+    EXPECT_EQ(o.output, "out.raw");
+    EXPECT_EQ(o.input, "-");
+}
+
+TEST(Options, Errors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {{"--nope", "a"}, "unknown option '--nope'"},
+        {{"-z", "a"}, "unknown option '-z'"},
+        {{"--channels", "3", "a"}, "--channels must be 1 or 2, not '3'"},
+        {{"--rate", "48001", "a"}, "--rate must be a sample rate from 1 to 48000 Hz, not '48001'"},
+        {{"--lib", "x", "a"}, "--lib must be 'gen' or 'opt', not 'x'"},
+        {{"--start", "1:60", "a"}, "--start needs a time in seconds (or [h:]m:s), not '1:60'"},
+        {{"--stream", "446", "a"}, ""},
+        {{"a", "--output"}, "option '--output' needs a value"},
+        {{}, "no input file given"},
+        {{"a", "b"}, "more than one input file given ('b')"},
+        {{"--info=1", "a"}, "option '--info' takes no value"},
+        {{"--duration", "0", "a"}, "--duration must be more than 0"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        ParseOutcome r = ParseOptions(c.args, &o);
+        EXPECT_FALSE(r.ok) << c.message;
+        if (*c.message) {
+            EXPECT_EQ(r.error, c.message);
+        }
+    }
+}
+
+TEST(Options, HelpNeedsNoInput) {
+    Options o;
+    EXPECT_TRUE(Parse({"--help"}, &o).ok);
+    EXPECT_TRUE(o.help);
+    EXPECT_TRUE(Parse({"--version"}, &o).ok);
+}
+
+TEST(Options, Seconds) {
+    double s;
+    EXPECT_TRUE(ParseSeconds("90", &s) && s == 90);
+    EXPECT_TRUE(ParseSeconds("1:30", &s) && s == 90);
+    EXPECT_TRUE(ParseSeconds("1:00:00.25", &s) && s == 3600.25);
+    EXPECT_FALSE(ParseSeconds("", &s));
+    EXPECT_FALSE(ParseSeconds("-1", &s));
+    EXPECT_FALSE(ParseSeconds("1.5:00", &s));
+    EXPECT_FALSE(ParseSeconds("1:2:3:4", &s));
+    EXPECT_FALSE(ParseSeconds("inf", &s));
+}
+
+TEST(Options, StreamIdentifiers) {
+    int id;
+    EXPECT_TRUE(ParseStreamId("0", &id) && id == 0x1C0);
+    EXPECT_TRUE(ParseStreamId("31", &id) && id == 0x1DF);
+    EXPECT_TRUE(ParseStreamId("449", &id) && id == 0x1C1);
+    EXPECT_TRUE(ParseStreamId("0x1bd", &id) && id == 0x1BD);
+    EXPECT_FALSE(ParseStreamId("32", &id));
+    EXPECT_FALSE(ParseStreamId("0x1e0", &id));
+}
+
+TEST(Options, DefaultOutputName) {
+    EXPECT_EQ(DefaultOutputName("song.mp3", ".wav"), "song.wav");
+    EXPECT_EQ(DefaultOutputName("dir.v2/song", ".wav"), "dir.v2/song.wav");
+    EXPECT_EQ(DefaultOutputName("a/.hidden", ".wav"), "a/.hidden.wav");
+    EXPECT_EQ(DefaultOutputName("my.song.mp2", ".raw"), "my.song.raw");
+}
+
+} // namespace
+} // namespace zavdecode

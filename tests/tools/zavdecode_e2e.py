@@ -1,0 +1,1005 @@
+#!/usr/bin/env python3
+"""End-to-end tests of zavdecode, run through the binary.
+
+    zavdecode_e2e.py --group GROUP --zavdecode PATH [--shared DIR]
+                     [--fixtures DIR] [--work DIR] [--native PATH] [--wine PATH]
+
+Each group prints one line per case (ok / FAIL / skip). The exit status is 0
+when every case that ran passed, 1 on a failure, and 77 (which ctest reports
+as skipped) when nothing could run, for example without the conformance
+vectors or the encoder-made fixtures.
+
+Expected values come from outside the program under test: the sample count
+of the signal the encoder was given, mpg123's decode, the conformance
+references, frame counts from a header walk written here, the streams that
+ffmpeg put into a multiplex.
+"""
+
+import argparse
+import array
+import json
+import math
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+
+SKIP_STATUS = 77
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- running the program ----------------------------------------------------
+
+
+class Runner:
+    def __init__(self, args):
+        self.binary = os.path.abspath(args.zavdecode)
+        self.wine = args.wine
+        self.work = os.path.abspath(args.work)
+        os.makedirs(self.work, exist_ok=True)
+
+    def command(self, args):
+        base = [self.wine, self.binary] if self.wine else [self.binary]
+        return base + [str(a) for a in args]
+
+    def run(self, args, stdin=None, env=None, preexec=None, timeout=120, binary=None):
+        command = ([binary] if binary else self.command([])) + [str(a) for a in args]
+        full_env = dict(os.environ)
+        full_env.pop("ZAV_LIBRARY_PATH", None)
+        if env:
+            full_env.update(env)
+        return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
+                              timeout=timeout, cwd=self.work)
+
+    def decode(self, args, **kw):
+        """Runs and insists on success; returns the completed process."""
+        r = self.run(args, **kw)
+        check(r.returncode == 0, "zavdecode %s: status %d: %s" %
+              (" ".join(map(str, args)), r.returncode, r.stderr.decode(errors="replace").strip()))
+        return r
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+
+# --- file formats, read independently of the program ------------------------
+
+
+def read_wav(data):
+    """Returns (format fields, riff size, data size field, data bytes)."""
+    check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", "not a RIFF/WAVE file")
+    riff = struct.unpack("<I", data[4:8])[0]
+    pos, fmt, payload, data_field = 12, None, None, None
+    while pos + 8 <= len(data):
+        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if cid == b"fmt ":
+            tag, ch, rate, byte_rate, align, bits = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
+            fmt = dict(tag=tag, channels=ch, rate=rate, byte_rate=byte_rate, align=align,
+                       bits=bits, size=size)
+        if cid == b"data":
+            data_field = size
+            payload = data[pos + 8:pos + 8 + min(size, len(data) - pos - 8)]
+            break
+        pos += 8 + size + (size & 1)
+    check(fmt is not None and payload is not None, "WAV without fmt or data chunk")
+    return fmt, riff, data_field, payload
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def wav_file(path):
+    return read_wav(read_file(path))
+
+
+def wav_frames(path):
+    fmt, _, _, payload = wav_file(path)
+    return len(payload) // (2 * fmt["channels"])
+
+
+def samples(data):
+    a = array.array("h")
+    a.frombytes(data[:len(data) // 2 * 2])
+    if sys.byteorder != "little":
+        a.byteswap()
+    return a
+
+
+def difference(a, b, step=1):
+    n = min(len(a), len(b))
+    total, largest, count = 0, 0, 0
+    for i in range(0, n, step):
+        d = a[i] - b[i]
+        total += d * d
+        count += 1
+        if abs(d) > largest:
+            largest = abs(d)
+    return (math.sqrt(total / count) if count else 0.0), largest, n
+
+
+BIT_RATES = {
+    (1, 1): [0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448],
+    (1, 2): [0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384],
+    (1, 3): [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+    (2, 1): [0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256],
+    (2, 2): [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160],
+    (2, 3): [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160],
+}
+
+
+def parse_header(b):
+    if len(b) < 4 or b[0] != 0xFF or (b[1] & 0xE0) != 0xE0:
+        return None
+    vbits, lbits = (b[1] >> 3) & 3, (b[1] >> 1) & 3
+    bri, sri = b[2] >> 4, (b[2] >> 2) & 3
+    if vbits == 1 or lbits == 0 or bri in (0, 15) or sri == 3:
+        return None
+    version = {3: 1, 2: 2, 0: 25}[vbits]
+    layer = 4 - lbits
+    rate = [44100, 48000, 32000][sri] // {1: 1, 2: 2, 25: 4}[version]
+    kbps = BIT_RATES[(1 if version == 1 else 2, layer)][bri]
+    pad = (b[2] >> 1) & 1
+    mode = b[3] >> 6
+    if layer == 1:
+        length, spf = (12 * kbps * 1000 // rate + pad) * 4, 384
+    elif layer == 2 or version == 1:
+        length, spf = 144 * kbps * 1000 // rate + pad, 1152
+    else:
+        length, spf = 72 * kbps * 1000 // rate + pad, 576
+    return dict(version=version, layer=layer, rate=rate, kbps=kbps, length=length, spf=spf,
+                mode=mode, channels=1 if mode == 3 else 2)
+
+
+def walk_frames(data, start=0):
+    """Frame headers of an elementary stream, from the first frame on."""
+    pos, frames = start, []
+    while pos + 4 <= len(data):
+        h = parse_header(data[pos:pos + 4])
+        if h and pos + h["length"] <= len(data):
+            frames.append((pos, h))
+            pos += h["length"]
+        elif frames:
+            break
+        else:
+            pos += 1
+    return frames
+
+
+# --- tags, built here ---------------------------------------------------------
+
+
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+# Bytes that look like an MPEG-1 Layer III frame header, so that a decoder
+# reading a tag as audio would find "frames" in it.
+FAKE_SYNC = b"\xff\xfb\x90\x64" * 64
+
+
+def id3v2(version=3, footer=False):
+    text = b"\x00zavdecode test title"
+    frame = b"TIT2" + (syncsafe(len(text)) if version == 4 else struct.pack(">I", len(text))) + \
+        b"\x00\x00" + text
+    junk = b"\x00image/jpeg\x00\x03\x00" + FAKE_SYNC
+    frame += b"APIC" + (syncsafe(len(junk)) if version == 4 else struct.pack(">I", len(junk))) + \
+        b"\x00\x00" + junk
+    body = frame + b"\x00" * 700
+    flags = 0x10 if footer else 0
+    tag = b"ID3" + bytes([version, 0, flags]) + syncsafe(len(body)) + body
+    if footer:
+        tag += b"3DI" + bytes([version, 0, flags]) + syncsafe(len(body))
+    return tag
+
+
+def ape_tag(header=True):
+    items = b""
+    for key, value in ((b"Title", b"zavdecode"), (b"Cover", FAKE_SYNC)):
+        items += struct.pack("<II", len(value), 0) + key + b"\x00" + value
+    size = len(items) + 32
+
+    def block(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, size, 2, flags) + b"\x00" * 8
+    return (block(0xA0000000) if header else b"") + items + block(0x80000000 if header else 0)
+
+
+def id3v1():
+    return b"TAG" + b"zavdecode".ljust(30, b"\x00") + b"\xff" * 30 + b"\x00" * 64 + b"\x01"
+
+
+def lyrics3():
+    body = b"LYRICSBEGIN" + b"IND00003" + b"110" + b"LYR00010" + b"\xff\xfb\x90\x64abcdef"
+    return body + b"%06d" % len(body) + b"LYRICS200"
+
+
+# --- the groups -------------------------------------------------------------
+
+
+class Suite:
+    def __init__(self, args):
+        self.args = args
+        self.z = Runner(args)
+        self.shared = os.path.abspath(args.shared) if args.shared and os.path.isdir(
+            os.path.join(args.shared, "vectors")) else None
+        self.fixtures = os.path.abspath(args.fixtures) if args.fixtures and os.path.isfile(
+            os.path.join(args.fixtures, "complete")) else None
+        self.passed = self.failed = self.skipped = 0
+
+    def case(self, name, function, *args, **kwargs):
+        try:
+            function(*args, **kwargs)
+            print("ok    %s" % name)
+            self.passed += 1
+        except Skip as s:
+            print("skip  %s: %s" % (name, s))
+            self.skipped += 1
+        except Failure as f:
+            print("FAIL  %s: %s" % (name, f))
+            self.failed += 1
+        except subprocess.TimeoutExpired as t:
+            print("FAIL  %s: timed out: %s" % (name, t))
+            self.failed += 1
+        sys.stdout.flush()
+
+    def need_fixtures(self):
+        if not self.fixtures:
+            raise Skip("encoder-made fixtures not found (run tests/fixtures/tools.sh OUTDIR and "
+                       "configure with -DZAV_FIXTURE_DIR=OUTDIR)")
+
+    def need_shared(self):
+        if not self.shared:
+            raise Skip("../shared/vectors not found: conformance vectors not available")
+
+    def fx(self, name):
+        return os.path.join(self.fixtures, name)
+
+    def vector(self, name):
+        return os.path.join(self.shared, "vectors", name)
+
+    def signal_frames(self, name="signal44.wav"):
+        return wav_frames(self.fx(name))
+
+    def decode_bytes(self, args, stdin=None):
+        return self.z.decode(list(args) + ["-o", "-"], stdin=stdin).stdout
+
+    def raw(self, path, *extra):
+        return self.decode_bytes(["-q", "--raw", "--no-gapless", path] + list(extra))
+
+    # vectors ------------------------------------------------------------
+
+    def manifest(self):
+        self.need_shared()
+        rows = []
+        with open(self.vector("manifest.tsv")) as f:
+            header = f.readline().rstrip("\n").split("\t")
+            for line in f:
+                if line.strip():
+                    rows.append(dict(zip(header, line.rstrip("\n").split("\t"))))
+        return rows
+
+    def vector_decode(self, name, build):
+        r = self.z.run(["-q", "--lib", build, "--raw", "--no-gapless", self.vector(name), "-o", "-"])
+        if r.returncode != 0 and b"cannot find the 'opt'" in r.stderr:
+            raise Skip("the fixed-point build is not built")
+        check(r.returncode == 0, "status %d: %s" % (r.returncode, r.stderr.decode(errors="replace")))
+        return samples(r.stdout)
+
+    def vector_case(self, row, build):
+        name = row["file"]
+        ours = self.vector_decode(name, build)
+        ref = samples(read_file(self.vector(name[:-4] + ".pcm")))
+        spf = 384 if row["layer"] == "I" else 1152 if (row["layer"] == "II" or row["version"] == "MPEG-1") else 576
+        modes = row["modes"].split(",")
+        channels = 1 if modes == ["mono"] else 2
+        frames = int(row["frames"])
+        if "mono" in modes and len(modes) > 1:
+            # Blocks keep their own channel count: between all-mono and all-stereo.
+            check(frames * spf <= len(ours) <= frames * spf * 2,
+                  "%d samples for %d frames of mixed modes" % (len(ours), frames))
+            shifts = [0]
+        else:
+            check(len(ours) == frames * spf * channels,
+                  "%d samples, %d frames x %d x %d expected" % (len(ours), frames, spf, channels))
+            shifts = [k * spf * channels for k in range(5)]
+        # A reference may lack the first frames (their reservoir reaches before
+        # the start): the best of a few whole-frame alignments is compared.
+        best = None
+        for shift in shifts:
+            rms, largest, n = difference(ours[shift:], ref)
+            if n and (best is None or rms < best[0]):
+                best = (rms, largest, n, shift)
+        rms, largest, n, shift = best
+        check(n >= len(ref) // 2, "only %d of %d reference samples compared" % (n, len(ref)))
+        if build == "gen":
+            # Full accuracy (RMS 2^-15/sqrt(12) of full scale, no sample off by
+            # more than 2 LSB), widened by what the output scale of 32767
+            # against the references' 32768 costs: a rounding step in about
+            # mean|x|/32768 of the samples.
+            mean_abs = sum(abs(v) for v in ref[:n]) / n
+            limit = 0.2887 + math.sqrt(mean_abs / 32768)
+            check(largest <= 2, "largest difference %d LSB" % largest)
+            print("      %s/gen: %d samples, RMS %.4f (limit %.4f), max %d" % (name, n, rms, limit, largest))
+            check(rms < limit, "RMS %.4f, limit %.4f" % (rms, limit))
+            return
+        # The fixed-point build keeps the low half of stage-one matrixing
+        # values beyond 16 bits (see tests/opt): such blocks differ from the
+        # float build by far more than rounding. They are reported and left
+        # out; every other block must meet limited accuracy.
+        gen = self.vector_decode(name, "gen")
+        check(len(gen) == len(ours), "%d samples, the float build gives %d" % (len(ours), len(gen)))
+        block = spf * channels
+        kept = wrapped = 0
+        total = count = 0
+        for start in range(0, min(len(ours) - shift, len(ref)), block):
+            a = ours[shift + start:shift + start + block]
+            g = gen[shift + start:shift + start + block]
+            if max(abs(x - y) for x, y in zip(a, g)) > 256:
+                wrapped += 1
+                continue
+            r = ref[start:start + block]
+            for x, y in zip(a, r):
+                total += (x - y) ** 2
+                count += 1
+            kept += 1
+        check(kept * 2 >= kept + wrapped, "%d of %d blocks with stage-one overflow" % (wrapped, kept + wrapped))
+        rms = math.sqrt(total / count)
+        print("      %s/opt: %d blocks compared, %d with stage-one overflow left out, RMS %.4f (limit 4.62)" %
+              (name, kept, wrapped, rms))
+        check(rms < 4.62, "RMS %.4f, limit 4.62" % rms)
+
+    def group_vectors(self):
+        if not self.shared:
+            self.case("vectors", self.need_shared)
+            return
+        rows = self.manifest()
+        for build in ("gen", "opt"):
+            for row in rows:
+                self.case("vector %s (%s)" % (row["file"], build), self.vector_case, row, build)
+
+    # WAV output --------------------------------------------------------
+
+    def wav_header_case(self):
+        self.need_fixtures()
+        out = self.z.path("cbr.wav")
+        self.z.decode(["-q", self.fx("cbr128.mp3"), "-o", out])
+        data = read_file(out)
+        fmt, riff, size, payload = read_wav(data)
+        check(fmt["tag"] == 1 and fmt["bits"] == 16 and fmt["size"] == 16, "fmt %r" % fmt)
+        check(fmt["channels"] == 2 and fmt["rate"] == 44100, "fmt %r" % fmt)
+        check(fmt["byte_rate"] == 44100 * 4 and fmt["align"] == 4, "fmt %r" % fmt)
+        check(riff == len(data) - 8, "RIFF size %d for a file of %d bytes" % (riff, len(data)))
+        check(size == len(data) - 44 == len(payload), "data size %d, file %d" % (size, len(data)))
+        expected = self.signal_frames()
+        check(len(payload) // 4 == expected, "%d frames, the encoded signal has %d" %
+              (len(payload) // 4, expected))
+        raw = self.decode_bytes(["-q", "--raw", self.fx("cbr128.mp3")])
+        check(raw == payload, "--raw differs from the WAV data")
+
+    def wav_against_mpg123_case(self):
+        self.need_fixtures()
+        if not shutil.which("mpg123"):
+            raise Skip("mpg123 not installed")
+        for name in ("cbr128.mp3", "vbr.mp3", "plain128.mp3", "signal.mp2"):
+            ours = wav_file(self.write_wav(name))[3]
+            ref_path = self.z.path("m-ref.wav")
+            subprocess.run(["mpg123", "-q", "-w", ref_path, self.fx(name)], check=True)
+            theirs = wav_file(ref_path)[3]
+            check(len(ours) == len(theirs), "%s: %d bytes, mpg123 %d" % (name, len(ours), len(theirs)))
+            a, b = samples(ours), samples(theirs)
+            best = min((difference(a[max(l, 0):], b[max(-l, 0):], 5)[0], l) for l in range(-6, 7, 2))
+            check(best[1] == 0, "%s: best match with mpg123 %d frames off" % (name, best[1] // 2))
+            check(best[0] < 2.0, "%s: RMS %.3f against mpg123" % (name, best[0]))
+
+    def write_wav(self, name, *extra):
+        out = self.z.path("w-" + os.path.basename(name) + ".wav")
+        self.z.decode(["-q", self.fx(name), "-o", out] + list(extra))
+        return out
+
+    def channels_case(self):
+        self.need_fixtures()
+        stereo = samples(wav_file(self.write_wav("cbr128.mp3"))[3])
+        fmt, _, _, mono_data = wav_file(self.write_wav("cbr128.mp3", "--channels", "1"))
+        mono = samples(mono_data)
+        check(fmt["channels"] == 1 and fmt["align"] == 2, "fmt %r" % fmt)
+        check(len(mono) * 2 == len(stereo), "mono %d, stereo %d samples" % (len(mono), len(stereo)))
+        for i in range(0, len(mono), 97):
+            s = stereo[2 * i] + stereo[2 * i + 1]
+            check(mono[i] == int(s / 2), "frame %d: %d from %d, %d" %
+                  (i, mono[i], stereo[2 * i], stereo[2 * i + 1]))
+        single = samples(self.raw(self.fx("lsf-mono.mp3")))
+        fmt, _, _, dup = wav_file(self.write_wav("lsf-mono.mp3", "--channels", "2", "--no-gapless"))
+        dup = samples(dup)
+        check(fmt["channels"] == 2 and len(dup) == 2 * len(single), "duplicated length")
+        check(all(dup[2 * i] == dup[2 * i + 1] == single[i] for i in range(len(single))),
+              "channels not duplicated")
+
+    def default_name_case(self):
+        self.need_fixtures()
+        d = tempfile.mkdtemp(dir=self.z.work)
+        song = os.path.join(d, "my.song.mp3")
+        shutil.copy(self.fx("plain128.mp3"), song)
+        self.z.decode(["-q", song])
+        check(os.path.isfile(os.path.join(d, "my.song.wav")), "no my.song.wav beside the input")
+        self.z.decode(["-q", "--raw", song])
+        check(os.path.isfile(os.path.join(d, "my.song.raw")), "no my.song.raw beside the input")
+        check(read_file(os.path.join(d, "my.song.raw")) == wav_file(os.path.join(d, "my.song.wav"))[3],
+              "raw and WAV data differ")
+
+    def wav_pipe_case(self):
+        self.need_fixtures()
+        # Through a pipe, the header cannot be rewritten: it says "to the end".
+        p = subprocess.Popen(self.z.command(["-q", self.fx("cbr128.mp3"), "-o", "-"]),
+                             stdout=subprocess.PIPE)
+        data = p.stdout.read()
+        check(p.wait() == 0, "status %d" % p.returncode)
+        fmt, riff, size, payload = read_wav(data)
+        check(riff == 0xFFFFFFFF and size == 0xFFFFFFFF, "sizes %x %x on a pipe" % (riff, size))
+        check(payload == wav_file(self.write_wav("cbr128.mp3"))[3], "pipe data differs from file data")
+
+    def group_wav(self):
+        self.case("WAV header fields and sizes", self.wav_header_case)
+        self.case("WAV against mpg123", self.wav_against_mpg123_case)
+        self.case("--channels 1 and 2", self.channels_case)
+        self.case("default output name", self.default_name_case)
+        self.case("WAV header on a pipe", self.wav_pipe_case)
+
+    # gapless ------------------------------------------------------------
+
+    def gapless_case(self, name):
+        self.need_fixtures()
+        data = read_file(self.fx(name))
+        frames = walk_frames(data)
+        spf = frames[0][1]["spf"]
+        everything = self.raw(self.fx(name))
+        check(len(everything) == len(frames) * spf * 4,
+              "--no-gapless: %d bytes for %d frames" % (len(everything), len(frames)))
+        trimmed = wav_file(self.write_wav(name))[3]
+        expected = self.signal_frames()
+        check(len(trimmed) // 4 == expected, "gapless: %d frames, the signal has %d" %
+              (len(trimmed) // 4, expected))
+        # The trimmed output is a contiguous part of the full decode.
+        start = everything.find(trimmed[:4096])
+        check(start >= 0 and everything[start:start + len(trimmed)] == trimmed,
+              "gapless output is not a part of the full decode")
+        check(start // 4 >= spf, "the information frame's block was not left out")
+
+    def no_info_frame_case(self):
+        self.need_fixtures()
+        frames = walk_frames(read_file(self.fx("plain128.mp3")))
+        out = wav_file(self.write_wav("plain128.mp3"))[3]
+        check(len(out) == len(frames) * 1152 * 4, "without an information frame nothing is trimmed")
+
+    def group_gapless(self):
+        self.case("gapless CBR (Info frame, LAME tag)", self.gapless_case, "cbr128.mp3")
+        self.case("gapless VBR (Xing frame, LAME tag)", self.gapless_case, "vbr.mp3")
+        self.case("no information frame", self.no_info_frame_case)
+
+    # program streams ----------------------------------------------------
+
+    def program_stream_case(self, container, elementary):
+        self.need_fixtures()
+        listing = json.loads(self.z.decode(["--list-streams", "--json", self.fx(container)]).stdout)
+        ids = [s["stream"] for s in listing]
+        check(ids == [0x1C0, 0x1C1], "streams %r" % ids)
+        check(all(s["decodable"] for s in listing), "listing %r" % listing)
+        outputs = []
+        for number, es in enumerate(elementary):
+            want = self.raw(self.fx(es))
+            for spelling in (str(number), hex(0x1C0 + number)):
+                got = self.raw(self.fx(container), "--stream", spelling)
+                check(got == want, "--stream %s differs from decoding %s (%d and %d bytes)" %
+                      (spelling, es, len(got), len(want)))
+            outputs.append(want)
+        check(outputs[0][:len(outputs[1])] != outputs[1][:len(outputs[0])], "the streams are the same")
+        check(self.raw(self.fx(container)) == outputs[0], "default stream is not the first")
+        info = json.loads(self.z.decode(["--info", "--json", "--stream", "1", self.fx(container)]).stdout)
+        check(info["stream"] == 0x1C1, "--info stream %r" % info["stream"])
+        h = walk_frames(read_file(self.fx(elementary[1])))[0][1]
+        check(info["layer"] == h["layer"] and info["sample_rate"] == h["rate"], "info %r" % info)
+        r = self.z.run(["--stream", "5", self.fx(container), "-o", self.z.path("none.wav")])
+        check(r.returncode == 2 and b"has no stream 0x1c5" in r.stderr, "absent stream: %d %r" %
+              (r.returncode, r.stderr))
+
+    def group_ps(self):
+        self.case("MPEG-1 system stream, two Layer II streams", self.program_stream_case,
+                  "system.mpg", ["signal.mp2", "sweep.mp2"])
+        self.case("MPEG-2 program stream, Layer III and Layer II", self.program_stream_case,
+                  "program.vob", ["plain48.mp3", "sweep.mp2"])
+
+    # seeking -------------------------------------------------------------
+
+    def seek_case(self, path, extra, seconds, spf, channels, tolerance_frames=1, exact=True,
+                  stdin=False):
+        args = ["-q", "--raw"] + extra
+        full = samples(self.decode_bytes(args + [path]))
+        rate = None
+        info = json.loads(self.z.decode(["--info", "--json"] + extra + [path]).stdout)
+        rate = info["sample_rate"]
+        for t in seconds:
+            if stdin:
+                part = samples(self.decode_bytes(args + ["--start", t, "-"], stdin=read_file(path)))
+            else:
+                part = samples(self.decode_bytes(args + ["--start", t, path]))
+            expected = round(t * rate)
+            check(len(part) > channels * 256, "--start %s: only %d samples" % (t, len(part)))
+            frame_bytes = 2 * channels
+            full_bytes, part_bytes = full.tobytes(), part.tobytes()
+            low = max(0, expected - 3 * spf) * frame_bytes
+            at = full_bytes.find(part_bytes[:2048 * frame_bytes], low,
+                                 (expected + 3 * spf) * frame_bytes + 2048 * frame_bytes)
+            if exact:
+                # After the warm-up frames the decoder's state is what it is
+                # in a decode from the start: the samples are the same.
+                check(at >= 0 and at % frame_bytes == 0, "--start %s: not a part of the full decode" % t)
+                offset = at // frame_bytes
+                check(offset == expected, "--start %s landed at %d, asked %d" % (t, offset, expected))
+                check(full_bytes[at:at + len(part_bytes)] == part_bytes,
+                      "--start %s: samples differ from the full decode" % t)
+                continue
+            # An estimated seek may land elsewhere and start with the reservoir
+            # empty: find where a later stretch matches best.
+            skip = 4 * spf * channels
+            probe = part[skip:skip + channels * 128]
+            best = None
+            for offset in range(max(0, expected - 3 * spf), expected + 3 * spf + 1):
+                base = offset * channels + skip
+                rms, largest, n = difference(full[base:base + len(probe)], probe)
+                if n == len(probe) and (best is None or rms < best[0]):
+                    best = (rms, offset)
+            check(best is not None, "--start %s: no match in the full decode" % t)
+            rms, offset = best
+            print("      --start %s: landed %d samples from the time asked" % (t, offset - expected))
+            check(abs(offset - expected) <= tolerance_frames * spf,
+                  "--start %s landed at sample %d, asked %d" % (t, offset, expected))
+            check(rms < 1.0, "--start %s: no match (RMS %.2f)" % (t, rms))
+
+    def seek_fixture(self, name, extra=(), **kw):
+        self.need_fixtures()
+        h = walk_frames(read_file(self.fx(name)))[0][1] if name.endswith(("mp3", "mp2")) else None
+        spf = h["spf"] if h else 1152
+        self.seek_case(self.fx(name), list(extra), [0.5, 1.37], spf, 2, **kw)
+
+    def duration_case(self):
+        self.need_fixtures()
+        for name, seconds in (("vbr.mp3", 0.75), ("signal.mp2", 1.2)):
+            for start in (0, 0.4):
+                out = self.decode_bytes(["-q", "--raw", "--start", start, "--duration", seconds,
+                                         self.fx(name)])
+                rate = walk_frames(read_file(self.fx(name)))[0][1]["rate"]
+                check(len(out) // 4 == round(seconds * rate), "%s: %d frames for %s s" %
+                      (name, len(out) // 4, seconds))
+
+    def vector_seek_case(self):
+        self.need_shared()
+        self.seek_case(self.vector("l1-fl2.bit"), ["--no-gapless"], [0.3], 384, 2)
+
+    def group_seek(self):
+        self.case("--start on CBR Layer III", self.seek_fixture, "cbr128.mp3")
+        self.case("--start on VBR Layer III", self.seek_fixture, "vbr.mp3")
+        self.case("--start without information frame", self.seek_fixture, "plain128.mp3")
+        self.case("--start on Layer II", self.seek_fixture, "signal.mp2")
+        self.case("--start on Layer I", self.vector_seek_case)
+        self.case("--start in a program stream", self.seek_fixture, "system.mpg", ["--stream", "1"])
+        self.case("--start on standard input", self.seek_fixture, "vbr.mp3", stdin=True)
+        self.case("--start --fuzzy on VBR", self.seek_fixture, "vbr.mp3", ["--fuzzy"],
+                  tolerance_frames=2, exact=False)
+        self.case("--start --fuzzy on CBR", self.seek_fixture, "cbr128.mp3", ["--fuzzy"],
+                  tolerance_frames=1, exact=False)
+        self.case("--duration", self.duration_case)
+
+    # tags ---------------------------------------------------------------
+
+    def tags_case(self, name):
+        self.need_fixtures()
+        plain = read_file(self.fx(name))
+        want_raw = self.raw(self.fx(name))
+        want_wav = self.decode_bytes(["-q", "--raw", self.fx(name)])
+        variants = {
+            "ID3v2.3": id3v2(3) + plain,
+            "ID3v2.4 with footer": id3v2(4, footer=True) + plain,
+            "two ID3v2 tags": id3v2(3) + id3v2(4) + plain,
+            "APEv2": plain + ape_tag(),
+            "APEv2 without header": plain + ape_tag(header=False),
+            "ID3v1": plain + id3v1(),
+            "Lyrics3v2 and ID3v1": plain + lyrics3() + id3v1(),
+            "ID3v2, APEv2 and ID3v1": id3v2(3) + plain + ape_tag() + id3v1(),
+            "appended ID3v2": plain + id3v2(4, footer=True),
+        }
+        for label, data in variants.items():
+            path = self.z.path("tagged.mp3")
+            with open(path, "wb") as f:
+                f.write(data)
+            check(self.raw(path) == want_raw, "%s: --no-gapless output differs" % label)
+            check(self.decode_bytes(["-q", "--raw", path]) == want_wav, "%s: output differs" % label)
+            # Through a pipe the end is found only when the input ends.
+            check(self.decode_bytes(["-q", "--raw", "-"], stdin=data) == want_wav,
+                  "%s: output from standard input differs" % label)
+            info = json.loads(self.z.decode(["--info", "--json", path]).stdout)
+            check(info["tag_bytes"]["start"] + info["tag_bytes"]["end"] == len(data) - len(plain),
+                  "%s: tag bytes %r" % (label, info["tag_bytes"]))
+
+    def group_tags(self):
+        self.case("tags around CBR with Info frame", self.tags_case, "cbr128.mp3")
+        self.case("tags around a stream without information frame", self.tags_case, "plain128.mp3")
+
+    # rate conversion ----------------------------------------------------
+
+    def rate_case(self, name, rate, gapless_frames=None):
+        self.need_fixtures()
+        data = read_file(self.fx(name))
+        frames = walk_frames(data)
+        source_rate = frames[0][1]["rate"]
+        fmt, _, _, payload = wav_file(self.write_wav(name, "--rate", rate))
+        check(fmt["rate"] == rate, "header rate %d" % fmt["rate"])
+        got = len(payload) // (2 * fmt["channels"])
+        decoded = gapless_frames if gapless_frames is not None else wav_frames(self.write_wav(name))
+        duration = decoded / source_rate
+        check(abs(got - duration * rate) <= 1, "%d frames at %d Hz for %.6f s (%.1f expected)" %
+              (got, rate, duration, duration * rate))
+
+    def rate_same_case(self):
+        self.need_fixtures()
+        a = self.decode_bytes(["-q", "--raw", self.fx("vbr.mp3")])
+        b = self.decode_bytes(["-q", "--raw", "--rate", "44100", self.fx("vbr.mp3")])
+        check(a == b, "conversion to the stream's own rate changed the samples")
+
+    def rate_window_case(self):
+        self.need_fixtures()
+        out = self.decode_bytes(["-q", "--raw", "--rate", "48000", "--start", "0.3", "--duration", "1.1",
+                                 self.fx("cbr128.mp3")])
+        check(abs(len(out) // 4 - 1.1 * 48000) <= 1, "%d frames for 1.1 s" % (len(out) // 4))
+
+    def group_rate(self):
+        self.case("--rate 48000 gapless", lambda: self.rate_case("cbr128.mp3", 48000,
+                                                                 self.signal_frames()))
+        self.case("--rate 48000 VBR", lambda: self.rate_case("vbr.mp3", 48000, self.signal_frames()))
+        self.case("--rate 48000 from 22050 Hz", self.rate_case, "lsf-mono.mp3", 48000)
+        self.case("--rate 22050 from 48000 Hz", self.rate_case, "signal.mp2", 22050)
+        self.case("--rate to the same rate", self.rate_same_case)
+        self.case("--rate with --start and --duration", self.rate_window_case)
+
+    # errors -------------------------------------------------------------
+
+    def expect_error(self, args, status, *texts, stdin=None, **kw):
+        r = self.z.run(args, stdin=stdin, **kw)
+        err = r.stderr.decode(errors="replace")
+        check(r.returncode == status, "%r: status %d, expected %d (%s)" %
+              (args, r.returncode, status, err.strip()))
+        lines = [l for l in err.splitlines() if l.strip()]
+        check(lines and lines[0].startswith("zavdecode: "), "%r: message %r" % (args, err))
+        for t in texts:
+            check(t in err, "%r: %r not in %r" % (args, t, err))
+        return r
+
+    def usage_errors_case(self):
+        out = self.z.path("never.wav")
+        cases = [
+            (["--frobnicate", "x.mp3"], "unknown option '--frobnicate'"),
+            (["-x", "x.mp3"], "unknown option '-x'"),
+            (["--channels", "3", "x.mp3"], "--channels must be 1 or 2"),
+            (["--rate", "0", "x.mp3"], "--rate must be"),
+            (["--rate", "96000", "x.mp3"], "--rate must be"),
+            (["--lib", "fast", "x.mp3"], "--lib must be"),
+            (["--start", "soon", "x.mp3"], "--start needs a time"),
+            (["--duration", "-2", "x.mp3"], "--duration needs a time"),
+            (["--stream", "99", "x.mp3"], "--stream needs"),
+            (["x.mp3", "-o"], "needs a value"),
+            ([], "no input file"),
+            (["a.mp3", "b.mp3"], "more than one input"),
+            (["--json", "x.mp3"], "--json goes with"),
+            (["--raw=yes", "x.mp3"], "takes no value"),
+        ]
+        for args, text in cases:
+            r = self.expect_error(args + ["-o", out] if args and args[-1] != "-o" else args, 1, text)
+            check(r.stdout == b"", "%r wrote to standard output" % args)
+            check(b"--help" in r.stderr, "%r: no pointer to --help" % args)
+        check(not os.path.exists(out), "an output file was made on a usage error")
+
+    def input_errors_case(self):
+        out = self.z.path("never.wav")
+        self.expect_error([self.z.path("missing.mp3"), "-o", out], 2, "cannot open", "missing.mp3")
+        self.expect_error([self.z.work, "-o", out], 2, "cannot open", "is a directory")
+        if hasattr(os, "geteuid") and os.geteuid() != 0:
+            locked = self.z.path("locked.mp3")
+            with open(locked, "wb") as f:
+                f.write(b"\xff" * 10)
+            os.chmod(locked, 0)
+            self.expect_error([locked, "-o", out], 2, "cannot open", "ermission")
+        text = self.z.path("text.mp3")
+        with open(text, "wb") as f:
+            f.write(b"not audio at all\n" * 70000)
+        self.expect_error([text, "-o", out], 2, "no MPEG audio found in the first megabyte")
+        empty = self.z.path("empty.mp3")
+        open(empty, "wb").close()
+        self.expect_error([empty, "-o", out], 2, "no MPEG audio found")
+        check(not os.path.exists(out), "an output file was made for unusable input")
+
+    def late_audio_case(self):
+        self.need_fixtures()
+        plain = read_file(self.fx("plain128.mp3"))
+        late = self.z.path("late.mp3")
+        with open(late, "wb") as f:
+            f.write(b"\x00" * (1024 * 1024 + 10) + plain)
+        self.expect_error([late, "-o", self.z.path("late.wav")], 2, "first megabyte")
+        early = self.z.path("early.mp3")
+        with open(early, "wb") as f:
+            f.write(b"\x00\x01junk" * 2000 + plain)
+        check(self.raw(early) == self.raw(self.fx("plain128.mp3")), "junk before the audio changed it")
+
+    def refused_case(self):
+        self.need_fixtures()
+        self.expect_error([self.fx("mpeg25.mp3"), "-o", self.z.path("r.wav")], 2, "refused", "-14",
+                          "MPEG-2.5")
+        self.expect_error(["--info", self.fx("mpeg25.mp3")], 2, "refused", "-14")
+
+    def output_errors_case(self):
+        self.need_fixtures()
+        src = self.fx("cbr128.mp3")
+        self.expect_error([src, "-o", self.z.path("no/such/dir/x.wav")], 2, "cannot create")
+        copy = self.z.path("self.mp3")
+        shutil.copy(src, copy)
+        self.expect_error([copy, "-o", copy], 1, "would overwrite the input")
+        check(read_file(copy) == read_file(src), "the input was changed")
+        if os.path.exists("/dev/full"):
+            self.expect_error([src, "-o", "/dev/full"], 2, "error writing '/dev/full'")
+
+    def partial_file_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("file size limits do not reach the program under Wine")
+        import resource
+        limit = 100000
+        out = self.z.path("partial.wav")
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        self.expect_error([self.fx("cbr128.mp3"), "-o", out], 2, "error writing '%s'" % out,
+                          "partial file is kept", preexec=limited)
+        check(os.path.getsize(out) == limit, "partial file of %d bytes" % os.path.getsize(out))
+
+    def closed_pipe_case(self):
+        self.need_fixtures()
+        p = subprocess.Popen(self.z.command([self.fx("cbr128.mp3"), "-o", "-"]),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        p.stdout.read(100)
+        p.stdout.close()
+        err = p.stderr.read().decode(errors="replace")
+        status = p.wait()
+        check(status == 2, "status %d after the reader went away" % status)
+        check("error writing standard output" in err, "message %r" % err)
+
+    def truncated_case(self):
+        self.need_fixtures()
+        data = read_file(self.fx("cbr128.mp3"))
+        frames = walk_frames(data)
+        cut_frame = len(frames) // 2
+        cut = frames[cut_frame][0] + frames[cut_frame][1]["length"] // 2
+        path = self.z.path("cut.mp3")
+        with open(path, "wb") as f:
+            f.write(data[:cut])
+        r = self.z.decode(["--raw", "--no-gapless", path, "-o", "-"])
+        check(b"warning" in r.stderr and b"truncated" in r.stderr, "no warning: %r" % r.stderr)
+        full = self.raw(self.fx("cbr128.mp3"))
+        # The cut frame may still give a block: its main data can lie wholly
+        # in the frames before it.
+        whole = cut_frame * 1152 * 4
+        check(len(r.stdout) in (whole, whole + 1152 * 4), "%d bytes from %d whole frames" %
+              (len(r.stdout), cut_frame))
+        check(full.startswith(r.stdout[:whole]), "truncated decode is not a prefix of the full one")
+        quiet = self.z.decode(["-q", "--raw", path, "-o", "-"])
+        check(quiet.stderr == b"", "-q printed %r" % quiet.stderr)
+
+    def library_errors_case(self):
+        if self.z.wine:
+            raise Skip("the library search is tested natively")
+        d = tempfile.mkdtemp(dir=self.z.work)
+        alone = os.path.join(d, "zavdecode")
+        shutil.copy(self.z.binary, alone)
+        env = {"LD_LIBRARY_PATH": ""}
+        r = self.z.run(["--info", self.z.binary], binary=alone, env=env)
+        check(r.returncode == 2 and b"cannot find the 'gen' library build" in r.stderr,
+              "no library: %d %r" % (r.returncode, r.stderr))
+        libdir = os.path.join(os.path.dirname(os.path.dirname(self.z.binary)), "lib")
+        if not os.path.isfile(os.path.join(libdir, "libzavgen.so")):
+            raise Skip("no ../lib/libzavgen.so beside the program under test")
+        r = self.z.run(["--version"], binary=alone, env=dict(env, ZAV_LIBRARY_PATH="/nonexistent:" + libdir))
+        check(r.returncode == 0 and b"build GN" in r.stdout, "ZAV_LIBRARY_PATH: %r" % r.stdout)
+        with open(os.path.join(d, "libzavgen.so"), "wb") as f:
+            f.write(b"not a library")
+        r = self.z.run(["--version"], binary=alone, env=dict(env, ZAV_LIBRARY_PATH=libdir))
+        check(b"cannot load the 'gen' library build" in r.stdout, "broken library: %r" % r.stdout)
+        if self.fixtures:
+            self.expect_error([self.fx("cbr128.mp3"), "-o", os.path.join(d, "x.wav")], 2,
+                              "cannot load the 'gen' library build", binary=alone,
+                              env=dict(env, ZAV_LIBRARY_PATH=libdir))
+
+    def group_errors(self):
+        self.case("usage errors", self.usage_errors_case)
+        self.case("input errors", self.input_errors_case)
+        self.case("audio beyond the first megabyte", self.late_audio_case)
+        self.case("stream refused by the library", self.refused_case)
+        self.case("output errors", self.output_errors_case)
+        self.case("write failure keeps the partial file", self.partial_file_case)
+        self.case("closed output pipe", self.closed_pipe_case)
+        self.case("truncated stream", self.truncated_case)
+        self.case("library not found or broken", self.library_errors_case)
+
+    # pipes --------------------------------------------------------------
+
+    def pipes_case(self):
+        self.need_fixtures()
+        for name, extra in (("vbr.mp3", []), ("signal.mp2", ["--no-gapless"]),
+                            ("system.mpg", ["--stream", "1"]), ("program.vob", [])):
+            data = read_file(self.fx(name))
+            from_file = self.decode_bytes(["-q", "--raw"] + extra + [self.fx(name)])
+            from_pipe = self.decode_bytes(["-q", "--raw"] + extra + ["-"], stdin=data)
+            check(from_pipe == from_file, "%s: standard input gives other samples" % name)
+        data = read_file(self.fx("cbr128.mp3"))
+        # Standard input with no -o writes to standard output when that is not a terminal.
+        r = self.z.decode(["-q", "-"], stdin=data)
+        fmt, riff, size, payload = read_wav(r.stdout)
+        check(payload == wav_file(self.write_wav("cbr128.mp3"))[3], "stdin to stdout differs")
+        info = json.loads(self.z.decode(["--info", "--json", "-"], stdin=data).stdout)
+        check(info["samples"] == self.signal_frames(), "--info from standard input: %r" % info["samples"])
+
+    def group_pipes(self):
+        self.case("standard input and output", self.pipes_case)
+
+    # --info, --version, --help, progress -------------------------------
+
+    def info_case(self):
+        self.need_fixtures()
+        signal_frames = self.signal_frames()
+        for name, source, variable in (("cbr128.mp3", "info", False), ("vbr.mp3", "xing", True),
+                                       ("plain128.mp3", "scan", False)):
+            data = read_file(self.fx(name))
+            frames = walk_frames(data)
+            h = frames[len(frames) // 2][1]
+            info = json.loads(self.z.decode(["--info", "--json", self.fx(name)]).stdout)
+            check(info["duration_source"] == source, "%s: source %r" % (name, info["duration_source"]))
+            check(info["sample_rate"] == h["rate"] and info["channels"] == h["channels"] and
+                  info["layer"] == h["layer"] and info["version"] == "MPEG-1", "%s: %r" % (name, info))
+            check(info["bit_rate"]["variable"] == variable, "%s: bit rate %r" % (name, info["bit_rate"]))
+            audio_frames = len(frames) - (0 if source == "scan" else 1)
+            check(info["frames"] == audio_frames, "%s: %d frames, the walk finds %d" %
+                  (name, info["frames"], audio_frames))
+            kbps = sorted(set(f[1]["kbps"] for f in frames[(0 if source == "scan" else 1):]))
+            check(info["bit_rate"]["min"] == kbps[0] * 1000 and info["bit_rate"]["max"] == kbps[-1] * 1000,
+                  "%s: range %r, frames %r" % (name, info["bit_rate"], kbps))
+            want = signal_frames if source != "scan" else len(frames) * 1152
+            check(info["samples"] == want, "%s: %d samples, %d expected" % (name, info["samples"], want))
+            check(abs(info["duration"] - want / h["rate"]) < 1e-5, "%s: duration" % name)
+            text = self.z.decode(["--info", self.fx(name)]).stdout.decode()
+            check("Duration:" in text and "%d samples" % want in text and "Layer III" in text,
+                  "%s: text %r" % (name, text))
+            expect = {"info": "from the Info header", "xing": "from the Xing header",
+                      "scan": "counted by a header scan"}[source]
+            check(expect in text, "%s: %r not in the text" % (name, expect))
+        info = json.loads(self.z.decode(["--info", "--json", self.fx("lsf-mono.mp3")]).stdout)
+        check(info["version"] == "MPEG-2" and info["channels"] == 1 and info["sample_rate"] == 22050 and
+              info["mode"] == "single channel", "lsf-mono: %r" % info)
+        info = json.loads(self.z.decode(["--info", "--json", self.fx("system.mpg")]).stdout)
+        check(info["container"] == "MPEG-1 system stream" and info["layer"] == 2, "system: %r" % info)
+        info = json.loads(self.z.decode(["--info", "--json", self.fx("program.vob")]).stdout)
+        check(info["container"] == "MPEG-2 program stream" and info["layer"] == 3, "program: %r" % info)
+
+    def version_help_case(self):
+        r = self.z.decode(["--version"])
+        check(r.stdout.startswith(b"zavdecode ") and b"version 1.75, build GN" in r.stdout,
+              "--version: %r" % r.stdout)
+        r = self.z.run(["--version", "--lib", "opt"])
+        check(r.returncode == 0 and (b"build OP" in r.stdout or b"not available" in r.stdout),
+              "--version --lib opt: %r" % r.stdout)
+        r = self.z.decode(["--help"])
+        check(r.stdout.startswith(b"Usage: zavdecode") and b"--stream" in r.stdout, "--help")
+
+    def quiet_success_case(self):
+        self.need_fixtures()
+        r = self.z.decode([self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
+        check(r.stdout == b"" and r.stderr == b"", "success was not quiet: %r %r" % (r.stdout, r.stderr))
+        r = self.z.decode(["-v", self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
+        check(b"LAME" in r.stderr and b"wrote" in r.stderr, "-v said %r" % r.stderr)
+
+    def progress_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("no terminal under Wine")
+        master, slave = pty.openpty()
+        p = subprocess.Popen(self.z.command([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")]),
+                             stdout=subprocess.DEVNULL, stderr=slave, stdin=subprocess.DEVNULL)
+        os.close(slave)
+        seen = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 30)
+            if not ready:
+                break
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(master)
+        check(p.wait() == 0, "status %d" % p.returncode)
+        check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
+              "no progress line on a terminal: %r" % seen)
+
+    def group_info(self):
+        self.case("--info", self.info_case)
+        self.case("--version and --help", self.version_help_case)
+        self.case("quiet success, -v", self.quiet_success_case)
+        self.case("progress line on a terminal", self.progress_case)
+
+    # Windows build under Wine ----------------------------------------
+
+    def wine_case(self, args):
+        native = self.args.native
+        if not native or not os.path.isfile(native):
+            raise Skip("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
+        ours = self.z.run(list(args) + ["-o", "-"])
+        check(ours.returncode == 0, "zavdecode.exe: status %d: %r" % (ours.returncode, ours.stderr[-300:]))
+        theirs = self.z.run(list(args) + ["-o", "-"], binary=native)
+        check(theirs.returncode == 0, "native: status %d" % theirs.returncode)
+        check(len(ours.stdout) > 0 and ours.stdout == theirs.stdout,
+              "outputs differ (%d and %d bytes)" % (len(ours.stdout), len(theirs.stdout)))
+
+    def group_wine(self):
+        if self.shared:
+            for name in ("l1-fl1.bit", "l2-fl10.bit", "l3-si.bit", "M2L3_compl24.bit", "l3-he_mode.bit"):
+                self.case("Wine: vector %s" % name, self.wine_case,
+                          ["-q", "--raw", "--no-gapless", self.vector(name)])
+        else:
+            self.case("Wine: vectors", self.need_shared)
+        cases = [["cbr128.mp3"], ["vbr.mp3", "--start", "0.9"], ["system.mpg", "--stream", "1"],
+                 ["program.vob", "--rate", "44100"], ["vbr.mp3", "--channels", "1", "--lib", "opt"]]
+        for c in cases:
+            if self.fixtures:
+                self.case("Wine: %s" % " ".join(c), self.wine_case, ["-q", "--raw", self.fx(c[0])] + c[1:])
+            else:
+                self.case("Wine: %s" % " ".join(c), self.need_fixtures)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--group", required=True)
+    parser.add_argument("--zavdecode", required=True)
+    parser.add_argument("--shared")
+    parser.add_argument("--fixtures")
+    parser.add_argument("--work", default=tempfile.gettempdir())
+    parser.add_argument("--native")
+    parser.add_argument("--wine")
+    args = parser.parse_args()
+    suite = Suite(args)
+    getattr(suite, "group_" + args.group)()
+    print("%d passed, %d failed, %d skipped" % (suite.passed, suite.failed, suite.skipped))
+    if suite.failed:
+        return 1
+    if suite.passed == 0:
+        return SKIP_STATUS
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
