@@ -19,11 +19,12 @@ int BoxCommand(const Arguments& args);
 int PressCommand(const Arguments& args);
 int WaitGoneCommand(const Arguments& args);
 
-// Controls of the page shown: check, number, choose, read.
+// Controls of the page shown: check, number, choose, read, escape.
 int CheckCommand(const Arguments& args);
 int NumberCommand(const Arguments& args);
 int ChooseCommand(const Arguments& args);
 int ReadCommand(const Arguments& args);
+int EscapeCommand(const Arguments& args);
 
 // The package's category as the system device enumerator sees it: enumerate.
 int EnumerateCommand(const Arguments& args);

@@ -29,6 +29,7 @@ const Command kCommands[] = {
     {"number", NumberCommand, "ID TEXT: type into an edit control of the page shown"},
     {"choose", ChooseCommand, "ID INDEX: pick an entry of a drop-down list of the page shown"},
     {"read", ReadCommand, "ID: the state of a control of the page shown"},
+    {"escape", EscapeCommand, "ID: press Escape in a control of the page shown"},
     {"enumerate", EnumerateCommand, ": the package's category through the device enumerator"},
 };
 

@@ -88,3 +88,23 @@ int ReadCommand(const Arguments& args) {
     HWND control = RequireControl(args, &page);
     return control != nullptr ? PrintState(control) : 1;
 }
+
+int EscapeCommand(const Arguments& args) {
+    HWND page = nullptr;
+    HWND control = RequireControl(args, &page);
+    if (control == nullptr) return 1;
+    // Posted like a key press, so that it goes through the program's message
+    // loop and its pre-translation, as typed keys do.
+    PostMessageA(control, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(control, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    // Nothing tells when a posted key has been handled; a program that idles
+    // handles it at once, and a closing window would be gone well within this.
+    Sleep(500);
+    HWND main = FindMainWindow();
+    if (main == nullptr || !Responds(main)) {
+        std::printf("window closed\n");
+        return 0;
+    }
+    std::printf("window open\n");
+    return 0;
+}

@@ -285,6 +285,11 @@ drive box 5
 drive read 1301
 expect "number 1301 100"
 drive number 1301 55
+# Escape inside a page neither ends the pane nor reaches the main window.
+drive escape 1301
+expect "window open"
+drive pane
+expect "page 1301"
 drive press ok
 expect_closed
 expect_setting "Partly Broken" Volume 0x37
