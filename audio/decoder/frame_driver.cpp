@@ -49,6 +49,15 @@ void FindHeader(AudioStream* stream) {
     }
 }
 
+// A refused frame (2048 bytes or more, or the 2.5 extension) is not recorded,
+// so the next search would start from the last recorded frame again; it starts
+// after the refused header at the earliest, and a stream of refused frames ends.
+int32_t RefuseFrame(AudioStream* stream) {
+    stream->hasRefusedHeader = 1;
+    stream->refusedHeaderEnd = InputOffset(stream->input);
+    return ZAV_STATUS_UNSUPPORTED_STREAM;
+}
+
 int32_t DecodeFrame(AudioStream* stream) {
     FrameHeader* h = &stream->header;
     InputBuffer* input = stream->input;
@@ -56,12 +65,15 @@ int32_t DecodeFrame(AudioStream* stream) {
         h->frameLength = 0;
         SkipToSync(input);
     } else {
-        SeekInput(input, input->history->offset[0] + h->frameLength);
+        int32_t next = input->history->offset[0] + h->frameLength;
+        if (stream->hasRefusedHeader && next < stream->refusedHeaderEnd) next = stream->refusedHeaderEnd;
+        SeekInput(input, next);
     }
+    stream->hasRefusedHeader = 0;
     FindHeader(stream);
-    if (h->frameLength >= kMaxFrameLength) return ZAV_STATUS_UNSUPPORTED_STREAM;
+    if (h->frameLength >= kMaxFrameLength) return RefuseFrame(stream);
     h->frameCount++;
-    if (h->version < 2) throw RecoveryAbandon{ZAV_STATUS_UNSUPPORTED_STREAM};
+    if (h->version < 2) throw RecoveryAbandon{RefuseFrame(stream)};
 
     int32_t headerOffset = InputOffset(input) - 4;
     int32_t beforeMainData = 4 + (h->protection == 0 ? 2 : 0) + h->sideInfoLength;

@@ -77,6 +77,11 @@ struct AudioStream {
 
     int32_t sourceFormat;   // format word of the source's first information answer
     int32_t decodedOnce;    // a decode has succeeded since creation
+    // After a refused frame the next search starts no earlier than just after
+    // its header (an offset from the window start), so that a refused header
+    // lying beyond the usual resume point is not found again and again.
+    int32_t hasRefusedHeader;
+    int32_t refusedHeaderEnd;
 
     // The block as it was before a rate conversion began: the conversion
     // writes its output over the block while it still reads input frames.

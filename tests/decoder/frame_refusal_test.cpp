@@ -43,6 +43,57 @@ TEST(FrameRefusal, Mpeg25FramesAreCountedThenRefused) {
     }
 }
 
+// Each refused frame costs one call, and the stream still reaches its end:
+// the next search never starts before the end of the refused header.
+struct RefusedRun {
+    const char* name;
+    int bitRateIndex;
+};
+
+class RefusedStreamEnds : public testing::TestWithParam<RefusedRun> {};
+
+TEST_P(RefusedStreamEnds, OneRefusalPerFrameThenTheEnd) {
+    HeaderFields h = Mpeg25LayerII(GetParam().bitRateIndex);
+    StreamFixture f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
+    ASSERT_TRUE(f.ok());
+    int refusals = 0, status = 0;
+    for (int call = 0; call < 20 && (status = f.Next()) != ZAV_STATUS_END_OF_STREAM; call++) {
+        EXPECT_EQ(status, ZAV_STATUS_UNSUPPORTED_STREAM);
+        refusals++;
+    }
+    EXPECT_EQ(status, ZAV_STATUS_END_OF_STREAM);
+    EXPECT_EQ(refusals, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStreamEnds,
+                         testing::Values(RefusedRun{"Oversize", 12}, RefusedRun{"Mpeg25", 8}),
+                         [](const testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+
+TEST(FrameRefusal, OversizeHeaderBeyondTheResumePointIsRefusedOnce) {
+    // Decoded frames; a stray Layer I header word, which unlocks the
+    // template; garbage longer than the oversize length; then an oversize
+    // header, which locks the template anew. The search from the last frame
+    // plus 2304 bytes lies before that header and would find it again and
+    // again unless it resumed after it.
+    HeaderFields good;
+    HeaderFields stray = good;
+    stray.layerCode = 3;
+    std::vector<uint8_t> strayWord;
+    AppendHeader(strayWord, stray);
+    std::vector<uint8_t> garbage(4000, 0);
+    StreamFixture f(Concat({MakeFrame(good), MakeFrame(good), strayWord, garbage,
+                            MakeFrame(Mpeg25LayerII(12)), MakeFrame(good), MakeFrame(good)}));
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.Next(), 0);
+    EXPECT_EQ(f.Next(), 0);
+    EXPECT_EQ(f.Next(), ZAV_STATUS_UNSUPPORTED_STREAM);
+    int status = 0, calls = 0;
+    while ((status = f.Next()) != ZAV_STATUS_END_OF_STREAM && ++calls < 10) {
+        EXPECT_NE(status, ZAV_STATUS_UNSUPPORTED_STREAM) << "the refused header was found again";
+    }
+    EXPECT_EQ(status, ZAV_STATUS_END_OF_STREAM);
+}
+
 TEST(FrameRefusal, Mpeg25FrameInALockedStreamIsPassedOverByTheTemplate) {
     // The template of the MPEG-1 frames does not match the 2.5 header, so it
     // is skipped like garbage and the next MPEG-1 frame decodes.
