@@ -9,12 +9,10 @@
 
 // x86-64 always has SSE2; 32-bit x86 builds get it from -msse2, which the
 // float arithmetic of the library needs as well. Elsewhere the portable path
-// runs, and so it does in two comparison builds made by the tests:
-// ZAV_FIXED_SCALAR_ONLY checks the two paths against each other on whole
-// streams; ZAV_FIXED_STAGE_ONE_SATURATES saturates the stage-one values that
-// exceed 16 bits instead of keeping their low half, which shows the streams
-// where that overflow occurs.
-#if defined(__SSE2__) && !ZAV_FIXED_SCALAR_ONLY && !ZAV_FIXED_STAGE_ONE_SATURATES
+// runs, and so it does in a comparison build made by the tests
+// (ZAV_FIXED_SCALAR_ONLY), which checks the two paths against each other on
+// whole streams.
+#if defined(__SSE2__) && !ZAV_FIXED_SCALAR_ONLY
 #define ZAV_FIXED_USE_SSE2 1
 #else
 #define ZAV_FIXED_USE_SSE2 0

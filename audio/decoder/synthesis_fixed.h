@@ -1,9 +1,11 @@
 // 16-bit fixed-point polyphase synthesis of the processor-tuned build.
 //
 // Subband samples arrive in Q14 (value x 16384) as 16-bit integers; a
-// channel's ring holds Q14 values in SynthesisRing::fixed. The arithmetic is
-// fixed exactly (every saturation, wrap and shift), so the portable scalar
-// path and the packed SSE2 path give identical PCM.
+// channel's ring holds Q14 values in SynthesisRing::fixed. The matrixing runs
+// in 16-bit lanes where the block's values fit them and exactly where they do
+// not (see synthesis_fixed_scalar.cpp); every saturation, wrap and shift is
+// fixed, so the portable scalar path and the packed SSE2 path give identical
+// PCM.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,11 @@ void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t*
 // The packed path where FixedHasSse2Path() is true, else the portable one.
 void FixedSynthesizeBlockSse2(AudioStream* stream, int channel, const int16_t* x, int count,
                               int16_t* out);
+// Y[m], m = 0..31, of one block: the negated sum over n of x[n] cos(m (2n + 1)
+// pi / 64) in Q14 (x[count..31] already zero), saturated to 16 bits. Equals
+// the 16-bit lane arithmetic on every block whose stage values fit 16 bits;
+// the packed path calls it for the others.
+void FixedMatrixExact(const int16_t x[32], int16_t y[32]);
 // Whether this build compiled the SSE2 path (x86 with SSE2 enabled).
 bool FixedHasSse2Path();
 

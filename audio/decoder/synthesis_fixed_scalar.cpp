@@ -1,18 +1,38 @@
-// Portable reference of the fixed-point block synthesis. It spells out every
-// saturation, 16- and 32-bit wrap and arithmetic shift that the packed path
-// gets from its instructions (pmaddwd, saturating adds and packs), so that
-// the two can be compared bit for bit.
+// Portable reference of the fixed-point block synthesis, and the exact
+// matrixing that the packed path falls back to.
+//
+// The matrixing works on 16-bit values wherever they fit: the packed path
+// holds the mirrored sums and differences, the stage-one products and the
+// stage-two sums in 16-bit lanes with saturating adds and keeps the low half
+// of the products. Loud blocks leave that range (b[15] from a mirrored
+// difference of 3216 in Q14 on, the stage-two sums on full-scale material),
+// and a wrapped or saturated value there spoils the whole block, sometimes
+// flipping its sign. So the matrixing here computes every stage exactly:
+// 32-bit stage-one and stage-two values, 64-bit products and sums in stage
+// three, with the same roundings and shifts.
+//
+// Where every stage-one and stage-two value fits 16 bits this is bit for bit
+// the 16-bit arithmetic: its saturations and wraps do nothing then, and the
+// pair sums of stage three (two products of 16-bit values) fit 32 bits, with
+// one exception, a pair of -32768 against the -32768 of the first even row,
+// whose 2^31 the 32-bit pair sum would wrap; the packed path treats that pair
+// as out of range too. The stage-four sums stay below 2^28 then, so their
+// 32-bit wrap does nothing either.
+//
+// Stage four saturates Y to 16 bits, and everything after it (the ring store
+// with its wrapping negation, the windowing with its 32-bit wraps, the final
+// saturation) spells out what the packed path gets from its instructions.
 #include "audio/decoder/synthesis_fixed.h"
 #include "audio/interface/stream.h"
 
 namespace {
 
-int32_t Saturate16(int32_t v) {
-    return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+int32_t Saturate16(int64_t v) {
+    return v > 32767 ? 32767 : v < -32768 ? -32768 : int32_t(v);
 }
 
 // The low 16 bits as a signed value.
-int32_t Wrap16(int32_t v) {
+int16_t Wrap16(int32_t v) {
     return int16_t(uint16_t(uint32_t(v)));
 }
 
@@ -25,48 +45,59 @@ int32_t Add32(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) + uint32_t(b));
 }
 
-// Sum over the four pairs of u[2p] m[2p] + u[2p+1] m[2p+1], each pair sum
-// wrapped to 32 bits and shifted right by 6, the running sum wrapping.
-int32_t PairedProduct(const int32_t* u, const int16_t* m) {
-    int32_t sum = 0;
-    for (int p = 0; p < 4; p++) {
-        int64_t pair = int64_t(u[2 * p]) * m[2 * p] + int64_t(u[2 * p + 1]) * m[2 * p + 1];
-        sum = Add32(sum, Wrap32(pair) >> 6);
-    }
+// Sum over the four pairs of (u[2p] m[2p] + u[2p+1] m[2p+1]) >> 6, exact.
+int64_t PairedProduct(const int32_t* u, const int16_t* m) {
+    int64_t sum = 0;
+    for (int p = 0; p < 4; p++)
+        sum += (int64_t(u[2 * p]) * m[2 * p] + int64_t(u[2 * p + 1]) * m[2 * p + 1]) >> 6;
     return sum;
 }
 
-// Y[m] = -sum over n of x[n] cos(m (2n + 1) pi / 64) in Q14, m = 0..31.
-void Matrix(const int32_t* x, int32_t* y) {
+// Stage four's rounding from Q23 back to Q14, saturated.
+int16_t ToQ14(int64_t v) {
+    return int16_t(Saturate16((v + 256) >> 9));
+}
+
+// The block's 64 ring values V[0..63] from Y, by the symmetries of the
+// synthesis matrix.
+void StoreRingValues(const int16_t* y, int16_t* v) {
+    for (int k = 0; k < 16; k++) v[k] = Wrap16(-int32_t(y[16 + k]));
+    v[16] = 0;
+    for (int m = 1; m < 16; m++) v[32 - m] = y[16 + m];
+    v[32] = y[16];
+    for (int m = 0; m < 16; m++) v[48 + m] = y[m];
+    for (int m = 1; m < 16; m++) v[48 - m] = y[m];
+}
+
+int32_t WindowPair(int r, int i) {
+    return 2 * (64 * (i >> 3) + 8 * r + (i & 7));
+}
+
+} // namespace
+
+void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
     // Stage one: mirrored sums, and differences times 1 / (2 cos((2i + 1) pi / 64)).
+    // |d x c| < 65536 x 27915 fits 32 bits.
     int32_t a[16], b[16];
     for (int i = 0; i < 16; i++) {
-        a[i] = Saturate16(x[i] + x[31 - i]);
-        int32_t d = Saturate16(x[i] - x[31 - i]);
-        int shift = FixedStageShift(i);
-        int32_t product = (d * FixedStage.multiplier[i] + (1 << (shift - 1))) >> shift;
-        if (i == 15) product *= 3;
-            // Large mirrored differences overflow 16 bits here (b[15] from a
-            // difference of 3216 on, b[11] from 28020); the register keeps the low
-            // half. The comparison build saturates instead.
-#if ZAV_FIXED_STAGE_ONE_SATURATES
-        b[i] = Saturate16(product);
-#else
-        b[i] = Wrap16(product);
-#endif
+        a[i] = int32_t(x[i]) + x[31 - i];
+        const int32_t d = int32_t(x[i]) - x[31 - i];
+        const int shift = FixedStageShift(i);
+        b[i] = (d * FixedStage.multiplier[i] + (1 << (shift - 1))) >> shift;
+        if (i == 15) b[i] *= 3;
     }
 
     // Stage two: the same split once more.
     int32_t e[8], f[8], g[8], h[8];
     for (int i = 0; i < 8; i++) {
-        e[i] = Saturate16(a[i] + a[15 - i]);
-        f[i] = Saturate16(a[i] - a[15 - i]);
-        g[i] = Saturate16(b[i] + b[15 - i]);
-        h[i] = Saturate16(b[i] - b[15 - i]);
+        e[i] = a[i] + a[15 - i];
+        f[i] = a[i] - a[15 - i];
+        g[i] = b[i] + b[15 - i];
+        h[i] = b[i] - b[15 - i];
     }
 
     // Stage three: four 8-point transforms as matrix products.
-    int32_t se[8], sf[8], sg[9], sh[8];
+    int64_t se[8], sf[8], sg[9], sh[8];
     for (int n = 0; n < 8; n++) {
         se[n] = PairedProduct(e, FixedStage.even[n]);
         sf[n] = PairedProduct(f, FixedStage.odd[n]);
@@ -77,29 +108,12 @@ void Matrix(const int32_t* x, int32_t* y) {
 
     // Stage four: recombination, back to Q14 with rounding.
     for (int n = 0; n < 8; n++) {
-        y[4 * n] = Saturate16(Add32(se[n], 256) >> 9);
-        y[4 * n + 2] = Saturate16(Add32(sf[n], 256) >> 9);
-        y[4 * n + 1] = Saturate16(Add32(Add32(sh[n], 256), sg[n]) >> 9);
-        y[4 * n + 3] = Saturate16(Add32(Add32(sh[n], 256), sg[n + 1]) >> 9);
+        y[4 * n] = ToQ14(se[n]);
+        y[4 * n + 2] = ToQ14(sf[n]);
+        y[4 * n + 1] = ToQ14(sh[n] + sg[n]);
+        y[4 * n + 3] = ToQ14(sh[n] + sg[n + 1]);
     }
 }
-
-// The block's 64 ring values V[0..63] from Y, by the symmetries of the
-// synthesis matrix.
-void StoreRingValues(const int32_t* y, int16_t* v) {
-    for (int k = 0; k < 16; k++) v[k] = int16_t(Wrap16(-y[16 + k]));
-    v[16] = 0;
-    for (int m = 1; m < 16; m++) v[32 - m] = int16_t(y[16 + m]);
-    v[32] = int16_t(y[16]);
-    for (int m = 0; m < 16; m++) v[48 + m] = int16_t(y[m]);
-    for (int m = 1; m < 16; m++) v[48 - m] = int16_t(y[m]);
-}
-
-int32_t WindowPair(int r, int i) {
-    return 2 * (64 * (i >> 3) + 8 * r + (i & 7));
-}
-
-} // namespace
 
 void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t* samples, int count,
                                 int16_t* out) {
@@ -110,11 +124,11 @@ void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t*
 
     if (count < 0) count = 0;
     if (count > 32) count = 32;
-    int32_t x[32];
+    int16_t x[32];
     for (int n = 0; n < 32; n++) x[n] = n < count ? samples[n] : 0;
 
-    int32_t y[32];
-    Matrix(x, y);
+    int16_t y[32];
+    FixedMatrixExact(x, y);
     StoreRingValues(y, ring + o);
 
     for (int i = 0; i < 32; i++) {

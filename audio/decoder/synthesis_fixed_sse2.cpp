@@ -1,7 +1,11 @@
-// The fixed-point block synthesis on eight 16-bit lanes (SSE2). Same
-// arithmetic as the portable path: pmaddwd forms the exact pair sums and wraps
-// them to 32 bits, the 16-bit adds and the 32-to-16 packs saturate, and the
-// 32-bit adds wrap.
+// The fixed-point block synthesis on eight 16-bit lanes (SSE2). pmaddwd forms
+// the exact pair sums and wraps them to 32 bits, the 16-bit adds and the
+// 32-to-16 packs saturate, and the 32-bit adds wrap. The matrixing checks in
+// its lanes whether the block's stage values fit 16 bits; where they do, the
+// lanes give what the portable path's exact matrixing gives, and a block
+// where they do not goes through that exact matrixing instead. The ring
+// store and the windowing are the portable path's too, so the two give the
+// same PCM bit for bit.
 #include "audio/decoder/synthesis_fixed.h"
 
 #if defined(__SSE2__)
@@ -56,34 +60,72 @@ __m128i ToQ14(__m128i lo, __m128i hi) {
                            _mm_srai_epi32(_mm_add_epi32(hi, half), 9));
 }
 
-// Y[0..31] (plus Y[32..39] = 0 for the mirrored loads) from the 32 samples.
-void Matrix(const int16_t* x, int16_t* y) {
+// Nonzero lanes where a saturating and a wrapping result differ, that is
+// where the exact value left 16 bits.
+__m128i Differs(__m128i saturated, __m128i wrapped) {
+    return _mm_xor_si128(saturated, wrapped);
+}
+
+// Nonzero 32-bit lanes where both 16-bit halves are -32768: against the
+// first even row (-32768 throughout) their pair sum is 2^31, which pmaddwd
+// wraps.
+__m128i MinimumPairs(__m128i v) {
+    const __m128i minimum = _mm_cmpeq_epi16(v, _mm_set1_epi16(-32768));
+    return _mm_cmpeq_epi32(minimum, _mm_set1_epi32(-1));
+}
+
+// Y[0..31] from the 32 samples in 16-bit lanes. Returns false, leaving y
+// unset, when a stage-one or stage-two value of the block leaves 16 bits (the
+// lanes would saturate or wrap); the caller then takes the exact matrixing.
+bool Matrix(const int16_t* x, int16_t* y) {
     const __m128i x0 = Load(x), x1 = Load(x + 8);
     const __m128i x2 = Reverse(Load(x + 16)), x3 = Reverse(Load(x + 24));
 
     // Stage one. i = 0..7 pair with x[31..24], i = 8..15 with x[23..16].
     __m128i a0 = _mm_adds_epi16(x0, x3), d0 = _mm_subs_epi16(x0, x3);
     __m128i a1 = _mm_adds_epi16(x1, x2), d1 = _mm_subs_epi16(x1, x2);
+    __m128i outside =
+        _mm_or_si128(Differs(a0, _mm_add_epi16(x0, x3)), Differs(d0, _mm_sub_epi16(x0, x3)));
+    outside = _mm_or_si128(outside, Differs(a1, _mm_add_epi16(x1, x2)));
+    outside = _mm_or_si128(outside, Differs(d1, _mm_sub_epi16(x1, x2)));
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i c0 = Load(FixedStage.multiplier), c1 = Load(FixedStage.multiplier + 8);
     const __m128i round0 = _mm_set1_epi16(1 << 14);
     const __m128i round1 =
         _mm_set_epi16(1 << 12, 1 << 12, 1 << 12, 1 << 12, 1 << 13, 1 << 13, 1 << 13, 1 << 13);
-    __m128i p0lo = RoundedProduct(_mm_unpacklo_epi16(d0, ones), _mm_unpacklo_epi16(c0, round0), 15);
-    __m128i p0hi = RoundedProduct(_mm_unpackhi_epi16(d0, ones), _mm_unpackhi_epi16(c0, round0), 15);
-    __m128i p1lo = RoundedProduct(_mm_unpacklo_epi16(d1, ones), _mm_unpacklo_epi16(c1, round1), 14);
-    __m128i p1hi = RoundedProduct(_mm_unpackhi_epi16(d1, ones), _mm_unpackhi_epi16(c1, round1), 13);
-    __m128i b0 = _mm_packs_epi32(Wrap16(p0lo), Wrap16(p0hi));
-    __m128i b1 = _mm_packs_epi32(Wrap16(p1lo), Wrap16(p1hi));
-    // b[15] was computed with a third of its multiplier; the 16-bit multiply
-    // keeps the low half, as the wrap above does.
-    b1 = _mm_mullo_epi16(b1, _mm_set_epi16(3, 1, 1, 1, 1, 1, 1, 1));
+    const __m128i p0lo =
+        RoundedProduct(_mm_unpacklo_epi16(d0, ones), _mm_unpacklo_epi16(c0, round0), 15);
+    const __m128i p0hi =
+        RoundedProduct(_mm_unpackhi_epi16(d0, ones), _mm_unpackhi_epi16(c0, round0), 15);
+    const __m128i p1lo =
+        RoundedProduct(_mm_unpacklo_epi16(d1, ones), _mm_unpacklo_epi16(c1, round1), 14);
+    const __m128i p1hi =
+        RoundedProduct(_mm_unpackhi_epi16(d1, ones), _mm_unpackhi_epi16(c1, round1), 13);
+    const __m128i w0lo = Wrap16(p0lo), w0hi = Wrap16(p0hi);
+    const __m128i w1lo = Wrap16(p1lo), w1hi = Wrap16(p1hi);
+    outside = _mm_or_si128(outside, _mm_or_si128(Differs(p0lo, w0lo), Differs(p0hi, w0hi)));
+    outside = _mm_or_si128(outside, _mm_or_si128(Differs(p1lo, w1lo), Differs(p1hi, w1hi)));
+    const __m128i b0 = _mm_packs_epi32(w0lo, w0hi);
+    __m128i b1 = _mm_packs_epi32(w1lo, w1hi);
+    // b[15] was computed with a third of its multiplier. The tripled value
+    // fits 16 bits when the high half of the 32-bit product is the sign of
+    // the low half (the other lanes are multiplied by 1 and always pass).
+    const __m128i triple = _mm_set_epi16(3, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i tripledHigh = _mm_mulhi_epi16(b1, triple);
+    b1 = _mm_mullo_epi16(b1, triple);
+    outside = _mm_or_si128(outside, Differs(tripledHigh, _mm_srai_epi16(b1, 15)));
 
     // Stage two.
     a1 = Reverse(a1);
     b1 = Reverse(b1);
     const __m128i e = _mm_adds_epi16(a0, a1), f = _mm_subs_epi16(a0, a1);
     const __m128i g = _mm_adds_epi16(b0, b1), h = _mm_subs_epi16(b0, b1);
+    outside = _mm_or_si128(outside, _mm_or_si128(Differs(e, _mm_add_epi16(a0, a1)),
+                                                 Differs(f, _mm_sub_epi16(a0, a1))));
+    outside = _mm_or_si128(outside, _mm_or_si128(Differs(g, _mm_add_epi16(b0, b1)),
+                                                 Differs(h, _mm_sub_epi16(b0, b1))));
+    outside = _mm_or_si128(outside, _mm_or_si128(MinimumPairs(e), MinimumPairs(g)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) return false;
 
     // Stage three.
     const __m128i se0 = MatrixRows(e, FixedStage.even, 0), se1 = MatrixRows(e, FixedStage.even, 4);
@@ -106,7 +148,7 @@ void Matrix(const int16_t* x, int16_t* y) {
     Store(y + 8, _mm_unpackhi_epi32(lo01, lo23));
     Store(y + 16, _mm_unpacklo_epi32(hi01, hi23));
     Store(y + 24, _mm_unpackhi_epi32(hi01, hi23));
-    Store(y + 32, _mm_setzero_si128());
+    return true;
 }
 
 // V[0..63] from Y: V[k] = -Y[16 + k] (wrapping), V[16] = 0, V[17..31] =
@@ -141,8 +183,10 @@ void FixedSynthesizeBlockSse2(AudioStream* stream, int channel, const int16_t* s
     alignas(16) int16_t x[32];
     for (int n = 0; n < 32; n++) x[n] = n < count ? samples[n] : 0;
 
+    // Y[32..39] = 0: the mirrored store reads past Y[31].
     alignas(16) int16_t y[40];
-    Matrix(x, y);
+    Store(y + 32, _mm_setzero_si128());
+    if (!Matrix(x, y)) FixedMatrixExact(x, y);
     StoreRingValues(y, ring + o);
 
     // Windowing: eight output positions at a time; the offset is a multiple
@@ -171,6 +215,11 @@ void FixedSynthesizeBlockSse2(AudioStream* stream, int channel, const int16_t* s
 
 bool FixedHasSse2Path() {
     return false;
+}
+
+void FixedSynthesizeBlockSse2(AudioStream* stream, int channel, const int16_t* samples, int count,
+                              int16_t* out) {
+    FixedSynthesizeBlockScalar(stream, channel, samples, count, out);
 }
 
 #endif

@@ -4,8 +4,15 @@
 #include <windows.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    // The library keeps no per-thread state.
-    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_ATTACH) {
+        // Both builds are compiled for SSE2 (the float arithmetic of each,
+        // and the packed synthesis of zavopt), with no fallback. Refusing to
+        // load makes LoadLibrary fail cleanly on an older processor instead
+        // of letting the first decode fault on an illegal instruction.
+        if (!IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) return FALSE;
+        // The library keeps no per-thread state.
+        DisableThreadLibraryCalls(instance);
+    }
     return TRUE;
 }
 #endif

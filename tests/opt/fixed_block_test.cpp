@@ -102,32 +102,6 @@ TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
     }
 }
 
-TEST_P(FixedBlock, StageOneKeepsTheLowSixteenBitsOfLargeMirroredDifferences) {
-    // x[15] = A, x[16] = -A: only b[15] = 3 ((2A x 27826 + 4096) >> 13) is
-    // nonzero, and the ring values are proportional to it. From 2A = 3216 on
-    // it leaves 16 bits; the low half is kept, so the block comes out scaled
-    // by wrap16(b[15]) / b[15] (here negative) instead of being saturated.
-    const int amplitudes[] = {1000, 1600, 1700, 3000, 9000};
-    for (int a : amplitudes) {
-        SCOPED_TRACE(a);
-        stream = NewStream(1);
-        int16_t x[32] = {};
-        x[15] = int16_t(a);
-        x[16] = int16_t(-a);
-        int16_t out[32];
-        Run(x, 32, out);
-        const int32_t b15 = 3 * ((2 * a * 27826 + 4096) >> 13);
-        const int32_t kept = int16_t(uint16_t(uint32_t(b15)));
-        const double scale = double(kept) / b15;
-        EXPECT_EQ(kept == b15, 2 * a < 3216);
-        for (int k = 0; k < 64; k++) {
-            double v =
-                a * (std::cos((16 + k) * 31 * kPi / 64) - std::cos((16 + k) * 33 * kPi / 64));
-            EXPECT_NEAR(Ring()[k], scale * v, 2.0) << "ring value " << k;
-        }
-    }
-}
-
 // Fills every ring value that the next block's windowing reads with +-32767,
 // signed like its coefficient (times sign), leaving the block's own
 // positions to the block.

@@ -1,7 +1,8 @@
 // The SSE2 block synthesis equals the portable one bit for bit: PCM, ring
 // values and offsets after every block, over random blocks of several kinds,
-// including saturating inputs and mirrored differences large enough to
-// overflow the 16-bit stage-one values.
+// including saturating inputs, mirrored differences large enough to leave
+// the 16-bit stage-one range and blocks right at its limits, where the packed
+// path switches between its lanes and the exact matrixing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,17 @@ const Kind kKinds[] = {
              int a = Uniform(r, -2000, 2000);
              x[i] = int16_t(std::max(-32768, std::min(32767, a + d / 2)));
              x[31 - i] = int16_t(std::max(-32768, std::min(32767, a - d + d / 2)));
+         }
+     }},
+    {"minimum pairs into stage two",
+     [](std::mt19937& r, int16_t* x) {
+         // e[i] = x[i] + x[31 - i] + x[15 - i] + x[16 + i]: pairs of lanes at
+         // -32768, and around it.
+         for (int n = 0; n < 32; n++) x[n] = 0;
+         for (int i = 0; i < 2; i++) {
+             const int e = -32768 + Uniform(r, 0, 1) * Uniform(r, 0, 3);
+             x[i] = int16_t(e / 2);
+             x[15 - i] = int16_t(e - e / 2);
          }
      }},
     {"ordinary material",

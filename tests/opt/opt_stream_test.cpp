@@ -1,21 +1,16 @@
 // Whole streams through the shipped libraries: zavopt against its own
 // portable-path copy (bit for bit), against zavgen (a few LSB) and against
-// the reference decodes (limited accuracy). Uses the conformance vectors in
-// ../shared and, where they have been made, the encoder-made fixtures.
-//
-// Stage one of the matrixing holds its values in 16 bits and keeps the low
-// half of those that exceed it (b[15] from a mirrored difference of 0.2 of
-// full scale on). Streams with such values lose limited accuracy. A copy of
-// zavopt that saturates them instead decodes every stream too: where its PCM
-// equals zavopt's, no stage-one value overflowed, and limited accuracy is
-// required; elsewhere the test reports the overflow with both results and
-// holds the frames out of its reach (and below half scale) to the float build.
+// the reference decodes (limited accuracy), on every stream, loud ones
+// included. Uses the conformance vectors in ../shared and, where they have
+// been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their
+// absence a failure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,8 +61,13 @@ std::vector<Stream> Fixtures() {
     return streams;
 }
 
+bool FixturesRequired() {
+    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
+    return v && std::strcmp(v, "1") == 0;
+}
+
 struct Decodes {
-    DecodeResult gen, opt, scalar, saturating;
+    DecodeResult gen, opt, scalar;
 };
 
 class OptStreams : public ::testing::Test {
@@ -76,21 +76,17 @@ class OptStreams : public ::testing::Test {
         gen_ = new LoadedLibrary(ZAV_LIB_GEN);
         opt_ = new LoadedLibrary(ZAV_LIB_OPT);
         scalar_ = new LoadedLibrary(ZAV_LIB_OPT_SCALAR);
-        saturating_ = new LoadedLibrary(ZAV_LIB_OPT_SATURATING);
     }
     static void TearDownTestSuite() {
         delete gen_;
         delete opt_;
         delete scalar_;
-        delete saturating_;
         cache_.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(gen_->loaded()) << ZAV_LIB_GEN << ": " << gen_->error();
         ASSERT_TRUE(opt_->loaded()) << ZAV_LIB_OPT << ": " << opt_->error();
         ASSERT_TRUE(scalar_->loaded()) << ZAV_LIB_OPT_SCALAR << ": " << scalar_->error();
-        ASSERT_TRUE(saturating_->loaded())
-            << ZAV_LIB_OPT_SATURATING << ": " << saturating_->error();
     }
 
     // Each stream decoded once by each library, kept for the other tests.
@@ -103,21 +99,18 @@ class OptStreams : public ::testing::Test {
         d.gen = gen_->Decode(bytes);
         d.opt = opt_->Decode(bytes);
         d.scalar = scalar_->Decode(bytes);
-        d.saturating = saturating_->Decode(bytes);
         return d;
     }
 
     static LoadedLibrary* gen_;
     static LoadedLibrary* opt_;
     static LoadedLibrary* scalar_;
-    static LoadedLibrary* saturating_;
     static std::map<std::string, Decodes> cache_;
 };
 
 LoadedLibrary* OptStreams::gen_ = nullptr;
 LoadedLibrary* OptStreams::opt_ = nullptr;
 LoadedLibrary* OptStreams::scalar_ = nullptr;
-LoadedLibrary* OptStreams::saturating_ = nullptr;
 std::map<std::string, Decodes> OptStreams::cache_;
 
 int Minimum(const std::vector<int16_t>& pcm) {
@@ -161,12 +154,11 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     EXPECT_STREQ(v->buildVariant, "OP");
 }
 
-TEST_F(OptStreams, PackedPathEqualsPortablePathOnEveryVector) {
-    std::vector<Stream> streams = ConformanceVectors();
-    if (streams.empty()) GTEST_SKIP() << "../shared/vectors not found: conformance vectors skipped";
+// zavopt and its portable-path copy give the same blocks, bit for bit.
+void ExpectPathsEqual(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
     for (const Stream& s : streams) {
         SCOPED_TRACE(s.name);
-        const Decodes& d = Decode(s);
+        const Decodes& d = decode(s);
         ASSERT_EQ(d.opt.createStatus, 0);
         ASSERT_FALSE(d.opt.blocks.empty());
         ASSERT_EQ(d.opt.blocks.size(), d.scalar.blocks.size());
@@ -177,10 +169,32 @@ TEST_F(OptStreams, PackedPathEqualsPortablePathOnEveryVector) {
     }
 }
 
-// Per stream: zavopt against zavgen (RMS and largest difference, printed) and
-// both against the reference.
+// The encoder-made fixtures, or a skip (a failure when they are required).
+#define FIXTURES_OR_SKIP(streams)                                                                  \
+    if ((streams).empty()) {                                                                       \
+        if (FixturesRequired()) FAIL() << "ZAV_REQUIRE_FIXTURES=1 but no encoder-made fixtures";   \
+        GTEST_SKIP() << "no encoder-made fixtures (tests/fixtures/make-fixtures.sh makes them)";   \
+    }
+
+TEST_F(OptStreams, PackedPathEqualsPortablePathOnEveryVector) {
+    std::vector<Stream> streams = ConformanceVectors();
+    if (streams.empty()) GTEST_SKIP() << "../shared/vectors not found: conformance vectors skipped";
+    ExpectPathsEqual(streams, &OptStreams::Decode);
+}
+
+// Loud material, where many blocks leave the 16-bit lanes for the exact
+// matrixing.
+TEST_F(OptStreams, PackedPathEqualsPortablePathOnEncoderMadeFiles) {
+    std::vector<Stream> streams = Fixtures();
+    FIXTURES_OR_SKIP(streams);
+    ExpectPathsEqual(streams, &OptStreams::Decode);
+}
+
+// Per stream: zavopt against zavgen and both against the reference (RMS and
+// largest difference, printed); zavopt within limited accuracy of both.
 void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
-    int fixedReachedMinimum = 0, overflowed = 0;
+    int fixedReachedMinimum = 0;
+    double worstRms = 0;
     for (const Stream& s : streams) {
         SCOPED_TRACE(s.name);
         const Decodes& d = decode(s);
@@ -198,72 +212,30 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
         EXPECT_EQ(d.opt.codes, d.gen.codes);
 
         const std::vector<int16_t> gen = Concatenate(d.gen.blocks), opt = Concatenate(d.opt.blocks);
-        const bool overflow = Concatenate(d.saturating.blocks) != opt;
         const PcmDifference between = Compare(opt.data(), gen.data(), gen.size());
         const Alignment optRef = AlignToReference(d.opt.blocks, s.reference);
         const Alignment genRef = AlignToReference(d.gen.blocks, s.reference);
-        const Alignment satRef = AlignToReference(d.saturating.blocks, s.reference);
         std::printf(
             "[ stream   ] %-34s opt-gen RMS %7.3f max %5d | vs reference: opt RMS %7.3f max "
             "%5d, gen RMS %.3f max %d (skipped %zu) | minimum opt %d gen %d\n",
             s.name.c_str(), between.rms, between.maxAbs, optRef.difference.rms,
             optRef.difference.maxAbs, genRef.difference.rms, genRef.difference.maxAbs,
             optRef.skipped, Minimum(opt), Minimum(gen));
+        worstRms = std::max(worstRms, optRef.difference.rms);
 
         // The floating-point build clips symmetrically; only the fixed-point
         // one saturates to -32768.
         EXPECT_GE(Minimum(gen), -32767);
         fixedReachedMinimum += Minimum(opt) == -32768;
-        if (overflow) {
-            // The overflow reaches the frames whose PCM differs between the
-            // two treatments of stage one. Loud frames (above half scale) also
-            // meet the saturating stage-two adds. The frames clear of both,
-            // with a clear frame before them (the ring remembers 16 blocks),
-            // must stay within limited accuracy of the float build.
-            overflowed++;
-            std::vector<int16_t> optClear, genClear;
-            size_t affected = 0;
-            bool previousClear = false;
-            for (size_t b = 0; b < d.opt.blocks.size(); b++) {
-                const std::vector<int16_t>& o = d.opt.blocks[b].samples;
-                const std::vector<int16_t>& g = d.gen.blocks[b].samples;
-                const bool reached =
-                    b >= d.saturating.blocks.size() || d.saturating.blocks[b].samples != o;
-                affected += reached;
-                int peak = 0;
-                for (int16_t v : g) peak = std::max(peak, std::abs(int(v)));
-                const bool clear = !reached && peak < 16384;
-                if (clear && previousClear) {
-                    optClear.insert(optClear.end(), o.begin(), o.end());
-                    genClear.insert(genClear.end(), g.begin(), g.end());
-                }
-                previousClear = clear;
-            }
-            const PcmDifference clear = Compare(optClear.data(), genClear.data(), optClear.size());
-            std::printf("[ overflow ] %s: stage-one values beyond 16 bits reach %zu of %zu frames; "
-                        "against the reference RMS %.3f max %d as built (low half kept), RMS %.3f "
-                        "max %d saturated; clear frames opt-gen RMS %.3f max %d over %zu samples\n",
-                        s.name.c_str(), affected, d.opt.blocks.size(), optRef.difference.rms,
-                        optRef.difference.maxAbs, satRef.difference.rms, satRef.difference.maxAbs,
-                        clear.rms, clear.maxAbs, clear.compared);
-            EXPECT_LT(clear.rms, kLimitedAccuracyRms);
-            continue;
-        }
+
         EXPECT_LT(between.rms, kLimitedAccuracyRms);
         EXPECT_EQ(optRef.skipped, genRef.skipped);
-        if (genRef.difference.rms < kLimitedAccuracyRms) {
-            EXPECT_GT(optRef.difference.compared, s.reference.size() / 2);
-            EXPECT_LT(optRef.difference.rms, kLimitedAccuracyRms);
-        } else {
-            // The float build misses the reference too: a decoding matter,
-            // not one of the synthesis; reported only.
-            std::printf("[ note     ] %s: zavgen is outside limited accuracy as well\n",
-                        s.name.c_str());
-        }
+        EXPECT_GT(optRef.difference.compared, s.reference.size() / 2);
+        EXPECT_LT(optRef.difference.rms, kLimitedAccuracyRms);
     }
-    std::printf(
-        "[ summary  ] %zu streams, %d with stage-one overflow, zavopt reached -32768 in %d\n",
-        streams.size(), overflowed, fixedReachedMinimum);
+    std::printf("[ summary  ] %zu streams, zavopt against the reference at most RMS %.3f, "
+                "zavopt reached -32768 in %d\n",
+                streams.size(), worstRms, fixedReachedMinimum);
 }
 
 TEST_F(OptStreams, ConformanceVectorsDifferFromFloatBuildByAFewUnits) {
@@ -274,8 +246,7 @@ TEST_F(OptStreams, ConformanceVectorsDifferFromFloatBuildByAFewUnits) {
 
 TEST_F(OptStreams, EncoderMadeFilesDifferFromFloatBuildByAFewUnits) {
     std::vector<Stream> streams = Fixtures();
-    if (streams.empty())
-        GTEST_SKIP() << "no encoder-made fixtures (tests/fixtures/make-fixtures.sh makes them)";
+    FIXTURES_OR_SKIP(streams);
     CompareBuilds(streams, &OptStreams::Decode);
 }
 
