@@ -834,6 +834,33 @@ class Suite:
                               "cannot load the 'gen' library build", binary=alone,
                               env=dict(env, ZAV_LIBRARY_PATH=libdir))
 
+    def interrupt_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("signals are tested natively")
+        # Four minutes of audio: the plain stream's frames over and over.
+        plain = read_file(self.fx("plain128.mp3"))
+        long_path = self.z.path("long.mp3")
+        with open(long_path, "wb") as f:
+            f.write(plain * 100)
+        out = self.z.path("interrupted.wav")
+        p = subprocess.Popen(self.z.command([long_path, "-o", out]), stderr=subprocess.PIPE)
+        deadline = 100
+        while deadline and (not os.path.exists(out) or os.path.getsize(out) < 1 << 20):
+            subprocess.run(["sleep", "0.02"])
+            deadline -= 1
+        p.send_signal(signal.SIGINT)
+        err = p.stderr.read().decode(errors="replace")
+        status = p.wait()
+        check(status == 130, "status %d after an interrupt (%s)" % (status, err.strip()))
+        check("interrupted" in err, "message %r" % err)
+        data = read_file(out)
+        fmt, riff, size, payload = read_wav(data)
+        check(size == len(data) - 44 and riff == len(data) - 8, "header not completed: %d %d for %d bytes" %
+              (riff, size, len(data)))
+        check(payload == self.decode_bytes(["-q", "--raw", long_path])[:len(payload)],
+              "interrupted output is not the start of the decode")
+
     def group_errors(self):
         self.case("usage errors", self.usage_errors_case)
         self.case("input errors", self.input_errors_case)
@@ -844,6 +871,7 @@ class Suite:
         self.case("closed output pipe", self.closed_pipe_case)
         self.case("truncated stream", self.truncated_case)
         self.case("library not found or broken", self.library_errors_case)
+        self.case("interrupt finishes the file", self.interrupt_case)
 
     # pipes --------------------------------------------------------------
 

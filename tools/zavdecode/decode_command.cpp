@@ -161,7 +161,7 @@ int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
     for (;;) {
         if (stopRequested) {
             m.Warning("interrupted; the output ends here");
-            exitStatus = kExitFailure;
+            exitStatus = kExitInterrupted;
             break;
         }
         AudioFrame* f = nullptr;

@@ -12,7 +12,8 @@
 
 namespace zavdecode {
 
-enum { kExitOk = 0, kExitUsage = 1, kExitFailure = 2 };
+// 130 is what shells report for a program ended by an interrupt.
+enum { kExitOk = 0, kExitUsage = 1, kExitFailure = 2, kExitInterrupted = 130 };
 
 struct Session {
     OpenedInput input;
