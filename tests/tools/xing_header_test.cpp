@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -123,7 +124,11 @@ TEST(SeekTable, BothDirectionsAgree) {
 TEST(InfoFrame, LameOutputIfAvailable) {
     std::string path = std::string(ZAV_FIXTURE_DIR) + "/tools/vbr.mp3";
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) GTEST_SKIP() << path << " not found: run tests/fixtures/tools.sh";
+    if (!file) {
+        const char* required = std::getenv("ZAV_REQUIRE_FIXTURES");
+        if (required && std::string(required) == "1") FAIL() << path << " not found";
+        GTEST_SKIP() << path << " not found: run tests/fixtures/tools.sh";
+    }
     std::vector<uint8_t> bytes(4096);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);

@@ -7,7 +7,8 @@
 Each group prints one line per case (ok / FAIL / skip). The exit status is 0
 when every case that ran passed, 1 on a failure, and 77 (which ctest reports
 as skipped) when nothing could run, for example without the conformance
-vectors or the encoder-made fixtures.
+vectors or the encoder-made fixtures; with ZAV_REQUIRE_FIXTURES=1 missing
+fixtures are a failure instead.
 
 Expected values come from outside the program under test: the sample count
 of the signal the encoder was given, mpg123's decode, the conformance
@@ -262,6 +263,9 @@ class Suite:
         sys.stdout.flush()
 
     def need_fixtures(self):
+        if not self.fixtures and os.environ.get("ZAV_REQUIRE_FIXTURES") == "1":
+            raise Failure("ZAV_REQUIRE_FIXTURES=1 but no fixtures in %s (tests/fixtures/tools.sh "
+                          "makes them)" % self.args.fixtures)
         if not self.fixtures:
             raise Skip("encoder-made fixtures not found (run tests/fixtures/tools.sh OUTDIR and "
                        "configure with -DZAV_FIXTURE_DIR=OUTDIR)")
@@ -729,6 +733,8 @@ class Suite:
         with open(text, "wb") as f:
             f.write(b"not audio at all\n" * 70000)
         self.expect_error([text, "-o", out], 2, "no MPEG audio found in the first megabyte")
+        self.expect_error(["--info", text], 2, "no MPEG audio found in the first megabyte")
+        self.expect_error(["--list-streams", text], 2, "no MPEG audio found in the first megabyte")
         empty = self.z.path("empty.mp3")
         open(empty, "wb").close()
         self.expect_error([empty, "-o", out], 2, "no MPEG audio found")

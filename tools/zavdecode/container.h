@@ -22,6 +22,8 @@ class Container {
   public:
     virtual ~Container() = default;
     virtual const char* Description() const = 0;
+    // Whether the file multiplexes streams (and one is selected).
+    virtual bool IsMultiplex() const = 0;
     // The streams found, MPEG audio first, each group by identifier.
     virtual std::vector<StreamEntry> Streams() = 0;
     virtual int Selected() const = 0;

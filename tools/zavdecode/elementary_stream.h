@@ -12,6 +12,7 @@ class ElementaryStream : public Container {
 
     explicit ElementaryStream(ByteStream& file) : file_(file) {}
     const char* Description() const override { return "MPEG audio elementary stream"; }
+    bool IsMultiplex() const override { return false; }
     std::vector<StreamEntry> Streams() override { return {{kIdentifier, kStreamKindMpegAudio}}; }
     int Selected() const override { return kIdentifier; }
     bool Select(int identifier) override { return identifier == kIdentifier; }

@@ -115,6 +115,11 @@ int RunListStreams(const Options& o, const Messages& m) {
                          std::to_string(h.bitRate / 1000) + " kbit/s";
             }
         }
+        // A plain file is its one stream: without audio there is nothing to list.
+        if (!audio && !c.IsMultiplex()) {
+            m.Error(name + ": " + why);
+            return kExitFailure;
+        }
         const char* kind = e.kind == kStreamKindMpegAudio ? "MPEG audio" : "private stream 1";
         if (o.json) {
             text += "  {\"stream\": " + std::to_string(e.identifier) +

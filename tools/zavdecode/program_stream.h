@@ -34,6 +34,7 @@ class ProgramStream : public Container {
 
     explicit ProgramStream(ByteStream& file);
     const char* Description() const override;
+    bool IsMultiplex() const override { return true; }
     std::vector<StreamEntry> Streams() override;
     int Selected() const override { return selected_; }
     bool Select(int identifier) override;
