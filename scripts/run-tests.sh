@@ -18,8 +18,9 @@ step() { # name, command...
 
 configure_and_build() { # dir, cmake args...
     local dir=$1; shift
-    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=Release -DZAV_BUILD_TESTS=ON -DZAV_BUILD_TOOLS=ON "$@" >"$ROOT/$dir.configure.log" 2>&1 ||
-        { cat "$ROOT/$dir.configure.log"; return 1; }
+    mkdir -p "$ROOT/$dir"
+    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=Release -DZAV_BUILD_TESTS=ON -DZAV_BUILD_TOOLS=ON "$@" >"$ROOT/$dir/configure.log" 2>&1 ||
+        { cat "$ROOT/$dir/configure.log"; return 1; }
     cmake --build "$ROOT/$dir" -j"$JOBS"
 }
 
