@@ -103,8 +103,8 @@ int RunListStreams(const Options& o, const Messages& m) {
         const StreamEntry& e = streams[i];
         std::string format;
         bool audio = false;
+        std::string why = "no such stream";
         if (c.Select(e.identifier)) {
-            std::string why;
             std::unique_ptr<AudioTrack> track =
                 AudioTrack::Open(c.Payload(), c.MayHaveTags(), &why);
             if (track) {
