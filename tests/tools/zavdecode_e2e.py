@@ -850,6 +850,8 @@ class Suite:
         with open(long_path, "wb") as f:
             f.write(plain * 100)
         out = self.z.path("interrupted.wav")
+        if os.path.exists(out):
+            os.remove(out)
         p = subprocess.Popen(self.z.command([long_path, "-o", out]), stderr=subprocess.PIPE)
         deadline = 100
         while deadline and (not os.path.exists(out) or os.path.getsize(out) < 1 << 20):
