@@ -251,7 +251,7 @@ std::string HelpText() {
            "                      the directories of ZAV_LIBRARY_PATH or on the system path\n"
            "\n"
            "Exit status: 0 success (also with warnings), 1 usage error, 2 input, output\n"
-           "or decoding error.\n";
+           "or decoding error, 130 interrupted (the output is completed up to there).\n";
 }
 
 } // namespace zavdecode
