@@ -26,6 +26,18 @@ int16_t RoundAndClip(float sum) {
     return int16_t(value);
 }
 
+namespace {
+
+// sum[i] += window[i] x values[i] for 32 positions, in double precision. Kept
+// out of line so that the compiler vectorises it rather than unrolling it.
+__attribute__((noinline)) void AccumulateProducts(const float* __restrict window,
+                                                  const float* __restrict values,
+                                                  double* __restrict sum) {
+    for (int i = 0; i < 32; i++) sum[i] += double(window[i]) * double(values[i]);
+}
+
+} // namespace
+
 void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* out, int count) {
     int32_t& offset = stream->ringOffset[channel];
     offset = (offset - 64) & 1023;
@@ -34,15 +46,17 @@ void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* 
     float* ring = stream->ring[channel].value;
     SubbandDct32(samples, ring + offset);
 
+    // sum[i] = sum over j of window[32j + i] x ring[(offset + 128 (j / 2) + 96 (j % 2) + i) & 1023],
+    // products and running sums in double precision, added in the order of j.
+    // The offset is a multiple of 64 and each j's start a multiple of 32, so
+    // the 32 ring values of one j never wrap: the inner loop runs over
+    // contiguous arrays and vectorises, without changing any sum.
+    double sum[32] = {};
+    for (int j = 0; j < 16; j++)
+        AccumulateProducts(SynthesisWindow + 32 * j,
+                           ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023), sum);
     const int step = stream->frame.channels == 2 ? 2 : 1;
-    for (int i = 0; i < 32; i++) {
-        double sum = 0.0;
-        for (int j = 0; j < 16; j++) {
-            int index = (offset + 128 * (j >> 1) + 96 * (j & 1) + i) & 1023;
-            sum += double(SynthesisWindow[32 * j + i]) * double(ring[index]);
-        }
-        out[step * i] = RoundAndClip(float(sum));
-    }
+    for (int i = 0; i < 32; i++) out[step * i] = RoundAndClip(float(sum[i]));
 }
 
 void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
