@@ -23,7 +23,8 @@ void DecodeFile(benchmark::State& state, const std::vector<uint8_t>& bytes) {
         }
         AudioFrame* frame;
         while (zavGetNextAudioFrame(stream, &frame) != ZAV_STATUS_END_OF_STREAM) {
-            if (frame && frame->sampleRate) audioSeconds += double(frame->samplesPerChannel) / frame->sampleRate;
+            if (frame && frame->sampleRate)
+                audioSeconds += double(frame->samplesPerChannel) / frame->sampleRate;
             benchmark::DoNotOptimize(frame);
             frame = nullptr;
         }
@@ -47,10 +48,10 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bytes;
         if (!path.empty() && ReadFile(path, &bytes)) {
             files.push_back(std::move(bytes));
-            benchmark::RegisterBenchmark(path.substr(path.find_last_of('/') + 1).c_str(),
-                                         [&files, i = files.size() - 1](benchmark::State& s) {
-                                             DecodeFile(s, files[i]);
-                                         })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                path.substr(path.find_last_of('/') + 1).c_str(),
+                [&files, i = files.size() - 1](benchmark::State& s) { DecodeFile(s, files[i]); })
+                ->Unit(benchmark::kMillisecond);
         }
         start = end + 1;
     }

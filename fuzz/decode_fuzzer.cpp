@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (status == ZAV_STATUS_END_OF_STREAM) break;
         if (status != 0 && status != ZAV_STATUS_UNSUPPORTED_STREAM && status != ZAV_STATUS_FAILED)
             abort();
-        if (status == 0 && (frame->samplesPerChannel <= 0 || frame->samplesPerChannel > 1152)) abort();
+        if (status == 0 && (frame->samplesPerChannel <= 0 || frame->samplesPerChannel > 1152))
+            abort();
     }
     zavDestroyAudioStream(stream);
     return 0;

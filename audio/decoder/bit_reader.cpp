@@ -63,7 +63,8 @@ void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n) {
         // The payload continues in the next delivery: one refill only. A short
         // delivery leaves older store bytes in the payload and the cursor past
         // the window end, so the next header search refills and resynchronises.
-        int32_t head = input->cursor < input->windowEnd ? int32_t(input->windowEnd - input->cursor) : 0;
+        int32_t head =
+            input->cursor < input->windowEnd ? int32_t(input->windowEnd - input->cursor) : 0;
         std::memcpy(reader->buffer, input->cursor, size_t(head));
         RefillInput(input);
         std::memcpy(reader->buffer + head, input->windowStart, size_t(n - head));

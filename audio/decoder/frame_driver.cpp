@@ -66,7 +66,8 @@ int32_t DecodeFrame(AudioStream* stream) {
         SkipToSync(input);
     } else {
         int32_t next = input->history->offset[0] + h->frameLength;
-        if (stream->hasRefusedHeader && next < stream->refusedHeaderEnd) next = stream->refusedHeaderEnd;
+        if (stream->hasRefusedHeader && next < stream->refusedHeaderEnd)
+            next = stream->refusedHeaderEnd;
         SeekInput(input, next);
     }
     stream->hasRefusedHeader = 0;
@@ -109,8 +110,12 @@ int32_t DecodeFramePayload(AudioStream* stream) {
         stream->outputStride = 64;
     }
     switch (h.layerCode) {
-    case 3: DecodeLayerI(stream); break;
-    case 2: DecodeLayerII(stream); break;
+    case 3:
+        DecodeLayerI(stream);
+        break;
+    case 2:
+        DecodeLayerII(stream);
+        break;
     default:
         if (h.id)
             DecodeLayer3Frame(stream);

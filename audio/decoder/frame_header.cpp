@@ -14,8 +14,8 @@ constexpr int16_t kLowRateBitRates[2][15] = {
 };
 
 constexpr int32_t kSampleRates[4][3] = {
-    {11025, 12000, 8000}, // the 2.5 extension (version 0)
-    {0, 0, 0},            // reserved version
+    {11025, 12000, 8000},  // the 2.5 extension (version 0)
+    {0, 0, 0},             // reserved version
     {22050, 24000, 16000}, // MPEG-2
     {44100, 48000, 32000}, // MPEG-1
 };
@@ -52,17 +52,23 @@ int32_t LookupSampleRate(int32_t version, int32_t samplingIndex) {
 
 int32_t BoundForMode(int32_t mode, int32_t modeExtension) {
     switch (mode) {
-    case 1: return 4 * (modeExtension + 1);
-    case 3: return 0;
-    default: return 32;
+    case 1:
+        return 4 * (modeExtension + 1);
+    case 3:
+        return 0;
+    default:
+        return 32;
     }
 }
 
 int32_t FrameLength(const FrameHeader& h, int32_t bitRate, int32_t sampleRate) {
     switch (h.layerCode) {
-    case 3: return (12 * bitRate / sampleRate + h.padding) * 4;
-    case 2: return 144 * bitRate / sampleRate + h.padding;
-    default: return (h.id ? 144 : 72) * bitRate / sampleRate + h.padding;
+    case 3:
+        return (12 * bitRate / sampleRate + h.padding) * 4;
+    case 2:
+        return 144 * bitRate / sampleRate + h.padding;
+    default:
+        return (h.id ? 144 : 72) * bitRate / sampleRate + h.padding;
     }
 }
 

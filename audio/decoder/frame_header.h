@@ -16,7 +16,9 @@ int32_t LookupBitRate(int32_t version, int32_t layerCode, int32_t bitRateIndex);
 // Hz; 0 for the reserved index or version.
 int32_t LookupSampleRate(int32_t version, int32_t samplingIndex);
 
-inline int32_t ChannelCount(int32_t mode) { return mode == 3 ? 1 : 2; }
+inline int32_t ChannelCount(int32_t mode) {
+    return mode == 3 ? 1 : 2;
+}
 int32_t BoundForMode(int32_t mode, int32_t modeExtension);
 
 // Frame length in bytes (header included) and Layer III side-information length.

@@ -38,7 +38,8 @@ void ResetInputBuffer(InputBuffer* input) {
 
 int32_t RefillInput(InputBuffer* input) {
     // Keep the 2048 bytes that end at the window end in front of the new window.
-    std::memmove(input->windowStart - kHistoryBytes, input->windowEnd - kHistoryBytes, kHistoryBytes);
+    std::memmove(input->windowStart - kHistoryBytes, input->windowEnd - kHistoryBytes,
+                 kHistoryBytes);
     int32_t consumed = int32_t(input->windowEnd - input->windowStart);
     MainDataHistory* h = input->history;
     for (int i = 0; i < kMainDataHistoryEntries; i++) {
@@ -143,4 +144,6 @@ void PushHistoryEntry(InputBuffer* input, int32_t offset, int32_t bytesBeforeMai
     h->mainDataBegin[0] = 0;
 }
 
-void SetMainDataBegin(InputBuffer* input, int32_t value) { input->history->mainDataBegin[0] = value; }
+void SetMainDataBegin(InputBuffer* input, int32_t value) {
+    input->history->mainDataBegin[0] = value;
+}

@@ -93,8 +93,9 @@ int32_t DecodeLayerI(AudioStream* stream) {
             uint32_t v = GetBitsMasked(reader, nb);
             for (int ch = 0; ch < nch; ch++)
                 s.samples[ch][sb] =
-                    nb > 15 ? 0.0f
-                            : float(RequantizeLayerI(v, nb, ScaleFactorTable[s.scaleIndex[ch][sb]]));
+                    nb > 15
+                        ? 0.0f
+                        : float(RequantizeLayerI(v, nb, ScaleFactorTable[s.scaleIndex[ch][sb]]));
         }
         SynthesizeLayerIBlock(stream, s.samples);
         stream->frame.samplesPerChannel += 32;

@@ -61,7 +61,9 @@ void ReadScaleFactors(BitReader* reader, int32_t selection, int32_t* f0, int32_t
         *f0 = *f1 = int32_t(v >> 6 & 63), *f2 = int32_t(v & 63);
         break;
     }
-    case 2: *f0 = *f1 = *f2 = int32_t(GetBitsMasked(reader, 6)); break;
+    case 2:
+        *f0 = *f1 = *f2 = int32_t(GetBitsMasked(reader, 6));
+        break;
     default: {
         uint32_t v = GetBitsMasked(reader, 12);
         *f0 = int32_t(v >> 6 & 63), *f1 = *f2 = int32_t(v & 63);
@@ -78,8 +80,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
     const FrameHeader& h = stream->header;
     const int nch = stream->frame.channels;
 
-    const AllocationTableSet& set =
-        kAllocationSets[SelectAllocationSet(h.id, stream->frame.bitRate, nch, stream->frame.sampleRate)];
+    const AllocationTableSet& set = kAllocationSets[SelectAllocationSet(
+        h.id, stream->frame.bitRate, nch, stream->frame.sampleRate)];
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
@@ -87,7 +89,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
         for (int ch = 0; ch < nch; ch++)
             s.allocation[ch][sb] = int32_t(GetBitsMasked(reader, int(set.rows[sb][0])));
     for (int sb = bound; sb < sblimit; sb++)
-        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(GetBitsMasked(reader, int(set.rows[sb][0])));
+        s.allocation[0][sb] = s.allocation[1][sb] =
+            int32_t(GetBitsMasked(reader, int(set.rows[sb][0])));
 
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++)
@@ -115,8 +118,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
                     out[0] = out[64] = out[128] = 0.0f;
                     continue;
                 }
-                RequantizeTriple(reader, set.rows[sb][a], ScaleFactorTable[s.scaleIndex[part][ch][sb]],
-                                 out, nullptr, 0.0f);
+                RequantizeTriple(reader, set.rows[sb][a],
+                                 ScaleFactorTable[s.scaleIndex[part][ch][sb]], out, nullptr, 0.0f);
             }
         }
         for (int sb = bound; sb < sblimit; sb++) {

@@ -4,7 +4,7 @@
 
 // A class word: bit 31 grouping, bits 24..30 class index, 16..23 bits per
 // codeword, 0..15 quantisation levels.
-#define CLASS_WORD(grouped, index, bits, levels) \
+#define CLASS_WORD(grouped, index, bits, levels)                                                   \
     ((grouped ? 0x80000000u : 0u) | uint32_t(index) << 24 | uint32_t(bits) << 16 | uint32_t(levels))
 
 // clang-format off

@@ -4,10 +4,18 @@
 #include <cstdint>
 
 // Class word fields.
-inline bool ClassGrouped(uint32_t word) { return (word >> 31) != 0; }
-inline int ClassIndex(uint32_t word) { return int(word >> 24 & 0x7F); }
-inline int ClassBits(uint32_t word) { return int(word >> 16 & 0xFF); }
-inline int ClassLevels(uint32_t word) { return int(word & 0xFFFF); }
+inline bool ClassGrouped(uint32_t word) {
+    return (word >> 31) != 0;
+}
+inline int ClassIndex(uint32_t word) {
+    return int(word >> 24 & 0x7F);
+}
+inline int ClassBits(uint32_t word) {
+    return int(word >> 16 & 0xFF);
+}
+inline int ClassLevels(uint32_t word) {
+    return int(word & 0xFFFF);
+}
 
 struct AllocationTableSet {
     int sblimit;

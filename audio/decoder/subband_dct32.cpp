@@ -17,16 +17,17 @@ constexpr double kC32[8] = {0.5024192861881557, 0.5224986149396889, 0.5669440348
                             1.7224470982383342, 5.101148618689155};
 constexpr double kC16[4] = {0.5097955791041592, 0.6013448869350453, 0.8999762231364157,
                             2.5629154477415055};
-constexpr double kR = 0.7071067811865476;   // sqrt(1/2)
-constexpr double kQ = 0.9238795325112867;   // cos(pi/8)
-constexpr double kK1 = -0.541196100146197;  // -1 / (2 cos(pi/8))
-constexpr double kK3 = 1.3065629648763766;  // 1 / (2 cos(3 pi/8))
+constexpr double kR = 0.7071067811865476;  // sqrt(1/2)
+constexpr double kQ = 0.9238795325112867;  // cos(pi/8)
+constexpr double kK1 = -0.541196100146197; // -1 / (2 cos(pi/8))
+constexpr double kK3 = 1.3065629648763766; // 1 / (2 cos(3 pi/8))
 
 // Two butterfly levels: 32 values to four blocks of eight.
 void ButterflyStage(float* x) {
     for (int k = 0; k < 4; k++) {
         double a = double(x[k]) + x[31 - k], p = (double(x[k]) - x[31 - k]) * kC64[k];
-        double b = double(x[15 - k]) + x[16 + k], q = (double(x[15 - k]) - x[16 + k]) * kC64[15 - k];
+        double b = double(x[15 - k]) + x[16 + k],
+               q = (double(x[15 - k]) - x[16 + k]) * kC64[15 - k];
         double c = double(x[7 - k]) + x[24 + k], r = (double(x[7 - k]) - x[24 + k]) * kC64[7 - k];
         double d = double(x[8 + k]) + x[23 - k], s = (double(x[8 + k]) - x[23 - k]) * kC64[8 + k];
         x[k] = float(a + b);

@@ -46,11 +46,10 @@ void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* 
     float* ring = stream->ring[channel].value;
     SubbandDct32(samples, ring + offset);
 
-    // sum[i] = sum over j of window[32j + i] x ring[(offset + 128 (j / 2) + 96 (j % 2) + i) & 1023],
-    // products and running sums in double precision, added in the order of j.
-    // The offset is a multiple of 64 and each j's start a multiple of 32, so
-    // the 32 ring values of one j never wrap: the inner loop runs over
-    // contiguous arrays and vectorises, without changing any sum.
+    // sum[i] = sum over j of window[32j + i] x ring[(offset + 128 (j / 2) + 96 (j % 2) + i) &
+    // 1023], products and running sums in double precision, added in the order of j. The offset is
+    // a multiple of 64 and each j's start a multiple of 32, so the 32 ring values of one j never
+    // wrap: the inner loop runs over contiguous arrays and vectorises, without changing any sum.
     double sum[32] = {};
     for (int j = 0; j < 16; j++)
         AccumulateProducts(SynthesisWindow + 32 * j,

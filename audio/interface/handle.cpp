@@ -45,7 +45,8 @@ int32_t ValidateIdleHandle(const AudioStream* stream) {
 }
 
 int32_t CheckStream(const AudioStream* stream, HandleCheck check, bool requireType) {
-    int32_t status = check == HandleCheck::Idle ? ValidateIdleHandle(stream) : ValidateHandle(stream);
+    int32_t status =
+        check == HandleCheck::Idle ? ValidateIdleHandle(stream) : ValidateHandle(stream);
     if (status != ZAV_STATUS_OK) return status;
     if (requireType && stream->streamType != 1) return ZAV_STATUS_FAILED;
     return ZAV_STATUS_OK;

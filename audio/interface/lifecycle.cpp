@@ -34,7 +34,8 @@ void Release(AudioStream* stream) {
 int32_t CloseSource(AudioStream* stream) {
     if (!stream->connected) return ZAV_STATUS_OK;
     InputBuffer* input = stream->input;
-    int32_t answer = input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_CLOSE);
+    int32_t answer =
+        input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_CLOSE);
     if (answer == ZAV_STATUS_OK) stream->connected = 0;
     return answer;
 }
@@ -139,7 +140,8 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         }
         std::free(list);
         list = nullptr;
-        source->request(source, stream->input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, &identifier);
+        source->request(source, stream->input->sourceHandle, ZAV_REQUEST_SELECT_STREAM,
+                        &identifier);
         stream->selectedStream = identifier;
 
         stream->decode = DecodeNextFrame;

@@ -14,7 +14,8 @@ int32_t RunDecode(AudioStream* stream, AudioFrame** out) {
     // The decoder's position before the new frame, and the time of the block
     // that follows the previous one.
     RefreshRatePosition(stream);
-    if (frame.timePosition != 0.0 && frame.sampleRate != 0) frame.timePosition += BlockDuration(frame);
+    if (frame.timePosition != 0.0 && frame.sampleRate != 0)
+        frame.timePosition += BlockDuration(frame);
 
     if (stream->streamType != 1) return ZAV_STATUS_FAILED;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;

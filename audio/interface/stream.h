@@ -75,8 +75,8 @@ struct AudioStream {
     AudioNotification notification;
     AudioUserCallback userCallback;
 
-    int32_t sourceFormat;   // format word of the source's first information answer
-    int32_t decodedOnce;    // a decode has succeeded since creation
+    int32_t sourceFormat; // format word of the source's first information answer
+    int32_t decodedOnce;  // a decode has succeeded since creation
     // After a refused frame the next search starts no earlier than just after
     // its header (an offset from the window start), so that a refused header
     // lying beyond the usual resume point is not found again and again.

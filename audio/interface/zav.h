@@ -67,7 +67,7 @@ enum { ZAV_SOURCE_OPEN = 1, ZAV_SOURCE_CLOSE = 2 };
 
 /* Stream identifiers: MPEG system-layer stream numbers. */
 enum {
-    ZAV_STREAM_PRIVATE_1 = 0x1BD,   /* 445 */
+    ZAV_STREAM_PRIVATE_1 = 0x1BD,    /* 445 */
     ZAV_STREAM_MPEG_AUDIO_0 = 0x1C0, /* 448 */
     ZAV_STREAM_MPEG_AUDIO_31 = 0x1DF /* 479 */
 };
@@ -157,21 +157,21 @@ typedef int32_t(ZAV_CALL* AudioSourceOpenFn)(const AudioSource* source, void** h
 /* open (mode 1): store the handle in *handleCell; close (mode 2). */
 
 struct AudioSource {
-    void* slot0;                       /* not called */
-    AudioSourceReadFn read;            /* 1, required */
-    AudioSourceInfoFn information;     /* 2, required */
-    AudioSourceGetAbsFn getAbsPosition; /* 3, required */
-    AudioSourceSetAbsFn setAbsPosition; /* 4, required */
+    void* slot0;                            /* not called */
+    AudioSourceReadFn read;                 /* 1, required */
+    AudioSourceInfoFn information;          /* 2, required */
+    AudioSourceGetAbsFn getAbsPosition;     /* 3, required */
+    AudioSourceSetAbsFn setAbsPosition;     /* 4, required */
     AudioSourceGetDoubleFn getRatePosition; /* 5, required */
     AudioSourceSetDoubleFn setRatePosition; /* 6, required */
     AudioSourceGetDoubleFn getTimePosition; /* 7, optional: null gives -3 */
     AudioSourceSetDoubleFn setTimePosition; /* 8, optional: null gives -3 */
-    AudioSourceRequestFn query;        /* 9, required */
-    AudioSourceRequestFn request;      /* 10, required */
-    void* slot11;                      /* not called */
-    void* slot12;                      /* not called */
-    void* slot13;                      /* not called */
-    AudioSourceOpenFn openClose;       /* 14, required */
+    AudioSourceRequestFn query;             /* 9, required */
+    AudioSourceRequestFn request;           /* 10, required */
+    void* slot11;                           /* not called */
+    void* slot12;                           /* not called */
+    void* slot13;                           /* not called */
+    AudioSourceOpenFn openClose;            /* 14, required */
 };
 
 /* Description of the last frame header parsed. */
@@ -221,11 +221,11 @@ typedef struct FrameHeader {
     uint8_t copyright;
     uint8_t original;
     uint8_t emphasis;
-    int32_t version;        /* 3 MPEG-1, 2 MPEG-2, 0 the 2.5 extension, 1 reserved */
-    int32_t bound;          /* low subbands coded per channel */
-    int32_t frameLength;    /* bytes, header included */
-    int32_t sideInfoLength; /* Layer III only, else 0 */
-    int32_t frameCount;     /* frames accepted since the last reset */
+    int32_t version;         /* 3 MPEG-1, 2 MPEG-2, 0 the 2.5 extension, 1 reserved */
+    int32_t bound;           /* low subbands coded per channel */
+    int32_t frameLength;     /* bytes, header included */
+    int32_t sideInfoLength;  /* Layer III only, else 0 */
+    int32_t frameCount;      /* frames accepted since the last reset */
     uint32_t headerTemplate; /* locked header bits; 0 none */
 } FrameHeader;
 
@@ -270,14 +270,14 @@ enum { ZAV_NOTIFY_HEADER = 3, ZAV_NOTIFY_DECODED = 4 };
 /* The record handed to the user callback. Words a kind does not write keep
  * what an earlier notification left. */
 typedef struct AudioNotification {
-    int32_t kind;                    /* 3 header accepted, 4 decode call ended */
-    const FrameHeader* header;       /* kinds 3 and 4 */
-    const LayerIState* layer1;       /* kind 4 */
-    const LayerIIState* layer2;      /* kind 4 */
-    const Layer3SideInfo* layer3;    /* kind 4 */
-    const void* word5;               /* null; kind 4 */
-    int32_t unused[5];               /* never written */
-    int32_t userData;                /* as given to zavSetUserAudioCallback */
+    int32_t kind;                 /* 3 header accepted, 4 decode call ended */
+    const FrameHeader* header;    /* kinds 3 and 4 */
+    const LayerIState* layer1;    /* kind 4 */
+    const LayerIIState* layer2;   /* kind 4 */
+    const Layer3SideInfo* layer3; /* kind 4 */
+    const void* word5;            /* null; kind 4 */
+    int32_t unused[5];            /* never written */
+    int32_t userData;             /* as given to zavSetUserAudioCallback */
 } AudioNotification;
 
 /* The return value is not used. */
@@ -339,7 +339,7 @@ ZAV_EXPORT int32_t ZAV_CALL zavGetAudioLibraryVersion(const AudioLibraryVersion*
 #define ZAV_STATIC_ASSERT(c, m) _Static_assert(c, m)
 #endif
 #define ZAV_PIN(T, field, ilp32, lp64)                                                             \
-    ZAV_STATIC_ASSERT(offsetof(T, field) == (sizeof(void*) == 4 ? (ilp32) : (lp64)),              \
+    ZAV_STATIC_ASSERT(offsetof(T, field) == (sizeof(void*) == 4 ? (ilp32) : (lp64)),               \
                       #T "." #field " offset")
 #define ZAV_PIN_SIZE(T, ilp32, lp64)                                                               \
     ZAV_STATIC_ASSERT(sizeof(T) == (sizeof(void*) == 4 ? (ilp32) : (lp64)), #T " size")

@@ -67,7 +67,9 @@ TEST_P(RefusedStreamEnds, OneRefusalPerFrameThenTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStreamEnds,
                          testing::Values(RefusedRun{"Oversize", 12}, RefusedRun{"Mpeg25", 8}),
-                         [](const testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RefusedRun>& info) {
+                             return info.param.name;
+                         });
 
 TEST(FrameRefusal, OversizeHeaderBeyondTheResumePointIsRefusedOnce) {
     // Decoded frames; a stray Layer I header word, which unlocks the

@@ -21,9 +21,9 @@ class BitWriter {
 };
 
 struct HeaderFields {
-    int version = 3;       // 3 MPEG-1, 2 MPEG-2, 0 the 2.5 extension, 1 reserved
-    int layerCode = 2;     // 3 Layer I, 2 Layer II, 1 Layer III
-    int protection = 1;    // 1: no error check word
+    int version = 3;    // 3 MPEG-1, 2 MPEG-2, 0 the 2.5 extension, 1 reserved
+    int layerCode = 2;  // 3 Layer I, 2 Layer II, 1 Layer III
+    int protection = 1; // 1: no error check word
     int bitRateIndex = 9;
     int samplingIndex = 0;
     int padding = 0;

@@ -59,10 +59,10 @@ class FakeSource {
     std::vector<int32_t> requestValues; // the int32 value at each request
     std::vector<int32_t> consumedSeen;  // consumed bytes of each get
     std::vector<int32_t> infoCapacities;
-    void* handleGiven = nullptr;       // the handle every call after open received
+    void* handleGiven = nullptr; // the handle every call after open received
     void* const kHandle = reinterpret_cast<void*>(uintptr_t(0x5A5A));
-    uint64_t totalDelivered = 0;       // bytes handed out so far
-    uint64_t deliveredAtLastRead = 0;  // offset of the last delivery's first byte
+    uint64_t totalDelivered = 0;      // bytes handed out so far
+    uint64_t deliveredAtLastRead = 0; // offset of the last delivery's first byte
 
     // Moves the read position (as a seek would).
     void Seek(size_t offset) { position = offset < data.size() ? offset : data.size(); }

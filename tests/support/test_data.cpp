@@ -19,8 +19,12 @@ std::string DirFrom(const char* env, const char* compiled, const char* probe) {
 }
 } // namespace
 
-std::string SharedDir() { return DirFrom("ZAV_SHARED", ZAV_SHARED_DIR, "vectors/manifest.tsv"); }
-std::string FixtureDir() { return DirFrom("ZAV_FIXTURES", ZAV_FIXTURE_DIR, "manifest.tsv"); }
+std::string SharedDir() {
+    return DirFrom("ZAV_SHARED", ZAV_SHARED_DIR, "vectors/manifest.tsv");
+}
+std::string FixtureDir() {
+    return DirFrom("ZAV_FIXTURES", ZAV_FIXTURE_DIR, "manifest.tsv");
+}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -28,7 +32,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
     out->clear();
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->insert(out->end(), buffer, buffer + n);
     std::fclose(f);
     return true;
 }
@@ -85,7 +90,8 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t>
             block.sampleRate = frame->sampleRate;
             block.bitRate = frame->bitRate;
             block.samples.assign(frame->samples,
-                                 frame->samples + size_t(frame->channels) * size_t(frame->samplesPerChannel));
+                                 frame->samples +
+                                     size_t(frame->channels) * size_t(frame->samplesPerChannel));
             result.blocks.push_back(std::move(block));
             continue;
         }

@@ -27,7 +27,7 @@ struct DecodedBlock {
 
 struct DecodeResult {
     int32_t createStatus = 0;
-    int32_t finalStatus = 0;     // the code that ended the loop
+    int32_t finalStatus = 0; // the code that ended the loop
     std::vector<DecodedBlock> blocks;
     std::vector<int32_t> codes; // every non-zero code met (at most a few are kept)
 };
