@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 "$ROOT/scripts/install-deps.sh"
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$ROOT/build" -j"$(nproc)" --target zavgen zavopt zavdecode
+echo "building (log: build/main-build.log)"
+mkdir -p "$ROOT/build"
+{ cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$ROOT/build" -j"$(nproc)" --target zavgen zavopt zavdecode; } \
+    >"$ROOT/build/main-build.log" 2>&1 || { tail -40 "$ROOT/build/main-build.log"; exit 1; }
 
 "$ROOT/tools/demo/make-demo.sh" "$ROOT/build/demo"
 echo
