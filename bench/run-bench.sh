@@ -25,7 +25,8 @@ measure() { # label, command... : best wall time of three runs, max RSS
     for _ in 1 2 3; do
         local t0 t1 r
         t0=$(date +%s.%N)
-        r=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1 )
+        /usr/bin/time -f '%M' -o "$OUT/rss" "$@" >/dev/null 2>&1
+        r=$(tail -1 "$OUT/rss")
         t1=$(date +%s.%N)
         local dt; dt=$(echo "$t1 - $t0" | bc -l)
         if [ -z "$best" ] || [ "$(echo "$dt < $best" | bc -l)" = 1 ]; then best=$dt; fi
