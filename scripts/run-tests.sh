@@ -45,14 +45,32 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w || true
 fi
 
-step "native tests" ctest --test-dir "$ROOT/build" --no-tests=error --output-on-failure -j"$JOBS"
-step "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ROOT/build-asan" --no-tests=error --output-on-failure -j"$JOBS"
-step "windows tests (wine)" ctest --test-dir "$ROOT/build-win32" --no-tests=error --output-on-failure -j"$JOBS"
+# Each suite's ctest summary is kept to add up the totals at the end.
+passed=0 failed=0
+run_ctest() { # build dir, env...
+    local dir=$1; shift
+    local log=$ROOT/$dir/ctest-summary.log
+    env "$@" ctest --test-dir "$ROOT/$dir" --no-tests=error --output-on-failure -j"$JOBS" | tee "$log"
+    local status=${PIPESTATUS[0]}
+    local line total bad
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    if [ -n "$line" ]; then
+        passed=$((passed + total - bad)) failed=$((failed + bad))
+    fi
+    return "$status"
+}
+step "native tests" run_ctest build
+step "sanitizer tests" run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+step "windows tests (wine)" run_ctest build-win32
 
 echo
 if [ ${#failures[@]} -gt 0 ]; then
     echo "FAILED: ${failures[*]}"
-    exit 1
+else
+    echo "all test suites passed"
 fi
-echo "all test suites passed"
+# Totals over the three configurations, counted in ctest entries.
+echo "ctest: $passed passed, $failed failed"
+[ ${#failures[@]} -eq 0 ]
