@@ -31,9 +31,16 @@ function(zav_add_library_build name variant fixed sources)
         add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/audio/interface/library_entry.cpp
             ${CMAKE_SOURCE_DIR}/audio/interface/zav.def)
         set_target_properties(${name} PROPERTIES PREFIX "")
-        # The .def names are undecorated; the linker matches them to the
-        # stdcall-decorated symbols.
-        target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
+        # The DLL exports the plain names; the import library keeps the
+        # stdcall-decorated ones that callers of zav.h reference.
+        target_link_options(${name} PRIVATE -Wl,--kill-at)
+        # The linker's own import library would carry the plain names too;
+        # dlltool writes one that maps the decorated symbols to them.
+        find_program(ZAV_DLLTOOL NAMES ${ZAV_MINGW_PREFIX}-dlltool dlltool REQUIRED)
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${ZAV_DLLTOOL} --kill-at -d ${CMAKE_SOURCE_DIR}/audio/interface/zav.def
+                -D $<TARGET_FILE_NAME:${name}> -l $<TARGET_LINKER_FILE:${name}>
+            VERBATIM)
     else()
         add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/audio/interface/library_entry.cpp)
         target_link_options(${name} PRIVATE -Wl,--no-undefined
