@@ -79,14 +79,7 @@ StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
             break;
         }
         if (status == 0) {
-            DecodedBlock block;
-            block.channels = frame->channels;
-            block.sampleRate = frame->sampleRate;
-            block.bitRate = frame->bitRate;
-            block.samples.assign(frame->samples,
-                                 frame->samples +
-                                     size_t(frame->channels) * size_t(frame->samplesPerChannel));
-            out.result.blocks.push_back(std::move(block));
+            out.result.blocks.push_back(CopyBlock(*frame));
             Count(stream, &out.stats);
             continue;
         }

@@ -37,40 +37,17 @@ void* LoadedLibrary::Find(const char* name) const {
 }
 
 DecodeResult LoadedLibrary::Decode(const std::vector<uint8_t>& bytes) const {
-    using Create = int32_t(ZAV_CALL*)(AudioStream**, const AudioSource*);
-    using Destroy = int32_t(ZAV_CALL*)(AudioStream*);
-    using Next = int32_t(ZAV_CALL*)(AudioStream*, AudioFrame**);
-    auto create = reinterpret_cast<Create>(Find("zavCreateAudioStream"));
-    auto destroy = reinterpret_cast<Destroy>(Find("zavDestroyAudioStream"));
-    auto next = reinterpret_cast<Next>(Find("zavGetNextAudioFrame"));
-    DecodeResult result;
-    result.createStatus = ZAV_STATUS_FAILED;
-    if (!create || !destroy || !next) return result;
-
-    FakeSource source(bytes);
-    AudioStream* stream = nullptr;
-    result.createStatus = create(&stream, source.table());
-    if (result.createStatus != 0) return result;
-    for (int call = 0; call < (1 << 20); call++) {
-        AudioFrame* frame = nullptr;
-        int32_t status = next(stream, &frame);
-        if (status == 0) {
-            DecodedBlock block;
-            block.channels = frame->channels;
-            block.sampleRate = frame->sampleRate;
-            block.bitRate = frame->bitRate;
-            block.samples.assign(frame->samples,
-                                 frame->samples +
-                                     size_t(frame->channels) * size_t(frame->samplesPerChannel));
-            result.blocks.push_back(std::move(block));
-            continue;
-        }
-        if (result.codes.size() < 64) result.codes.push_back(status);
-        result.finalStatus = status;
-        if (status == ZAV_STATUS_END_OF_STREAM) break;
+    DecodeFunctions functions;
+    functions.create = reinterpret_cast<decltype(functions.create)>(Find("zavCreateAudioStream"));
+    functions.destroy =
+        reinterpret_cast<decltype(functions.destroy)>(Find("zavDestroyAudioStream"));
+    functions.next = reinterpret_cast<decltype(functions.next)>(Find("zavGetNextAudioFrame"));
+    if (!functions.create || !functions.destroy || !functions.next) {
+        DecodeResult missing;
+        missing.createStatus = ZAV_STATUS_FAILED;
+        return missing;
     }
-    destroy(stream);
-    return result;
+    return DecodeBytesWith(functions, bytes);
 }
 
 std::vector<std::string> ExportedNames() {

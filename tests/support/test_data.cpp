@@ -73,34 +73,44 @@ std::vector<std::vector<std::string>> ReadTsv(const std::string& path) {
     return rows;
 }
 
-DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes,
-                         int maxCalls) {
+DecodedBlock CopyBlock(const AudioFrame& frame) {
+    DecodedBlock block;
+    block.channels = frame.channels;
+    block.sampleRate = frame.sampleRate;
+    block.bitRate = frame.bitRate;
+    block.samples.assign(frame.samples,
+                         frame.samples + size_t(frame.channels) * size_t(frame.samplesPerChannel));
+    return block;
+}
+
+DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+                             std::vector<int32_t> deliverySizes, int maxCalls) {
     DecodeResult result;
     FakeSource source(bytes);
     source.deliverySizes = std::move(deliverySizes);
     AudioStream* stream = nullptr;
-    result.createStatus = zavCreateAudioStream(&stream, source.table());
+    result.createStatus = functions.create(&stream, source.table());
     if (result.createStatus != 0) return result;
     for (int call = 0; call < maxCalls; call++) {
         AudioFrame* frame = nullptr;
-        int32_t status = zavGetNextAudioFrame(stream, &frame);
+        int32_t status = functions.next(stream, &frame);
         if (status == 0) {
-            DecodedBlock block;
-            block.channels = frame->channels;
-            block.sampleRate = frame->sampleRate;
-            block.bitRate = frame->bitRate;
-            block.samples.assign(frame->samples,
-                                 frame->samples +
-                                     size_t(frame->channels) * size_t(frame->samplesPerChannel));
-            result.blocks.push_back(std::move(block));
+            result.blocks.push_back(CopyBlock(*frame));
             continue;
         }
         if (result.codes.size() < 64) result.codes.push_back(status);
         result.finalStatus = status;
         if (status == ZAV_STATUS_END_OF_STREAM) break;
     }
-    zavDestroyAudioStream(stream);
+    functions.destroy(stream);
     return result;
+}
+
+DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes,
+                         int maxCalls) {
+    const DecodeFunctions linked = {zavCreateAudioStream, zavDestroyAudioStream,
+                                    zavGetNextAudioFrame};
+    return DecodeBytesWith(linked, bytes, std::move(deliverySizes), maxCalls);
 }
 
 std::vector<int16_t> Concatenate(const std::vector<DecodedBlock>& blocks) {

@@ -36,6 +36,17 @@ struct DecodeResult {
 // delivery sizes (empty: 32768). Stops after maxCalls calls.
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes = {},
                          int maxCalls = 1 << 20);
+
+// The three functions a decode loop needs, for a library loaded at run time.
+struct DecodeFunctions {
+    int32_t(ZAV_CALL* create)(AudioStream**, const AudioSource*);
+    int32_t(ZAV_CALL* destroy)(AudioStream*);
+    int32_t(ZAV_CALL* next)(AudioStream*, AudioFrame**);
+};
+DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+                             std::vector<int32_t> deliverySizes = {}, int maxCalls = 1 << 20);
+// A copy of the block a frame record describes.
+DecodedBlock CopyBlock(const AudioFrame& frame);
 // All blocks' samples concatenated, each block with its own channel count.
 std::vector<int16_t> Concatenate(const std::vector<DecodedBlock>& blocks);
 
