@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Decoding speed of one library build through its public interface, from
 // memory (no file or output cost): files given by ZAV_BENCH_FILES, a
 // colon-separated list. Reports seconds of audio decoded per second.

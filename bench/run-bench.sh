@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Speed and memory of zavdecode (both library builds) beside mpg123 and ffmpeg,
 # on the same files in one run. Usage: bench/run-bench.sh [SECONDS_OF_AUDIO]
 set -euo pipefail

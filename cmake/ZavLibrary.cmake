@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The two library builds, zavgen (floating-point synthesis) and zavopt
 # (16-bit fixed-point synthesis), from one set of sources. Each build has a
 # static core that the tests link and the shared library that hosts load.

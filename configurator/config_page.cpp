@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/config_page.h"
 
 BEGIN_MESSAGE_MAP(ConfigPage, CDialog)

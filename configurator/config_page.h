@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ConfigPage: what the main window knows of a pane. The main window creates
 // a pane's window from its template the first time the pane is selected,
 // asks it before showing, hiding and cancelling, and lays it out at no less

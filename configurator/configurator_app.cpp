@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/configurator_app.h"
 
 #include "configurator/configurator_dialog.h"

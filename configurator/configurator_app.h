@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ConfiguratorApp: the configurator's application object. Its InitInstance
 // is the whole run of the program.
 #pragma once

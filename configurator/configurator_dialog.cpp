@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/configurator_dialog.h"
 
 #include "configurator/main_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ConfiguratorDialog: the configurator's one window. The filters of the
 // package's category are listed by name in a tree on the left; the pane of
 // the chosen filter fills the page area on the right. OK applies every pane

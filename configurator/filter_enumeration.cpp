@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // How the main window finds its filters: every moniker of the package's
 // category in the system device enumerator that binds to a filter and has a
 // readable friendly name, and of those the filters that offer property

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A filter's friendly name, as the device enumerator's property bag gives
 // it, turned into the 8-bit text of the filter list. Names that do not fit
 // the buffer are cut to fit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The configurator program: its application object and entry point.
 #include "configurator/configurator_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Where the main window's controls go for a client area of a given size, in
 // pixels: the page area fills the right side above the buttons, the
 // separator and the tree end 40 pixels above the bottom, and OK and Cancel

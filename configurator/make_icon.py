@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Writes velmconfig.ico, the configurator's icon: three slider controls on a
 blue tile, at 48, 32 and 16 pixels square, each in 4, 8 and 32 bits per pixel.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The smallest page area of a pane of property pages: wide enough for the
 // widest page, and high enough for the tallest page plus a margin of 26
 // pixels. The running height already holds the margin when the next page is

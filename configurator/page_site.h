@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PageSite: the site that each hosted property page talks back to. It knows
 // only the locale; the configurator has no Apply button for status changes
 // to enable and asks each page whether it changed when OK is pressed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Fixed values of the configurator: its name, the filter category of the
 // package, the locale handed to property pages.
 #pragma once

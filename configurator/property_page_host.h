@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PropertyPageHost: a pane that shows one filter's COM property pages under
 // the tabs of a tab control, doing the work of the system's property frame
 // inside the configurator's window and without the frame's buttons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Identifiers of the configurator's resources and controls, shared by the
 // resource script and the code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // libFuzzer target: any byte stream, in any delivery sizes, decodes without a
 // fault, and every call returns a code the decode call may return.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs what the project needs on Debian, and only what is missing.
 # Idempotent; uses sudo when not run as root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs what is missing, builds the libraries and the command-line host,
 # then decodes a demo clip made here (sox + lame) to a WAV file and prints its
 # description.

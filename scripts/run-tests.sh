@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs what is missing, builds the native, sanitizer and 32-bit Windows
 # configurations, makes the encoder fixtures and runs every test suite.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bit reader over one frame's payload (or one Layer III granule set's main data),
 // held as big-endian 32-bit words in an 8192-byte buffer.
 #pragma once

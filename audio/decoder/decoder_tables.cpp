@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "audio/decoder/decoder_tables.h"
 
 #include <cmath>

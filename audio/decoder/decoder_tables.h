@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Process-wide decoder tables, built on the first stream creation.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "audio/decoder/frame_driver.h"
 
 #include "audio/decoder/frame_header.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The decode driver: finds, validates and parses the next frame, loads its
 // payload and hands it to the layer decoder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // MPEG audio frame header: field split, rate tables and frame lengths.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "audio/decoder/input_buffer.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Input buffer: compressed bytes as the source delivered them, a 32768-byte
 // window preceded by a 2048-byte history area holding the bytes delivered
 // before the window, plus the history of the last ten frames for the Layer III

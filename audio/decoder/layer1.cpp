@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer I: bit allocation, scale factors and 12 blocks of 32 subband samples
 // per channel.
 #include "audio/decoder/decoder_tables.h"

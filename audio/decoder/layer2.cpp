@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer II: table selection, bit allocation, scale factor selection,
 // scale factors and 12 groups of three blocks of subband samples.
 #include "audio/decoder/decoder_tables.h"

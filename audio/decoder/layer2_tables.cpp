@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer II allocation rows and quantisation classes (ISO/IEC 11172-3 Tables
 // 3-B.2a to 3-B.2d and 3-B.4; ISO/IEC 13818-3 Table B.1).
 #include "audio/decoder/layer2_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The matrixing of the polyphase synthesis as a fast 32-point DCT:
 // V[k] = sum over n of cos((16 + k)(2n + 1) pi / 64) S[n], k = 0..63.
 // Arithmetic in double precision; every value stored back into x or v is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Polyphase synthesis: subband samples to 16-bit PCM.
 //
 // The layer decoders hand their subband samples over through the three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Entry points of the fixed-point synthesis shared by the hand-overs: the
 // block synthesis chosen at build time, channel interleaving and the rounding
 // of float samples to Q14.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // 16-bit fixed-point polyphase synthesis of the processor-tuned build.
 //
 // Subband samples arrive in Q14 (value x 16384) as 16-bit integers; a

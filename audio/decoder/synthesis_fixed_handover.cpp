@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The layer decoders' hand-over to the fixed-point synthesis: float samples
 // (Q14 already, through the scaled scale factor and power tables) to 16-bit
 // Q14, one block synthesis per block and channel, PCM into the frame's buffer

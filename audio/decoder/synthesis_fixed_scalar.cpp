@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Portable reference of the fixed-point block synthesis, and the exact
 // matrixing that the packed path falls back to.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The fixed-point block synthesis on eight 16-bit lanes (SSE2). pmaddwd forms
 // the exact pair sums and wraps them to 32 bits, the 16-bit adds and the
 // 32-to-16 packs saturate, and the 32-bit adds wrap. The matrixing checks in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Tables of the fixed-point synthesis: the pair-ordered 16-bit window and the
 // matrixing constants. Built once per process by InitDecoderTables.
 #include <cmath>

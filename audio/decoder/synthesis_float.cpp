@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Floating-point polyphase synthesis: the 32767-scaled window, a ring of
 // 1024 values per channel with a moving offset, rounding to nearest even and
 // symmetric clipping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Coefficients D[0..511] of the synthesis window of ISO/IEC 11172-3
 // (Table 3-B.3), as printed there to nine decimals, in index order.
 #include "audio/decoder/decoder_tables.h"

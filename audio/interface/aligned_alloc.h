@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // 512-byte aligned heap blocks for the stream record and the sample buffers.
 #pragma once
 

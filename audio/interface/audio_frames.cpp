@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Frame records of the host's own: made, filled with a copy of a block so
 // that it outlives the next decode, and destroyed.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample-rate conversion of the stream's current block by linear
 // interpolation, with the phase and the last input frame carried from block
 // to block so that consecutive blocks join without a seam.

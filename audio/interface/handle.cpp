@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "audio/interface/handle.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Handle checks and the table of codes each exported function passes on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Entry point of the Windows DLL. The shared library on other platforms has
 // none: its exports come from the static core, limited by the version script.
 #if defined(_WIN32)

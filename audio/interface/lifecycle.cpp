@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Creation, destruction, connection and the decoder reset of a stream.
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zavGetNextAudioFrame: one step of the host's decode loop.
 #include "audio/interface/handle.h"
 #include "audio/interface/positions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The codes each exported function returns as they are; every other code that
 // reaches the end of a function becomes -1.
 #include "audio/interface/handle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The get and set functions of the three position measures. Positions belong
 // to the source: the library forwards them, tells the source how far the
 // decoder has got, and starts the decoder afresh after a jump.

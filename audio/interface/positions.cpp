@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Position refresh and the time get shared with the decode call.
 #include "audio/interface/positions.h"
 

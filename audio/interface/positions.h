@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Position bookkeeping shared by creation, selection, the set functions and
 // the decode call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sound-processing settings. Dynamic range compression and the
 // sound-processing system are kept and reported; nothing in decoding reads
 // them, so the PCM does not depend on them. The surround settings are not

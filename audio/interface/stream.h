@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The record behind the opaque stream handle.
 #pragma once
 

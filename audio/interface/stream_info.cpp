@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the host can learn about the input: the last frame header parsed, in
 // two record layouts, and the source's own description.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Choosing which audio stream of a multiplexed input the source feeds to the
 // decoder, and asking the source which one it feeds.
 #include "audio/interface/handle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Installing the user callback, through which the host watches the decoder:
 // once per accepted header and once per finished decode.
 #include "audio/decoder/frame_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * zav: MPEG audio decoding library (MPEG-1 and the MPEG-2 lower sampling
  * frequencies, Layers I, II and III) with a plain C interface.

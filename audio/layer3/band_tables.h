@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Scale-factor bands and the scale-factor length tables of Layer III.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Huffman decoding of one granule-channel's spectral values.
 #pragma once
 

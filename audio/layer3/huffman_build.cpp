@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Expands the compact code-book descriptions into two-level lookup tables
 // whose entries carry the sign bits that follow each codeword, so that one or
 // two reads give a signed pair (or quadruple) and its total bit count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Table-driven Huffman decoding: one or two lookups per pair or quadruple,
 // straight on the bit reader's words.
 #include "audio/decoder/bit_reader.h"

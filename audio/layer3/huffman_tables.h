@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer III Huffman code books: the compact descriptions kept as constant data
 // and the two-level lookup tables built from them once per process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Antialias, IMDCT, windowing, overlap-add and frequency inversion of one
 // granule-channel. Subbands without data in this granule and without overlap
 // from the previous one are skipped, two subbands at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Antialias butterflies and the hybrid filterbank: 576 spectral values of one
 // granule-channel to 18 slots of 32 subband samples.
 #pragma once

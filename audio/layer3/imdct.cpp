@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The two IMDCT kernels of the hybrid filterbank in their fast forms. The
 // long kernel's outputs carry a known factor per position that the window
 // tables undo; the short kernel applies its window in its final multipliers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer III decoding: the entry points the frame driver and the table set-up use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The two Layer III frame decoders: side information, main data from the
 // reservoir, then per granule scale factors, Huffman decoding,
 // requantisation, the hybrid filterbank and the synthesis.

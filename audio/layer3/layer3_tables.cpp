@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Table set-up of the requantisation and the hybrid filterbank, run once per
 // process.
 #include "audio/layer3/layer3_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Process-wide Layer III tables filled by InitLayer3Tables: the powers of the
 // requantisation and the windows of the hybrid filterbank.
 #pragma once

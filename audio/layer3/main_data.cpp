@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The bit reservoir: a frame's main data begins main_data_begin bytes of main
 // data before the frame, spread over earlier frames between their headers and
 // side information. The history of the last ten frames says where those are.

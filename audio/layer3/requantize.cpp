@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Single-channel requantisation: gain x |q|^(4/3), band by band, with the
 // short-block lines reordered into the subband layout of the filterbank.
 #include "audio/layer3/requantize.h"

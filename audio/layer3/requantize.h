@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Requantisation of the Huffman-decoded values into spectral values, with the
 // joint-stereo processing of MPEG-1 and the lower sampling frequencies.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Scale factors of MPEG-1 (slen pairs, scfsi sharing between granules) and of
 // the lower sampling frequencies (four length groups, intensity positions of
 // the right channel in intensity-stereo frames).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Side information of MPEG-1 and lower-sampling-frequency frames, read field
 // by field into the interface record.
 #include "audio/layer3/side_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Side information, bit reservoir and scale factors of Layer III frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Joint-stereo requantisation: mid/side and intensity stereo for MPEG-1 and
 // the lower sampling frequencies. Channel 0's block type governs both
 // channels; each channel keeps its own gains.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/afx_string.h"
 
 #include <cstdarg>

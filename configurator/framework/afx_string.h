@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CString: the framework's 8-bit text value. The configurator is an ANSI
 // program, so this is a thin owner of a std::string with the few operations
 // the dialogs use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Message maps: each class that handles window messages lists them in a
 // static table, and a class's table links to its base class's table. A row
 // holds a small function, written by the ON_ macro, that unpacks the

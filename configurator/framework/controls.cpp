@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/controls.h"
 
 HTREEITEM CTreeCtrl::InsertItem(UINT mask, const char* text, int image, int selectedImage,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Objects for the common controls that the configurator's dialogs attach
 // (DDX_Control): thin wrappers over the controls' messages, 8-bit forms.
 #pragma once

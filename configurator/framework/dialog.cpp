@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/dialog.h"
 
 #include "configurator/framework/win_app.h"

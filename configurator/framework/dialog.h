@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CDialog: a window made from a dialog template, either as a child window
 // (Create) or as the program's modal window (DoModal). The modal loop is the
 // framework's own, so that every queued message passes PreTranslateMessage

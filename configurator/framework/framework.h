@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The application framework that the configurator is written against: an
 // application object, dialogs with message maps and data exchange, the
 // tree and tab controls, 8-bit strings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CWinApp: the one application object of the program and the framework's
 // program-wide helpers (message boxes, resource lookup, the main window).
 #pragma once

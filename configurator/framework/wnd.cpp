@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/wnd.h"
 
 #include <unordered_map>

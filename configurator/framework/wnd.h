@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CWnd: a C++ object bound to one window handle. Objects that the program
 // makes for its own windows are registered in a handle map, so that the
 // message loop can find them for PreTranslateMessage and the dialog

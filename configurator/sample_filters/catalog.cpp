@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the three filters
 // and their four property pages.
 #include "configurator/sample_filters/catalog.h"

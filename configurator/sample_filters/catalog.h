@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the classes that
 // the server offers, described as data, so that the registration, the class
 // factories, the filters and the pages all read the same tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the class factory.
 #include "configurator/sample_filters/class_factory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the class factory
 // that COM gets for each of the server's classes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the pin
 // enumerator that has nothing to give.
 #include "configurator/sample_filters/empty_pin_enumerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the pin
 // enumerator of a filter without pins. The samples do no media work; they
 // exist to carry property pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: what regsvr32
 // writes and removes. Each class gets HKCR\CLSID\{class}\InprocServer32;
 // each filter also gets an instance key in the package's category,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the filter object.
 #include "configurator/sample_filters/sample_filter.h"
 

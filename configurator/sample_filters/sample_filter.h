@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: a filter object
 // that has no pins and does no media work, but keeps the state, clock and
 // graph that a filter graph gives it and names its property pages. A filter

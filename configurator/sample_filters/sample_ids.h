@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the class
 // identifiers and names that the sample server registers. Sample code, not
 // part of the product.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the property page.
 #include "configurator/sample_filters/sample_page.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: a property page
 // that shows the settings of one page description in a dialog of its own
 // and keeps them in the current user's registry. Edits make the page dirty

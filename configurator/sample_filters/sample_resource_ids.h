@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: identifiers of
 // the pages' dialogs and controls, shared by the resource script and the
 // code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the entry points
 // that COM calls on the in-process server.
 #include "configurator/sample_filters/server_module.h"

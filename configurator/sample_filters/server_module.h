@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: what the whole
 // in-process server shares, its module handle and the count that decides
 // whether COM may unload it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the pages'
 // settings, REG_DWORD values in the current user's registry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/fake_com.h"
 
 #include "configurator/framework/wnd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the fake COM objects of the window tests share: reference counting
 // that tells when objects are leaked or over-released, an ordered log of
 // the calls they receive, and class identifiers for fake classes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A system device enumerator of the tests' own, registered in the test's
 // apartment under the system's class identifier for as long as the object
 // lives. Its category enumerator hands out one moniker per configured

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A media filter that the tests configure: with or without property pages,
 // and with the page classes it names.
 #pragma once

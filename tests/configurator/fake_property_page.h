@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A property page that the tests configure: its size and title, whether it
 // describes and activates itself, whether it reports changes. Its window is
 // an edit control made inside the parent it is activated in. Pages are made

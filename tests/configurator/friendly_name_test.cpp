@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/friendly_name.h"
 
 #include <gtest/gtest.h>

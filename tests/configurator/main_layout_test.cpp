@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/main_layout.h"
 
 #include <gtest/gtest.h>

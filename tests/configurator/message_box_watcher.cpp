@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/message_box_watcher.h"
 
 #include "configurator/framework/wnd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Watches the message boxes that the test thread opens, records what they
 // said, and closes each with its OK button as soon as it is up, so that a
 // test can go through code that asks the user something.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/page_minimum_size.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/property_page_host.h"
 
 #include "configurator/product.h"

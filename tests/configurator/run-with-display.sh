@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Runs a Windows test program that opens windows: under Wine, in the Wine
 # prefix given (made on first use), on an X display of its own unless one is
 # set. A prefix of its own keeps the Wine desktop process, which binds to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/test_pane.h"
 
 #include "configurator/resource_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A pane of the tests' own for the main window: it answers the main
 // window's questions as told and records what it is asked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Small window facts the dialog tests look at.
 #pragma once
 

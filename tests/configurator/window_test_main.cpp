@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The window tests run on one thread in a single-threaded apartment, as the
 // configurator does; the fake classes are registered in that apartment.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every Layer I and Layer II conformance stream beside the project decodes
 // within full accuracy of its reference: RMS difference below 2^-15 / sqrt(12)
 // of full scale (0.2887 LSB) and no sample more than 2 LSB off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/decoder/decoder_fixture.h"
 
 #include "audio/decoder/bit_reader.h"

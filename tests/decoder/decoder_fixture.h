@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Helpers for the decoder tests: a stream to decode through, frames written
 // field by field, a payload handed straight to the layer decoders, and PCM
 // synthesised directly from known subband samples for comparison.

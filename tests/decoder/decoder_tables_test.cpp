@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The tables transcribed into the decoder agree with the published tables
 // beside the project (../shared/iso-tables): the synthesis window as printed,
 // the Layer II allocation tables and the classes of quantisation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // With the protection bit 0, the 16-bit error check word after the header is
 // passed over unverified: the layer decoder never sees it, and a wrong check
 // word decodes exactly like a frame without one.

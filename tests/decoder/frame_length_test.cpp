@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Frame and side-information lengths from the header, and the rate tables
 // they are computed from.
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Frames the driver refuses with -14: 2048 bytes or more (neither counted nor
 // recorded), and frames of the 2.5 extension (counted first).
 #include <gtest/gtest.h>

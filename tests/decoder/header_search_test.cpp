@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The header search of the frame driver: the template lock on the first
 // header, unlocking on a mismatch or a bad field, free-format headers passed
 // over with the lock kept, and garbage skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer I: requantisation of the sample codes, what a frame reads, and the
 // PCM it yields compared with the synthesis of the samples it should carry.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Layer II: table selection, bound lowering, what each field costs in bits,
 // scale factor selection patterns, grouped and ungrouped requantisation and
 // the intensity region, checked against the synthesis of the samples the

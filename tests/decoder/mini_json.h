@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A small JSON reader for the table files beside the project: objects,
 // arrays, strings (without escapes beyond \" and \\), numbers, true, false, null.
 #pragma once

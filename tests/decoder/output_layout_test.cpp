@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The PCM block of a frame: one channel's samples contiguous, two channels
 // interleaved left first, each frame from the start of the buffer again.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The conversion of windowed sums to 16-bit samples: nearest integer with
 // ties to even, then clipping to -32767..+32767.
 #include <gtest/gtest.h>

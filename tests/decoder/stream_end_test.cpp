@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The end of the input: a frame cut short is abandoned with -20, every later
 // call reports -20 again, and a source that grows lets decoding go on where
 // it stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SubbandDct32 against the matrixing it replaces:
 // V[k] = sum over n of cos((16 + k)(2n + 1) pi / 64) S[n], k = 0..63.
 #include <cmath>

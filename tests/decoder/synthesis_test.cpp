@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SynthesizeBlock: the ring offset steps back by 64 per block, new values land
 // at the offset, the windowing reads the standard's U vector out of the ring,
 // and the output goes to consecutive or every second position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The polyphase analysis filterbank of MPEG audio: 32 input samples in, one
 // sample for each of the 32 subbands out.
 #pragma once

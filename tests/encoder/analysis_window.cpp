@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The analysis window of the polyphase filterbank: the synthesis window's
 // coefficients divided by 32. The synthesis coefficients are exact multiples of
 // 2^-16, so the table keeps the integer numerators and a coefficient is

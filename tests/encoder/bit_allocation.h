@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A simple bit allocation without a psychoacoustic model: bits go, one at a
 // time, to whichever coded signal has the loudest quantisation noise, as long
 // as the frame has room for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/encoder/bit_packer.h"
 
 void BitPacker::Put(uint32_t value, int bits) {

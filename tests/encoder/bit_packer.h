@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bits into bytes, most significant first, with the ability to patch bits
 // already written (the error check word is known only after the allocation).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/encoder/crc16.h"
 
 void Crc16::Bit(int bit) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The error check word of MPEG audio frames: CRC-16 with the generator
 // x^16 + x^15 + x^2 + 1, register preset to all ones, bits fed most
 // significant first.

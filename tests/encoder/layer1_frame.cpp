@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/encoder/layer1_frame.h"
 
 #include <algorithm>

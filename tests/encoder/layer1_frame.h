@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One Layer I frame from 12 blocks of subband samples: scale factors, bit
 // allocation, quantisation and the bitstream, error check word included when
 // the format asks for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zav_layer1_encoder: a small Layer I encoder for test streams. It has the
 // standard analysis filterbank and a plain allocation by signal level, and it
 // can force every header choice a decoder has to handle: MPEG-1 or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What a Layer I frame header says and how long the frame is: the header
 // fields, the bit rates and sampling frequencies of MPEG-1 and of the MPEG-2
 // lower sampling frequencies, and the padding that keeps the mean bit rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // 16-bit PCM WAV input, as sox writes it.
 #pragma once
 

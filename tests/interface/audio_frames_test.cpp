@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The host's own frame records: made zero-filled, filled by copies that keep
 // their own buffer, destroyed.
 #include <cstring>

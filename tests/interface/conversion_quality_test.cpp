@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // How well the linear interpolation carries a 1 kHz sine from 44100 Hz to
 // 48000 Hz. Measured and printed for the record; asserted only within sane
 // bounds.

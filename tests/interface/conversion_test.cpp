@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Rate conversion of the stream's current block by linear interpolation,
 // joined from block to block.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/interface/file_source.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // An AudioSource over a file, as a host's would be: the open slot opens the
 // file and hands its FILE* over as the source handle, reads come straight
 // from the file, and the three measures are byte offsets (rate, absolute)

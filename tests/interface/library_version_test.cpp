@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The version record of the build these tests link.
 #include <cstring>
 

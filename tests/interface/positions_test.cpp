@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The six position functions and the time and rate positions that every
 // decoded block carries.
 #include <functional>

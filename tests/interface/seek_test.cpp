@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Seeking for real: a file-backed source over conformance streams. After a
 // time set the decoder synchronises afresh on the bytes from the new place;
 // once its filterbank (and, in Layer III, its bit reservoir) has settled, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The sound-processing settings: two kept and reported, two not implemented;
 // none of them changes the PCM.
 #include <cstring>

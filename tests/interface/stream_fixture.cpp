@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/interface/stream_fixture.h"
 
 HeaderFields Mpeg1Layer2(int samplingIndex, int bitRateIndex, int mode, int modeExtension) {

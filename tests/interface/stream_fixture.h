@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Streams for the interface tests: silent frames of a chosen format, and a
 // stream over a FakeSource that is destroyed with the test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The two information records describe the last header parsed; the source's
 // own description is handed through zavTestAudioStream.
 #include <cstring>

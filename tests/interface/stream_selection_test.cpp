@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Selecting the audio stream the source feeds, and asking which one it feeds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The user callback: told of every accepted header (kind 3) and of every
 // finished decode (kind 4), synchronously, while the stream is decoding.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Real-encoder streams against an exact decoder: every Layer I and Layer II
 // fixture (twolame, ffmpeg and the project's Layer I encoder) decodes through
 // the public interface to what mpg123 decodes to 32-bit float, taken to this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The fixture set covers what the comparisons are meant to cover. Read from
 // the streams' own headers (not from the manifest's words): every sampling
 // rate, channel mode and joint-stereo mode extension, every Layer II

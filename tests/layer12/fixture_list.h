@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The encoder-made fixtures that tests/fixtures/make-fixtures.sh lists in its
 // manifest, and what a test does when they are absent: it skips, unless
 // ZAV_REQUIRE_FIXTURES=1 (as CI sets it) makes their absence a failure.

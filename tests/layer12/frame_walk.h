@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Walks the frame headers of an MPEG audio byte stream on its own, without the
 // library: where each frame starts, how long it is and what its header says.
 // The tests use it to align decodes with references, to check what the

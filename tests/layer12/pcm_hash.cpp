@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/layer12/pcm_hash.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Fingerprints of decoded PCM, so that the Windows build's decodes can be
 // checked against the native build's: the native test run writes one line per
 // fixture to a file in its build folder, and the cross build's run reads it.

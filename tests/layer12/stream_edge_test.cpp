@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Real streams under awkward input: garbage before the first frame, a stream
 // cut inside a frame, and sources that deliver in sizes other than 32768.
 #include <algorithm>

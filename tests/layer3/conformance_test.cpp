@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every Layer III stream of the conformance set, decoded through the public
 // interface and compared with its reference decode.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Damaged Layer III input: mutated copies of the conformance vectors and the
 // lame fixtures (bits flipped, bytes cut, frames swapped, main_data_begin,
 // part2_3_length and big_values set to extremes, side information scrambled)

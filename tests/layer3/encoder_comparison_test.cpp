@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Real-encoder streams against an exact decoder: every Layer III fixture
 // (lame at every sampling rate, CBR, VBR and ABR, every channel mode) decodes
 // through the public interface to what mpg123 decodes to 32-bit float, taken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Antialias, the two IMDCT kernels against their defining sums, the window
 // tables, and the hybrid filterbank's subband counts, overlap and mixed blocks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Huffman code books and decoding: the built tables, single decodes, every
 // codeword of every table, and the count1 budget with its repositioning.
 #include <gtest/gtest.h>

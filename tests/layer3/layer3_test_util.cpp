@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/layer3/layer3_test_util.h"
 
 #include <cstdlib>

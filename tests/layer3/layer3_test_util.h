@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Helpers of the Layer III unit tests: a zero-filled stream record with its
 // own bit reader and input buffer, bit loading, and codewords taken from the
 // library's code-book descriptions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Requantisation: power tables, gains, short-block reordering, the
 // active-subband count, and the joint-stereo paths.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Side information field order, the early stop, scale factors (scfsi, the
 // lower-rate lengths and intensity marking) and the bit reservoir.
 #include <gtest/gtest.h>

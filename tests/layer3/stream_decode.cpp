@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/layer3/stream_decode.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole-stream decoding for the Layer III stream tests: the blocks through
 // the public interface, what the side information of each frame held, PCM
 // fingerprints shared between the native and the Windows runs, and the

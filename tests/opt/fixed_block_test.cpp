@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The fixed-point block synthesis, run on both paths: ring placement and
 // offsets, the matrixing against the cosine sum, the count, saturation and
 // accuracy against a double-precision synthesis.

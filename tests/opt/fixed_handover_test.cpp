@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The layer hand-overs of the fixed-point build: rounding of float samples to
 // Q14, the count, PCM arrangement for one and two channels and the cursor.
 #include <gtest/gtest.h>

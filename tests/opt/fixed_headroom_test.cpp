@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Headroom of the matrixing. Blocks whose stage values fit 16 bits give
 // exactly the 16-bit lane arithmetic (transcribed below with its saturations
 // and wraps); blocks that do not fit, from large mirrored differences or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The SSE2 block synthesis equals the portable one bit for bit: PCM, ring
 // values and offsets after every block, over random blocks of several kinds,
 // including saturating inputs, mirrored differences large enough to leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The tables of the fixed-point synthesis: stage multipliers, the two 8 x 8
 // matrices, the pair-ordered window and the Q14 scale factors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/opt/fixed_test_support.h"
 
 #include "audio/decoder/decoder_tables.h"

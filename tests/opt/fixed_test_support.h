@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Helpers of the fixed-point synthesis tests: zeroed streams, the two block
 // synthesis paths by name, and the process-wide tables.
 #pragma once

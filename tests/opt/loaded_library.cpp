@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/opt/loaded_library.h"
 
 #if defined(_WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One build of the library loaded at run time, so that a test can decode the
 // same stream with zavgen, zavopt and the portable-path copy of zavopt side
 // by side (their cores define the same names and cannot be linked together).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole streams through the shipped libraries: zavopt against its own
 // portable-path copy (bit for bit), against zavgen (a few LSB) and against
 // the reference decodes (limited accuracy), on every stream, loud ones

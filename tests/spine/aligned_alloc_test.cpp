@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AlignedAlloc: every block 512-byte aligned whatever alignment was asked,
 // the heap address and size kept 1024 bytes in front; alignments that are not
 // powers of two or exceed 512 refused.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Checks that a library build exports exactly the functions listed in
 # tests/exported_functions.txt, undecorated.
 #   check_exports.sh elf|pe <expected-list> <library> [objdump]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Connect and disconnect: open and close requests only when they change the
 // connection, their answers through each function's list.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zavCreateAudioStream: the answers of the source's two information requests
 // and of the open request, what each creation returns, and that a failed
 // creation leaves *out null and the source closed again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A C++ exception escaping a decode (here thrown by the source's read slot)
 // gives -1, leaves the stream out of the Decoding state and usable, and the
 // stream can still be destroyed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // LoadFramePayload: n bytes from the input cursor into the bit reader as
 // big-endian words, refilling at most once.
 #include <cstring>

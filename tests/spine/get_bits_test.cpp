@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // GetBits: n bits (0..32) most significant first, the bits above bit n-1 left
 // unmasked, reads across words joined in order, and zero bits beyond the
 // reader's buffer.

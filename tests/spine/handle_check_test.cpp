@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every function that takes a stream handle refuses a bad one before doing
 // anything: null gives -7; a zero-filled record, a record without the tag and
 // memory that cannot be read give -15; the caller's out-arguments are left as

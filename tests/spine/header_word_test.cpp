@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ReadHeaderWord: the next FF followed by a byte of at least E0 and two more
 // bytes, also when those four bytes straddle a refill.
 #include <cstring>

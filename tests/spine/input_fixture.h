@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // An InputBuffer fed by a FakeSource, for the tests of the input path.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SeekInput and SkipInput: inside the window they only move the cursor;
 // beyond it they refill once, and a target beyond the new window is left for
 // the next read to find past the end.

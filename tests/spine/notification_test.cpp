@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The notification record the user callback receives: kind 3 after each
 // accepted header and kind 4 after each decode, with the whole addresses of
 // the stream's own records and the user data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Each exported function passes on exactly the codes of its list; every other
 // code becomes -1.
 #include <ostream>

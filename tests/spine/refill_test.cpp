@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // RefillInput: the 2048 bytes before each new window are the last 2048 bytes
 // delivered, history offsets follow the window and are dropped below -2048,
 // and an empty delivery abandons to the recovery point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ResetDecoder: clears the synthesis, the frame count and both buffers, then
 // pre-reads one window; the end of the input there is not an error.
 #include <gtest/gtest.h>

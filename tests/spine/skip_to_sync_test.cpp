@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SkipToSync: after the first FF and any further bytes whose high nibble is
 // F, the cursor goes two bytes before the first other byte.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The source handle is a whole pointer: what the source stores through the
 // open request comes back unchanged in every later call, also where a
 // pointer has more than 32 bits, and the close request gets the same cell.

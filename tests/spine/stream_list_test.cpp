@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The initial stream: the first list entry of kind 2, else 448, sent to the
 // source with request 9 and kept as the source left it.
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The first stream creations of a process, made on several threads at once,
 // build the shared tables exactly once: the window ends up scaled by 32767 a
 // single time, as after one creation. This binary creates no other streams.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/spine/unreadable_memory.h"
 
 #if defined(_WIN32)

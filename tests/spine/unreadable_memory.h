@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Addresses that cannot be read: a page without access rights, an address
 // with nothing mapped behind it, and a word that starts in the last bytes of
 // a readable page and runs into an unreadable one.

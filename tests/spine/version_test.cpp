@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The version record: 1.75, the build date as the compiler writes it
 // ("Oct  4 2001"), and the build variant.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/support/bit_writer.h"
 
 void BitWriter::Put(uint32_t value, int bits) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A small MPEG bitstream writer for test fixtures: bits most significant first,
 // frame headers from their fields.
 #pragma once

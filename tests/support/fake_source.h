@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A scriptable AudioSource for tests: serves bytes from memory in chosen
 // delivery sizes, answers every slot as scripted and records each call.
 #pragma once

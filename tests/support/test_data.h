@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Test data: the shared conformance vectors, encoder-made fixtures, decoding
 // a whole byte stream through the public interface, and PCM comparison.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AudioSource callbacks, called as the library calls them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Test inputs: bytes in memory behind the ByteStream interface, either like
 // a file (size known) or like a pipe (size known once the end was read).
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The minimal C host writes the same PCM as zavdecode's raw output of every
 # block, on each conformance vector.
 # Usage: minimal_host_test.sh MINIMAL_HOST ZAVDECODE SHARED_DIR [EMULATOR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """End-to-end tests of zavdecode, run through the binary.
 
     zavdecode_e2e.py --group GROUP --zavdecode PATH [--shared DIR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Makes a short demo clip and decodes it with zavdecode.
 #
 #   tools/demo/make-demo.sh OUTDIR [ZAVDECODE]

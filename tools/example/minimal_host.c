@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * The smallest useful host of the library, in C: decodes an MPEG audio file
  * to raw interleaved 16-bit PCM on standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The MPEG audio bytes of the selected stream, with trailing tags cut off,
 // and the search for frames in them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The selected stream's MPEG audio as the source serves it: where its first
 // frame is, what that frame says about the stream (an information frame with
 // frame count, table of contents and gapless data, if any), and the index of

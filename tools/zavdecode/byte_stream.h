@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Random access to a sequence of bytes: a file, standard input, or the
 // payload of one stream of a program stream. Sources read through this so
 // that tag handling, frame scanning and positioning work the same on all.

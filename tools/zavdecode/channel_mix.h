@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Channel-count conversion of interleaved 16-bit frames: a single channel is
 // duplicated to two; two are averaged to one (the sum halved, truncated
 // toward zero, which cannot overflow).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the input file holds: one elementary MPEG audio stream, or a
 // multiplex of streams (MPEG-1 system stream, MPEG-2 program stream) of
 // which one is selected at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Decoding INPUT to PCM: the main loop of zavdecode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A file that is one MPEG audio stream (.mp3, .mp2, .mpa, ...): the stream's
 // bytes are the file's bytes, and its identifier is MPEG audio stream 0.
 #pragma once

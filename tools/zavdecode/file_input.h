@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Input bytes from a named file or from standard input ("-").
 //
 // Regular files are read through a block cache and can be read at any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/file_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The host's AudioSource: serves the selected stream's MPEG audio to the
 // library in full 32768-byte deliveries and answers its questions about
 // streams and positions.

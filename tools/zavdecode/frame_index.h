@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The start offsets of the frames of a stream, found by walking from header
 // to header (reading four bytes per frame, decoding nothing). It gives the
 // source exact time positions, lands seeks on frame boundaries, counts

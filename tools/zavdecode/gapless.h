@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Which part of the decoded blocks is the stream's audio.
 //
 // An information frame (Xing/Info/VBRI) decodes to a block of silence that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Metadata tags around MPEG audio data: ID3v2 at the start, ID3v1, APEv2,
 // Lyrics3v2 and appended ID3v2 at the end. Their bytes can look like frame
 // headers, so the source keeps them away from the decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/info_command.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // --info and --list-streams: describe instead of decoding.
 #pragma once
 

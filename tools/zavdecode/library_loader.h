@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Loads a build of the decoding library at run time and looks up its
 // functions. The program links against neither build, so one binary runs
 // with either, and with no library at all it can still explain the problem.

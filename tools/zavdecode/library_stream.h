@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One decoding stream of the library, destroyed with its owner.
 #pragma once
 

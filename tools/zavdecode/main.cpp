@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zavdecode: decodes MPEG audio files to WAV or raw PCM with the zav library.
 #include <csignal>
 #include <cstdio>

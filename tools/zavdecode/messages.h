@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Messages on standard error, each one line beginning with the program name.
 // Errors always appear; warnings unless --quiet; notes only with --verbose.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // MPEG audio frame headers as the host sees them: enough to find frames,
 // walk from one to the next and describe a stream without decoding it.
 #pragma once

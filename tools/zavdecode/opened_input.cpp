@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/opened_input.h"
 
 #include <cstdio>

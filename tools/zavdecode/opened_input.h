@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opens the input and recognises its container by content: a pack header
 // at the start makes it a system or program stream, anything else is taken
 // for an elementary stream (whatever the file name says).

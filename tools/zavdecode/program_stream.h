@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Demultiplexer for MPEG-1 system streams and MPEG-2 program streams (.mpg,
 // .mpeg, .vob, .m2p). It walks packs and packets from the start, keeps an
 // index of where each audio stream's payload lies in the file and serves the

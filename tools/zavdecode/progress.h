@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The progress line on standard error while decoding: percentage (when the
 // input size is known), position and speed as a multiple of real time.
 // Only drawn when standard error is a terminal; redrawn a few times a second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The common start of --info and decoding: the input opened, the source on
 // the wanted stream, a library stream created and the stream selected.
 #pragma once

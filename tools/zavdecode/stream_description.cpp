@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/stream_description.h"
 
 #include <cstdio>

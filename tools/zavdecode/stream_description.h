@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What --info prints: the stream as the library describes its first frame,
 // and what the information frame or a header scan says about the whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Which decoded sample frames reach the output.
 //
 // Positions are counted in sample frames of the block timeline: block 0 of

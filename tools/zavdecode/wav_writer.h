@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PCM output: 16-bit little-endian samples, raw or in a WAV file.
 //
 // The WAV header goes out before the first sample with the largest sizes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The information frame that encoders put first in a Layer III stream:
 // Xing/Info (with an optional LAME tag) or VBRI. It is a valid frame of
 // silence, so the decoder turns it into a block; it carries the number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Driver command "enumerate": the package's filter category as Wine's
 // system device enumerator hands it out, with what each moniker's property
 // bag says and whether the moniker binds to a filter with property pages.

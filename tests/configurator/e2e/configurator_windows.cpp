@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/e2e/configurator_windows.h"
 
 namespace {

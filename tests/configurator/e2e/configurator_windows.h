@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Where the driver finds the parts of the running configurator: its main
 // window by title, the pane shown in it, the pane's tabs, the page shown
 // under them, and a message box that the program has opened.

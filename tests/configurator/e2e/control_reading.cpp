@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/e2e/control_reading.h"
 
 #include "tests/configurator/e2e/remote_buffer.h"

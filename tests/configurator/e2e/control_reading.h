@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the driver reads from the configurator's tree and tab controls. The
 // messages that need structures get them in the configurator's process.
 #pragma once

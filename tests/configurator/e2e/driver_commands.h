@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The commands of the end-to-end driver. Each prints what it found, one
 // fact a line, and returns the program's exit status: 0 when it could do
 // what it was asked, 1 otherwise (with the reason on stderr).

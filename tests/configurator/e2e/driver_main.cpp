@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The end-to-end driver of the configurator: a small console program run
 // under the same Wine as VelmConfig.exe that finds the configurator's
 // windows and works them with window messages, the way the user's clicks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Helpers that the driver's commands share: failure reports, arguments,
 // and the windows that most commands start from.
 #pragma once

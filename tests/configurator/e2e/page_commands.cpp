@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Driver commands on the controls of the page shown. Each edit reaches the
 // page the way the control itself reports a user's edit, so that the page
 // marks itself changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "tests/configurator/e2e/remote_buffer.h"
 
 RemoteBuffer::RemoteBuffer(HWND window, size_t size) {

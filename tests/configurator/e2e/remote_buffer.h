@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Memory inside the configurator's process. Tree and tab control messages
 // carry pointers that are used in the control's own process and are not
 // carried across processes, so the driver places their structures there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # End-to-end test of the configurator: the real VelmConfig.exe over the
 # sample filters, in a fresh 32-bit Wine prefix on an Xvfb display of its
 # own, worked from outside by velmconfig_e2e_driver.exe (run under the same

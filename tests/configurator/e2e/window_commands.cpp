@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Driver commands on the main window: waiting for it, its layout, the
 // filter list, the pane shown and its tabs, message boxes, OK and Cancel.
 #include "tests/configurator/e2e/configurator_windows.h"
