@@ -3,18 +3,61 @@
 # (16-bit fixed-point synthesis), from one set of sources. Each build has a
 # static core that the tests link and the shared library that hosts load.
 
-file(GLOB ZAV_COMMON_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/audio/interface/*.cpp
-    ${CMAKE_SOURCE_DIR}/audio/decoder/*.cpp
-    ${CMAKE_SOURCE_DIR}/audio/layer3/*.cpp)
-# Files of one synthesis only: *_float.cpp in zavgen, *_fixed*.cpp in zavopt.
-set(ZAV_GEN_SOURCES ${ZAV_COMMON_SOURCES})
-list(FILTER ZAV_GEN_SOURCES EXCLUDE REGEX "_fixed[a-z0-9_]*\\.cpp$")
-set(ZAV_OPT_SOURCES ${ZAV_COMMON_SOURCES})
-list(FILTER ZAV_OPT_SOURCES EXCLUDE REGEX "_float\\.cpp$")
-foreach(list_name ZAV_GEN_SOURCES ZAV_OPT_SOURCES)
-    list(FILTER ${list_name} EXCLUDE REGEX "library_entry\\.cpp$")
-endforeach()
+# Sources of both builds, folder by folder.
+set(ZAV_COMMON_SOURCES
+    audio/interface/aligned_alloc.cpp
+    audio/interface/audio_frames.cpp
+    audio/interface/frame_conversion.cpp
+    audio/interface/handle.cpp
+    audio/interface/lifecycle.cpp
+    audio/interface/next_frame.cpp
+    audio/interface/notification.cpp
+    audio/interface/pass_on.cpp
+    audio/interface/position_functions.cpp
+    audio/interface/positions.cpp
+    audio/interface/settings.cpp
+    audio/interface/stream_info.cpp
+    audio/interface/stream_selection.cpp
+    audio/interface/user_callback.cpp
+    audio/interface/version.cpp
+    audio/decoder/bit_reader.cpp
+    audio/decoder/decoder_tables.cpp
+    audio/decoder/frame_driver.cpp
+    audio/decoder/frame_header.cpp
+    audio/decoder/input_buffer.cpp
+    audio/decoder/layer1.cpp
+    audio/decoder/layer2.cpp
+    audio/decoder/layer2_tables.cpp
+    audio/decoder/synthesis_window.cpp
+    audio/layer3/band_tables.cpp
+    audio/layer3/huffman_build.cpp
+    audio/layer3/huffman_codebooks.cpp
+    audio/layer3/huffman_decode.cpp
+    audio/layer3/hybrid_filterbank.cpp
+    audio/layer3/imdct.cpp
+    audio/layer3/layer3_frame.cpp
+    audio/layer3/layer3_tables.cpp
+    audio/layer3/main_data.cpp
+    audio/layer3/requantize.cpp
+    audio/layer3/scale_factors.cpp
+    audio/layer3/side_info.cpp
+    audio/layer3/stereo.cpp)
+# The synthesis back ends behind audio/decoder/synthesis.h: floating point in
+# zavgen, 16-bit fixed point in zavopt.
+set(ZAV_FLOAT_SYNTHESIS_SOURCES
+    audio/decoder/subband_dct32.cpp
+    audio/decoder/synthesis_float.cpp)
+set(ZAV_FIXED_SYNTHESIS_SOURCES
+    audio/decoder/synthesis_fixed.cpp
+    audio/decoder/synthesis_fixed_handover.cpp
+    audio/decoder/synthesis_fixed_scalar.cpp
+    audio/decoder/synthesis_fixed_sse2.cpp
+    audio/decoder/synthesis_fixed_tables.cpp)
+list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+list(TRANSFORM ZAV_FIXED_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+set(ZAV_GEN_SOURCES ${ZAV_COMMON_SOURCES} ${ZAV_FLOAT_SYNTHESIS_SOURCES})
+set(ZAV_OPT_SOURCES ${ZAV_COMMON_SOURCES} ${ZAV_FIXED_SYNTHESIS_SOURCES})
 
 function(zav_add_library_build name variant fixed sources)
     add_library(${name}_core STATIC ${sources})
