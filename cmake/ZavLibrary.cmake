@@ -20,6 +20,7 @@ set(ZAV_COMMON_SOURCES
     audio/interface/stream_selection.cpp
     audio/interface/user_callback.cpp
     audio/interface/version.cpp
+    audio/cpu/cpu_level.cpp
     audio/decoder/bit_reader.cpp
     audio/decoder/decoder_tables.cpp
     audio/decoder/frame_driver.cpp
@@ -46,7 +47,8 @@ set(ZAV_COMMON_SOURCES
 # zavgen, 16-bit fixed point in zavopt.
 set(ZAV_FLOAT_SYNTHESIS_SOURCES
     audio/decoder/subband_dct32.cpp
-    audio/decoder/synthesis_float.cpp)
+    audio/decoder/synthesis_float.cpp
+    audio/decoder/synthesis_float_window.cpp)
 set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis_fixed.cpp
     audio/decoder/synthesis_fixed_handover.cpp
