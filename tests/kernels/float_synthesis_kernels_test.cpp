@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The floating-point synthesis kernels of every processor level against the
+// C kernels: the matrixing of 1 to 18 blocks, the ring update and the
+// windowing with both output steps, on ordinary, edge and saturating input.
+#include <cmath>
+#include <vector>
+
+#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis_float.h"
+#include "tests/kernels/kernel_check.h"
+
+namespace {
+
+// Bit-equal, except that any two NaNs count as equal: the lanes may carry
+// another NaN's sign where two NaNs meet, and the output rounding maps every
+// NaN to 0.
+bool SameFloat(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || SameBits(&a, &b, sizeof a);
+}
+
+FloatSynthesisKernels KernelsFor(CpuLevel level) {
+    FloatSynthesisKernels k;
+    InitFloatSynthesisKernels(&k, level);
+    return k;
+}
+
+TEST(FloatSynthesisKernels, MatrixEqualsTheCKernel) {
+    ReportUntestedLevels();
+    const FloatSynthesisKernels c = KernelsFor(kCpuC);
+    KernelInputs inputs(11);
+    for (CpuLevel level : SimdLevels()) {
+        const FloatSynthesisKernels simd = KernelsFor(level);
+        for (int round = 0; round < 300; round++) {
+            const int n = 1 + round % kMaxMatrixBlocks;
+            const int kind = round % 3;
+            const float magnitude = round % 5 == 0 ? 40000.0f : 0.8f;
+            // Blocks at uneven places in one array, as the layers hand them over.
+            std::vector<float> samples = inputs.Floats(size_t(40 * n), magnitude, kind);
+            const float* in[kMaxMatrixBlocks];
+            for (int b = 0; b < n; b++) in[b] = samples.data() + 40 * b + (b % 3);
+            std::vector<float> want(32 * size_t(n)), got(32 * size_t(n) + 32, 123.0f);
+            c.matrix(in, n, want.data());
+            simd.matrix(in, n, got.data());
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_TRUE(SameFloat(want[i], got[i]))
+                    << CpuLevelName(level) << " round " << round << " block " << i / 32 << " value "
+                    << i % 32 << ": " << want[i] << " vs " << got[i];
+            for (size_t i = want.size(); i < got.size(); i++)
+                ASSERT_EQ(got[i], 123.0f) << CpuLevelName(level) << " wrote past block " << n;
+        }
+        std::vector<float> samples = inputs.Floats(32 * 18, 1.0f, 0);
+        const float* in[18];
+        for (int b = 0; b < 18; b++) in[b] = samples.data() + 32 * b;
+        std::vector<float> out(32 * 18);
+        TimeKernel("matrix, 18 blocks", kCpuC, 20000, [&] { c.matrix(in, 18, out.data()); });
+        TimeKernel("matrix, 18 blocks", level, 20000, [&] { simd.matrix(in, 18, out.data()); });
+    }
+}
+
+struct WindowCase {
+    std::vector<double> window;
+    std::vector<float> x;
+    std::vector<double> ring;
+    int32_t offset;
+    int32_t step;
+};
+
+WindowCase MakeWindowCase(KernelInputs& inputs, int round) {
+    WindowCase w;
+    if (round % 4 == 0) {
+        // Random coefficients, some beyond the real window's range.
+        for (float f : inputs.Floats(512, 2.0f, round % 3)) w.window.push_back(f);
+    } else {
+        w.window.assign(SynthesisWindowWide, SynthesisWindowWide + 512);
+    }
+    const float magnitude = round % 7 == 0 ? 30000.0f : round % 7 == 1 ? 2.0e9f : 5000.0f;
+    w.x = inputs.Floats(32, magnitude, round % 3);
+    for (float f : inputs.Floats(1024, magnitude, round % 3)) w.ring.push_back(f);
+    w.offset = 64 * inputs.Integer(0, 15);
+    w.step = 1 + round % 2;
+    return w;
+}
+
+TEST(FloatSynthesisKernels, WindowEqualsTheCKernel) {
+    InitDecoderTables();
+    const FloatSynthesisKernels c = KernelsFor(kCpuC);
+    KernelInputs inputs(12);
+    for (CpuLevel level : SimdLevels()) {
+        const FloatSynthesisKernels simd = KernelsFor(level);
+        for (int round = 0; round < 2000; round++) {
+            const WindowCase w = MakeWindowCase(inputs, round);
+            alignas(64) double ringC[1024], ringSimd[1024];
+            std::copy(w.ring.begin(), w.ring.end(), ringC);
+            std::copy(w.ring.begin(), w.ring.end(), ringSimd);
+            // The other channel's samples lie between this channel's at step 2.
+            std::vector<int16_t> outC(64, -1234), outSimd(64, -1234);
+            c.window(w.window.data(), w.x.data(), ringC, w.offset, outC.data(), w.step);
+            simd.window(w.window.data(), w.x.data(), ringSimd, w.offset, outSimd.data(), w.step);
+            ASSERT_EQ(FirstDifference(ringC, ringSimd, 1024), -1)
+                << CpuLevelName(level) << " round " << round << ": ring values differ";
+            const long at = FirstDifference(outC.data(), outSimd.data(), 64);
+            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " step " << w.step
+                              << ": PCM " << outC[size_t(at < 0 ? 0 : at)] << " vs "
+                              << outSimd[size_t(at < 0 ? 0 : at)];
+        }
+        alignas(64) double ring[1024] = {};
+        std::vector<float> x = inputs.Floats(32, 1.0f, 0);
+        int16_t out[64];
+        TimeKernel("window, one block", kCpuC, 200000,
+                   [&] { c.window(SynthesisWindowWide, x.data(), ring, 448, out, 2); });
+        TimeKernel("window, one block", level, 200000,
+                   [&] { simd.window(SynthesisWindowWide, x.data(), ring, 448, out, 2); });
+    }
+}
+
+TEST(FloatSynthesisKernels, WindowClipsAndRoundsLikeTheCKernel) {
+    // Sums at and beyond full scale, and exact halves: single ring values
+    // under a unit window coefficient give the sum directly.
+    const FloatSynthesisKernels c = KernelsFor(kCpuC);
+    const float sums[] = {32766.5f, 32767.5f, 40000.0f, -32767.5f, -32768.0f, 1e30f,     -1e30f,
+                          0.5f,     1.5f,     -0.5f,    -2.5f,     INFINITY,  -INFINITY, NAN};
+    for (CpuLevel level : SimdLevels()) {
+        const FloatSynthesisKernels simd = KernelsFor(level);
+        for (float sum : sums) {
+            std::vector<double> window(512, 0.0);
+            window[0] = 1.0; // j = 0, i = 0: ring[offset], which is x[16]
+            std::vector<float> x(32, 0.0f);
+            x[16] = sum;
+            alignas(64) double ringC[1024] = {}, ringSimd[1024] = {};
+            int16_t outC[32], outSimd[32];
+            c.window(window.data(), x.data(), ringC, 0, outC, 1);
+            simd.window(window.data(), x.data(), ringSimd, 0, outSimd, 1);
+            EXPECT_EQ(outC[0], outSimd[0]) << CpuLevelName(level) << " sum " << sum;
+        }
+    }
+}
+
+} // namespace
