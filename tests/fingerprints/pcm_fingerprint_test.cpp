@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/cpu/cpu_level.h"
 #include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"
 
@@ -127,8 +128,8 @@ TEST(PcmFingerprints, EveryStreamDecodesAsRecorded) {
         std::printf("    recorded %zu streams in %s\n", streams.size(), ZAV_FINGERPRINT_TABLE);
         return;
     }
-    std::printf("    %d streams compared, %d with other input, %d missing\n", compared, otherInput,
-                missing);
+    std::printf("    %d streams compared at level %s, %d with other input, %d missing\n",
+                compared, CpuLevelName(ChosenCpuLevel()), otherInput, missing);
     EXPECT_GT(compared, 0);
 }
 
