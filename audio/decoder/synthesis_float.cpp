@@ -15,7 +15,10 @@ void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
     kernels->matrix = MatrixBlocksC;
     kernels->window = WindowBlockC;
 #if ZAV_X86_KERNELS
-    if (level >= kCpuSse2) kernels->window = WindowBlockSse2;
+    if (level >= kCpuSse2) {
+        kernels->matrix = MatrixBlocksSse2;
+        kernels->window = WindowBlockSse2;
+    }
     if (level >= kCpuAvx2) {
         kernels->matrix = MatrixBlocksAvx2;
         kernels->window = WindowBlockAvx2;

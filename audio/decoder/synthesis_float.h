@@ -40,6 +40,7 @@ void MatrixBlocksC(const float* const* in, int32_t n, float* out);
 void WindowBlockC(const double* window, const float* x, double* ring, int32_t offset, int16_t* out,
                   int32_t step);
 // The SIMD kernels, where the build has them.
+void MatrixBlocksSse2(const float* const* in, int32_t n, float* out);
 void MatrixBlocksAvx2(const float* const* in, int32_t n, float* out);
 void MatrixBlocksAvx512(const float* const* in, int32_t n, float* out);
 void WindowBlockSse2(const double* window, const float* x, double* ring, int32_t offset,

@@ -6,6 +6,11 @@
 // kernel files only; everything here has internal linkage.
 #pragma once
 
+// The vector types below pass between functions of this file only, all with
+// internal linkage: the note that their passing differs between instruction
+// sets does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 namespace lanes {
 
@@ -100,6 +105,7 @@ template <class F, class D> void Matrix(F* x, F* X) {
     X[31] = x[31];
 }
 
+#if defined(__AVX__)
 // Eight rows of eight floats to eight columns: column n, lane b is row b's
 // value n.
 inline void Transpose8(__m256* r) {
@@ -120,6 +126,7 @@ inline void Transpose8(__m256* r) {
     r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
     r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
+#endif
 
 // Four rows of four floats to four columns.
 inline void Transpose4(__m128* r) {

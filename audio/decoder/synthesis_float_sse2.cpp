@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// SSE2 kernels of the floating-point synthesis: the windowing with two
-// output samples per register, each lane adding its 16 products in the
-// order of the C kernel.
+// SSE2 kernels of the floating-point synthesis: the matrixing of four blocks
+// side by side (one block per lane, each double-precision step in two
+// registers), and the windowing with two output samples per register, each
+// lane adding its 16 products in the order of the C kernel.
 #include <emmintrin.h>
 
 #include <cstdint>
 
 #include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis_float_lanes.h"
 
 namespace {
 
@@ -65,6 +67,11 @@ inline void StorePcm(int16_t* out, int32_t step, __m128i pcm) {
 }
 
 } // namespace
+
+void MatrixBlocksSse2(const float* const* in, int32_t n, float* out) {
+    for (int32_t b = 0; b < n; b += 4)
+        lanes::MatrixFour(in + b, n - b < 4 ? n - b : 4, out + 32 * b);
+}
 
 void WindowBlockSse2(const double* window, const float* x, double* ring, int32_t offset,
                      int16_t* out, int32_t step) {
