@@ -13,19 +13,19 @@ alignas(64) double SynthesisWindowWide[512];
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
     kernels->matrix = MatrixBlocksC;
-    kernels->window = WindowBlockC;
+    kernels->window = WindowBlocksC;
 #if ZAV_X86_KERNELS
     if (level >= kCpuSse2) {
         kernels->matrix = MatrixBlocksSse2;
-        kernels->window = WindowBlockSse2;
+        kernels->window = WindowBlocksSse2;
     }
     if (level >= kCpuAvx2) {
         kernels->matrix = MatrixBlocksAvx2;
-        kernels->window = WindowBlockAvx2;
+        kernels->window = WindowBlocksAvx2;
     }
     if (level >= kCpuAvx512) {
         kernels->matrix = MatrixBlocksAvx512;
-        kernels->window = WindowBlockAvx512;
+        kernels->window = WindowBlocksAvx512;
     }
 #else
     (void)level;
@@ -48,18 +48,22 @@ void ClearAbove(float* samples, int count) {
     for (int n = count; n < 32; n++) samples[n] = 0.0f;
 }
 
-// Windows a channel's matrixed blocks x[0..n-1] in order, each block's PCM
-// at the channel's output cursor.
-void WindowBlocks(AudioStream* stream, int channel, const float* x, int n) {
+const double* WindowOf(const SynthesisState& s) {
+    return s.window ? s.window : SynthesisWindowWide;
+}
+
+// Windows the frame's channels' matrixed blocks in order, block b of channel
+// c at x + 32 (c n + b); each block's PCM at the output cursors.
+void WindowBlocks(AudioStream* stream, const float* x, int n) {
     SynthesisState& s = stream->synthesis;
-    const double* window = s.window ? s.window : SynthesisWindowWide;
-    const int32_t step = stream->frame.channels == 2 ? 2 : 1;
+    const int32_t channels = stream->frame.channels == 2 ? 2 : 1;
+    double* ring[2] = {s.ring[0], s.ring[1]};
     for (int b = 0; b < n; b++) {
-        int32_t& offset = s.ringOffset[channel];
-        offset = (offset - 64) & 1023;
-        FloatSynthesis.window(window, x + 32 * b, s.ring[channel], offset,
-                              stream->outputCursor[channel], step);
-        stream->outputCursor[channel] += stream->outputStride;
+        const float* blocks[2] = {x + 32 * b, x + 32 * (n + b)};
+        for (int32_t c = 0; c < channels; c++) s.ringOffset[c] = (s.ringOffset[c] - 64) & 1023;
+        FloatSynthesis.window(WindowOf(s), channels, blocks, ring, s.ringOffset,
+                              stream->outputCursor[0], channels);
+        for (int32_t c = 0; c < channels; c++) stream->outputCursor[c] += stream->outputStride;
     }
 }
 
@@ -73,8 +77,10 @@ void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* 
     float x[32];
     const float* in[1] = {samples};
     FloatSynthesis.matrix(in, 1, x);
-    FloatSynthesis.window(s.window ? s.window : SynthesisWindowWide, x, s.ring[channel], offset,
-                          out, stream->frame.channels == 2 ? 2 : 1);
+    const float* blocks[1] = {x};
+    double* ring[1] = {s.ring[channel]};
+    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out,
+                          stream->frame.channels == 2 ? 2 : 1);
 }
 
 void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
@@ -82,7 +88,7 @@ void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
     const float* in[2] = {samples[0], samples[1]};
     float x[2][32];
     FloatSynthesis.matrix(in, channels, x[0]);
-    for (int ch = 0; ch < channels; ch++) WindowBlocks(stream, ch, x[ch], 1);
+    WindowBlocks(stream, x[0], 1);
 }
 
 void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count) {
@@ -95,19 +101,20 @@ void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int co
         }
     float x[6][32];
     FloatSynthesis.matrix(in, 3 * channels, x[0]);
-    for (int ch = 0; ch < channels; ch++) WindowBlocks(stream, ch, x[3 * ch], 3);
+    WindowBlocks(stream, x[0], 3);
 }
 
 void SynthesizeLayer3Granule(AudioStream* stream) {
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
+    const int channels = stream->frame.channels;
+    const float* in[36] = {};
+    for (int ch = 0; ch < channels; ch++) {
         float* slots = stream->layer3.subbandSamples[ch];
-        const float* in[18];
         for (int t = 0; t < 18; t++) {
             ClearAbove(slots + 32 * t, stream->layer3.activeSubbands[ch]);
-            in[t] = slots + 32 * t;
+            in[18 * ch + t] = slots + 32 * t;
         }
-        float x[18][32];
-        FloatSynthesis.matrix(in, 18, x[0]);
-        WindowBlocks(stream, ch, x[0], 18);
     }
+    float x[36][32];
+    FloatSynthesis.matrix(in, 18 * channels, x[0]);
+    WindowBlocks(stream, x[0], 18);
 }

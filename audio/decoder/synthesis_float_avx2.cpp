@@ -63,21 +63,18 @@ inline void StorePcm(int16_t* out, int32_t step, __m256d s0, __m256d s1, __m256d
     _mm256_storeu_si256(p1, _mm256_blend_epi16(_mm256_loadu_si256(p1), hi, 0x55));
 }
 
-} // namespace
-
-void MatrixBlocksAvx2(const float* const* in, int32_t n, float* out) {
-    for (int32_t b = 0; b < n; b += 4)
-        lanes::MatrixFour(in + b, n - b < 4 ? n - b : 4, out + 32 * b);
+inline const double* RingRow(const double* ring, int32_t offset, int j) {
+    return ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023);
 }
 
-void WindowBlockAvx2(const double* window, const float* x, double* ring, int32_t offset,
-                     int16_t* out, int32_t step) {
+void WindowOne(const double* window, const float* x, double* ring, int32_t offset, int16_t* out,
+               int32_t step) {
     StoreRingValues(x, ring + offset);
     for (int q = 0; q < 32; q += 16) {
         __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
         for (int j = 0; j < 16; j++) {
             const double* w = window + 32 * j + q;
-            const double* v = ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023) + q;
+            const double* v = RingRow(ring, offset, j) + q;
             s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_loadu_pd(w), _mm256_load_pd(v)));
             s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_loadu_pd(w + 4), _mm256_load_pd(v + 4)));
             s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_loadu_pd(w + 8), _mm256_load_pd(v + 8)));
@@ -85,4 +82,62 @@ void WindowBlockAvx2(const double* window, const float* x, double* ring, int32_t
         }
         StorePcm(out + step * q, step, s0, s1, s2, s3);
     }
+}
+
+// Four samples of each of two channels, interleaved: the right channel's
+// value in the high half of each 32-bit lane.
+inline __m128i PcmPairs(__m256d left, __m256d right) {
+    return _mm_or_si128(_mm_and_si128(ToPcm(left), _mm_set1_epi32(0xFFFF)),
+                        _mm_slli_epi32(ToPcm(right), 16));
+}
+
+// Both channels of a block, each window coefficient loaded once for both:
+// eight output samples at a time where 32-bit x86 has its eight vector
+// registers, sixteen on x86-64.
+#if defined(__x86_64__)
+constexpr int kPairGroup = 16;
+#else
+constexpr int kPairGroup = 8;
+#endif
+
+void WindowPair(const double* window, const float* const* x, double* const* ring,
+                const int32_t* offset, int16_t* out) {
+    StoreRingValues(x[0], ring[0] + offset[0]);
+    StoreRingValues(x[1], ring[1] + offset[1]);
+    for (int q = 0; q < 32; q += kPairGroup) {
+        __m256d l[kPairGroup / 4], r[kPairGroup / 4];
+        for (int k = 0; k < kPairGroup / 4; k++) l[k] = r[k] = _mm256_setzero_pd();
+        for (int j = 0; j < 16; j++) {
+            const double* w = window + 32 * j + q;
+            const double* u = RingRow(ring[0], offset[0], j) + q;
+            const double* v = RingRow(ring[1], offset[1], j) + q;
+            for (int k = 0; k < kPairGroup / 4; k++) {
+                const __m256d wk = _mm256_loadu_pd(w + 4 * k);
+                l[k] = _mm256_add_pd(l[k], _mm256_mul_pd(wk, _mm256_load_pd(u + 4 * k)));
+                r[k] = _mm256_add_pd(r[k], _mm256_mul_pd(wk, _mm256_load_pd(v + 4 * k)));
+            }
+        }
+        for (int k = 0; k < kPairGroup / 4; k += 2) {
+            const __m256i pairs =
+                _mm256_setr_m128i(PcmPairs(l[k], r[k]), PcmPairs(l[k + 1], r[k + 1]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * (q + 4 * k)), pairs);
+        }
+    }
+}
+
+} // namespace
+
+void MatrixBlocksAvx2(const float* const* in, int32_t n, float* out) {
+    for (int32_t b = 0; b < n; b += 4)
+        lanes::MatrixFour(in + b, n - b < 4 ? n - b : 4, out + 32 * b);
+}
+
+void WindowBlocksAvx2(const double* window, int32_t channels, const float* const* x,
+                      double* const* ring, const int32_t* offset, int16_t* out, int32_t step) {
+    if (channels == 2 && step == 2) {
+        WindowPair(window, x, ring, offset, out);
+        return;
+    }
+    for (int32_t c = 0; c < channels; c++)
+        WindowOne(window, x[c], ring[c], offset[c], out + c, step);
 }

@@ -52,7 +52,7 @@ inline __m256i ToPcm(__m512d sum) {
     return _mm256_cvtps_epi32(f);
 }
 
-// Sixteen output samples from two registers of sums.
+// Sixteen output samples of one channel from two registers of sums.
 inline void StorePcm(int16_t* out, int32_t step, __m512d s0, __m512d s1) {
     const __m512i pcm = _mm512_inserti64x4(_mm512_castsi256_si512(ToPcm(s0)), ToPcm(s1), 1);
     if (step == 1) {
@@ -63,6 +63,63 @@ inline void StorePcm(int16_t* out, int32_t step, __m512d s0, __m512d s1) {
     _mm512_mask_storeu_epi16(out, 0x55555555, pcm);
 }
 
+// Eight samples of each of two channels, interleaved: the right channel's
+// value in the high half of each 32-bit lane.
+inline void StorePcmPair(int16_t* out, __m512d left, __m512d right) {
+    const __m256i l = ToPcm(left), r = ToPcm(right);
+    const __m256i pairs =
+        _mm256_or_si256(_mm256_and_si256(l, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(r, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pairs);
+}
+
+inline const double* RingRow(const double* ring, int32_t offset, int j) {
+    return ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023);
+}
+
+void WindowOne(const double* window, const float* x, double* ring, int32_t offset, int16_t* out,
+               int32_t step) {
+    StoreRingValues(x, ring + offset);
+    __m512d s0 = _mm512_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+    for (int j = 0; j < 16; j++) {
+        const double* w = window + 32 * j;
+        const double* v = RingRow(ring, offset, j);
+        s0 = _mm512_add_pd(s0, _mm512_mul_pd(_mm512_loadu_pd(w), _mm512_load_pd(v)));
+        s1 = _mm512_add_pd(s1, _mm512_mul_pd(_mm512_loadu_pd(w + 8), _mm512_load_pd(v + 8)));
+        s2 = _mm512_add_pd(s2, _mm512_mul_pd(_mm512_loadu_pd(w + 16), _mm512_load_pd(v + 16)));
+        s3 = _mm512_add_pd(s3, _mm512_mul_pd(_mm512_loadu_pd(w + 24), _mm512_load_pd(v + 24)));
+    }
+    StorePcm(out, step, s0, s1);
+    StorePcm(out + 16 * step, step, s2, s3);
+}
+
+// Both channels of a block, each window coefficient loaded once for both.
+void WindowPair(const double* window, const float* const* x, double* const* ring,
+                const int32_t* offset, int16_t* out) {
+    StoreRingValues(x[0], ring[0] + offset[0]);
+    StoreRingValues(x[1], ring[1] + offset[1]);
+    __m512d l0 = _mm512_setzero_pd(), l1 = l0, l2 = l0, l3 = l0;
+    __m512d r0 = l0, r1 = l0, r2 = l0, r3 = l0;
+    for (int j = 0; j < 16; j++) {
+        const double* w = window + 32 * j;
+        const double* u = RingRow(ring[0], offset[0], j);
+        const double* v = RingRow(ring[1], offset[1], j);
+        const __m512d w0 = _mm512_loadu_pd(w), w1 = _mm512_loadu_pd(w + 8);
+        const __m512d w2 = _mm512_loadu_pd(w + 16), w3 = _mm512_loadu_pd(w + 24);
+        l0 = _mm512_add_pd(l0, _mm512_mul_pd(w0, _mm512_load_pd(u)));
+        r0 = _mm512_add_pd(r0, _mm512_mul_pd(w0, _mm512_load_pd(v)));
+        l1 = _mm512_add_pd(l1, _mm512_mul_pd(w1, _mm512_load_pd(u + 8)));
+        r1 = _mm512_add_pd(r1, _mm512_mul_pd(w1, _mm512_load_pd(v + 8)));
+        l2 = _mm512_add_pd(l2, _mm512_mul_pd(w2, _mm512_load_pd(u + 16)));
+        r2 = _mm512_add_pd(r2, _mm512_mul_pd(w2, _mm512_load_pd(v + 16)));
+        l3 = _mm512_add_pd(l3, _mm512_mul_pd(w3, _mm512_load_pd(u + 24)));
+        r3 = _mm512_add_pd(r3, _mm512_mul_pd(w3, _mm512_load_pd(v + 24)));
+    }
+    StorePcmPair(out, l0, r0);
+    StorePcmPair(out + 16, l1, r1);
+    StorePcmPair(out + 32, l2, r2);
+    StorePcmPair(out + 48, l3, r3);
+}
+
 } // namespace
 
 void MatrixBlocksAvx512(const float* const* in, int32_t n, float* out) {
@@ -71,18 +128,12 @@ void MatrixBlocksAvx512(const float* const* in, int32_t n, float* out) {
     if (b < n) lanes::MatrixFour(in + b, n - b, out + 32 * b);
 }
 
-void WindowBlockAvx512(const double* window, const float* x, double* ring, int32_t offset,
-                       int16_t* out, int32_t step) {
-    StoreRingValues(x, ring + offset);
-    __m512d s0 = _mm512_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
-    for (int j = 0; j < 16; j++) {
-        const double* w = window + 32 * j;
-        const double* v = ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023);
-        s0 = _mm512_add_pd(s0, _mm512_mul_pd(_mm512_loadu_pd(w), _mm512_load_pd(v)));
-        s1 = _mm512_add_pd(s1, _mm512_mul_pd(_mm512_loadu_pd(w + 8), _mm512_load_pd(v + 8)));
-        s2 = _mm512_add_pd(s2, _mm512_mul_pd(_mm512_loadu_pd(w + 16), _mm512_load_pd(v + 16)));
-        s3 = _mm512_add_pd(s3, _mm512_mul_pd(_mm512_loadu_pd(w + 24), _mm512_load_pd(v + 24)));
+void WindowBlocksAvx512(const double* window, int32_t channels, const float* const* x,
+                        double* const* ring, const int32_t* offset, int16_t* out, int32_t step) {
+    if (channels == 2 && step == 2) {
+        WindowPair(window, x, ring, offset, out);
+        return;
     }
-    StorePcm(out, step, s0, s1);
-    StorePcm(out + 16 * step, step, s2, s3);
+    for (int32_t c = 0; c < channels; c++)
+        WindowOne(window, x[c], ring[c], offset[c], out + c, step);
 }

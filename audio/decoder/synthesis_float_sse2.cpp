@@ -66,22 +66,19 @@ inline void StorePcm(int16_t* out, int32_t step, __m128i pcm) {
         p1, _mm_or_si128(_mm_and_si128(hi, mine), _mm_andnot_si128(mine, _mm_loadu_si128(p1))));
 }
 
-} // namespace
-
-void MatrixBlocksSse2(const float* const* in, int32_t n, float* out) {
-    for (int32_t b = 0; b < n; b += 4)
-        lanes::MatrixFour(in + b, n - b < 4 ? n - b : 4, out + 32 * b);
+inline const double* RingRow(const double* ring, int32_t offset, int j) {
+    return ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023);
 }
 
-void WindowBlockSse2(const double* window, const float* x, double* ring, int32_t offset,
-                     int16_t* out, int32_t step) {
+void WindowOne(const double* window, const float* x, double* ring, int32_t offset, int16_t* out,
+               int32_t step) {
     StoreRingValues(x, ring + offset);
     // Eight output samples at a time, in four registers of two.
     for (int q = 0; q < 32; q += 8) {
         __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
         for (int j = 0; j < 16; j++) {
             const double* w = window + 32 * j + q;
-            const double* v = ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023) + q;
+            const double* v = RingRow(ring, offset, j) + q;
             s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_loadu_pd(w), _mm_load_pd(v)));
             s1 = _mm_add_pd(s1, _mm_mul_pd(_mm_loadu_pd(w + 2), _mm_load_pd(v + 2)));
             s2 = _mm_add_pd(s2, _mm_mul_pd(_mm_loadu_pd(w + 4), _mm_load_pd(v + 4)));
@@ -89,4 +86,46 @@ void WindowBlockSse2(const double* window, const float* x, double* ring, int32_t
         }
         StorePcm(out + step * q, step, ToPcm(s0, s1, s2, s3));
     }
+}
+
+// Both channels of a block, four output samples at a time, each window
+// coefficient loaded once for both.
+void WindowPair(const double* window, const float* const* x, double* const* ring,
+                const int32_t* offset, int16_t* out) {
+    StoreRingValues(x[0], ring[0] + offset[0]);
+    StoreRingValues(x[1], ring[1] + offset[1]);
+    for (int q = 0; q < 32; q += 4) {
+        __m128d l0 = _mm_setzero_pd(), l1 = l0, r0 = l0, r1 = l0;
+        for (int j = 0; j < 16; j++) {
+            const double* w = window + 32 * j + q;
+            const double* u = RingRow(ring[0], offset[0], j) + q;
+            const double* v = RingRow(ring[1], offset[1], j) + q;
+            const __m128d w0 = _mm_loadu_pd(w), w1 = _mm_loadu_pd(w + 2);
+            l0 = _mm_add_pd(l0, _mm_mul_pd(w0, _mm_load_pd(u)));
+            r0 = _mm_add_pd(r0, _mm_mul_pd(w0, _mm_load_pd(v)));
+            l1 = _mm_add_pd(l1, _mm_mul_pd(w1, _mm_load_pd(u + 2)));
+            r1 = _mm_add_pd(r1, _mm_mul_pd(w1, _mm_load_pd(v + 2)));
+        }
+        // Four samples per channel: left in the low, right in the high half
+        // of each 32-bit lane, after packing both to 16 bits.
+        const __m128i left = ToPcm(l0, l1, l0, l1), right = ToPcm(r0, r1, r0, r1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * q), _mm_unpacklo_epi16(left, right));
+    }
+}
+
+} // namespace
+
+void MatrixBlocksSse2(const float* const* in, int32_t n, float* out) {
+    for (int32_t b = 0; b < n; b += 4)
+        lanes::MatrixFour(in + b, n - b < 4 ? n - b : 4, out + 32 * b);
+}
+
+void WindowBlocksSse2(const double* window, int32_t channels, const float* const* x,
+                      double* const* ring, const int32_t* offset, int16_t* out, int32_t step) {
+    if (channels == 2 && step == 2) {
+        WindowPair(window, x, ring, offset, out);
+        return;
+    }
+    for (int32_t c = 0; c < channels; c++)
+        WindowOne(window, x[c], ring[c], offset[c], out + c, step);
 }

@@ -32,15 +32,19 @@ __attribute__((noinline)) void AccumulateProducts(const double* __restrict windo
 
 } // namespace
 
-void WindowBlockC(const double* window, const float* x, double* ring, int32_t offset, int16_t* out,
-                  int32_t step) {
-    RingValuesFromMatrix(x, ring + offset);
-    // The offset is a multiple of 64 and each j's start a multiple of 32, so
-    // the 32 ring values of one j never wrap: the inner loop runs over
-    // contiguous arrays.
-    double sum[32] = {};
-    for (int j = 0; j < 16; j++)
-        AccumulateProducts(window + 32 * j,
-                           ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023), sum);
-    for (int i = 0; i < 32; i++) out[step * i] = RoundAndClip(float(sum[i]));
+void WindowBlocksC(const double* window, int32_t channels, const float* const* x,
+                   double* const* ring, const int32_t* offset, int16_t* out, int32_t step) {
+    for (int32_t c = 0; c < channels; c++) {
+        double* r = ring[c];
+        const int32_t o = offset[c];
+        RingValuesFromMatrix(x[c], r + o);
+        // The offset is a multiple of 64 and each j's start a multiple of 32,
+        // so the 32 ring values of one j never wrap: the inner loop runs over
+        // contiguous arrays.
+        double sum[32] = {};
+        for (int j = 0; j < 16; j++)
+            AccumulateProducts(window + 32 * j, r + ((o + 128 * (j >> 1) + 96 * (j & 1)) & 1023),
+                               sum);
+        for (int i = 0; i < 32; i++) out[step * i + c] = RoundAndClip(float(sum[i]));
+    }
 }

@@ -59,9 +59,10 @@ TEST(FloatSynthesisKernels, MatrixEqualsTheCKernel) {
 
 struct WindowCase {
     std::vector<double> window;
-    std::vector<float> x;
-    std::vector<double> ring;
-    int32_t offset;
+    int32_t channels;
+    std::vector<float> x[2];
+    std::vector<double> ring[2];
+    int32_t offset[2];
     int32_t step;
 };
 
@@ -74,11 +75,33 @@ WindowCase MakeWindowCase(KernelInputs& inputs, int round) {
         w.window.assign(SynthesisWindowWide, SynthesisWindowWide + 512);
     }
     const float magnitude = round % 7 == 0 ? 30000.0f : round % 7 == 1 ? 2.0e9f : 5000.0f;
-    w.x = inputs.Floats(32, magnitude, round % 3);
-    for (float f : inputs.Floats(1024, magnitude, round % 3)) w.ring.push_back(f);
-    w.offset = 64 * inputs.Integer(0, 15);
-    w.step = 1 + round % 2;
+    // One channel at step 1, one channel of two (step 2), both channels.
+    w.channels = round % 3 == 2 ? 2 : 1;
+    w.step = round % 3 == 0 ? 1 : 2;
+    for (int c = 0; c < 2; c++) {
+        w.x[c] = inputs.Floats(32, magnitude, round % 3);
+        for (float f : inputs.Floats(1024, magnitude, round % 3)) w.ring[c].push_back(f);
+        w.offset[c] = 64 * inputs.Integer(0, 15);
+    }
     return w;
+}
+
+// Runs a window kernel on a copy of the case's rings; returns rings and PCM.
+struct WindowResult {
+    std::vector<double> ring[2];
+    std::vector<int16_t> out;
+};
+WindowResult RunWindow(const FloatSynthesisKernels& k, const WindowCase& w) {
+    alignas(64) static double rings[2][1024];
+    for (int c = 0; c < 2; c++) std::copy(w.ring[c].begin(), w.ring[c].end(), rings[c]);
+    const float* x[2] = {w.x[0].data(), w.x[1].data()};
+    double* ring[2] = {rings[0], rings[1]};
+    WindowResult r;
+    // Positions that belong to no given channel must keep what they held.
+    r.out.assign(64, -1234);
+    k.window(w.window.data(), w.channels, x, ring, w.offset, r.out.data(), w.step);
+    for (int c = 0; c < 2; c++) r.ring[c].assign(rings[c], rings[c] + 1024);
+    return r;
 }
 
 TEST(FloatSynthesisKernels, WindowEqualsTheCKernel) {
@@ -87,29 +110,31 @@ TEST(FloatSynthesisKernels, WindowEqualsTheCKernel) {
     KernelInputs inputs(12);
     for (CpuLevel level : SimdLevels()) {
         const FloatSynthesisKernels simd = KernelsFor(level);
-        for (int round = 0; round < 2000; round++) {
+        for (int round = 0; round < 3000; round++) {
             const WindowCase w = MakeWindowCase(inputs, round);
-            alignas(64) double ringC[1024], ringSimd[1024];
-            std::copy(w.ring.begin(), w.ring.end(), ringC);
-            std::copy(w.ring.begin(), w.ring.end(), ringSimd);
-            // The other channel's samples lie between this channel's at step 2.
-            std::vector<int16_t> outC(64, -1234), outSimd(64, -1234);
-            c.window(w.window.data(), w.x.data(), ringC, w.offset, outC.data(), w.step);
-            simd.window(w.window.data(), w.x.data(), ringSimd, w.offset, outSimd.data(), w.step);
-            ASSERT_EQ(FirstDifference(ringC, ringSimd, 1024), -1)
-                << CpuLevelName(level) << " round " << round << ": ring values differ";
-            const long at = FirstDifference(outC.data(), outSimd.data(), 64);
-            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " step " << w.step
-                              << ": PCM " << outC[size_t(at < 0 ? 0 : at)] << " vs "
-                              << outSimd[size_t(at < 0 ? 0 : at)];
+            const WindowResult want = RunWindow(c, w), got = RunWindow(simd, w);
+            for (int ch = 0; ch < 2; ch++)
+                ASSERT_EQ(want.ring[ch], got.ring[ch])
+                    << CpuLevelName(level) << " round " << round << ": ring " << ch << " differs";
+            const long at = FirstDifference(want.out.data(), got.out.data(), 64);
+            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " channels "
+                              << w.channels << " step " << w.step << ": PCM "
+                              << want.out[size_t(at < 0 ? 0 : at)] << " vs "
+                              << got.out[size_t(at < 0 ? 0 : at)] << " at " << at;
         }
-        alignas(64) double ring[1024] = {};
-        std::vector<float> x = inputs.Floats(32, 1.0f, 0);
+        alignas(64) static double rings[2][1024];
+        double* ring[2] = {rings[0], rings[1]};
+        const int32_t offsets[2] = {448, 448};
+        std::vector<float> x0 = inputs.Floats(32, 1.0f, 0), x1 = inputs.Floats(32, 1.0f, 0);
+        const float* x[2] = {x0.data(), x1.data()};
         int16_t out[64];
-        TimeKernel("window, one block", kCpuC, 200000,
-                   [&] { c.window(SynthesisWindowWide, x.data(), ring, 448, out, 2); });
-        TimeKernel("window, one block", level, 200000,
-                   [&] { simd.window(SynthesisWindowWide, x.data(), ring, 448, out, 2); });
+        for (const FloatSynthesisKernels* k : {&c, &simd}) {
+            const CpuLevel shown = k == &c ? kCpuC : level;
+            TimeKernel("window, one block of one channel", shown, 200000,
+                       [&] { k->window(SynthesisWindowWide, 1, x, ring, offsets, out, 1); });
+            TimeKernel("window, one block of two channels", shown, 200000,
+                       [&] { k->window(SynthesisWindowWide, 2, x, ring, offsets, out, 2); });
+        }
     }
 }
 
@@ -126,10 +151,14 @@ TEST(FloatSynthesisKernels, WindowClipsAndRoundsLikeTheCKernel) {
             window[0] = 1.0; // j = 0, i = 0: ring[offset], which is x[16]
             std::vector<float> x(32, 0.0f);
             x[16] = sum;
-            alignas(64) double ringC[1024] = {}, ringSimd[1024] = {};
+            alignas(64) static double ringC[1024], ringSimd[1024];
+            const float* blocks[1] = {x.data()};
+            double* ringsC[1] = {ringC};
+            double* ringsSimd[1] = {ringSimd};
+            const int32_t offset[1] = {0};
             int16_t outC[32], outSimd[32];
-            c.window(window.data(), x.data(), ringC, 0, outC, 1);
-            simd.window(window.data(), x.data(), ringSimd, 0, outSimd, 1);
+            c.window(window.data(), 1, blocks, ringsC, offset, outC, 1);
+            simd.window(window.data(), 1, blocks, ringsSimd, offset, outSimd, 1);
             EXPECT_EQ(outC[0], outSimd[0]) << CpuLevelName(level) << " sum " << sum;
         }
     }
