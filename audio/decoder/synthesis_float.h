@@ -25,8 +25,7 @@ struct FloatSynthesisKernels {
     // precision added in the order of j, rounded to single precision, then
     // to the nearest integer (ties to even) and clipped to -32767..+32767.
     // Positions of out that belong to no channel given are left as they
-    // are. The ring values other than the block's own are those that
-    // earlier calls wrote (the kernels may rely on their symmetries).
+    // are.
     void (*window)(const double* window, int32_t channels, const float* const* x,
                    double* const* ring, const int32_t* offset, int16_t* out, int32_t step);
 };
