@@ -31,7 +31,10 @@ constexpr double kQ = 0.9238795325112867;
 constexpr double kK1 = -0.541196100146197;
 constexpr double kK3 = 1.3065629648763766;
 
-// F: float vector, D: double vector of the same lane count (GCC vector types).
+// F: float vector, D: double vector of the same lane count (GCC vector
+// types). GCC lowers the generic conversion of eight lanes to halves and
+// inserts, so the instruction sets that convert a whole register get their
+// conversions spelled out below.
 template <class F, class D> struct Ops {
     static D Wide(F v) { return __builtin_convertvector(v, D); }
     static F Narrow(D v) { return __builtin_convertvector(v, F); }
@@ -138,9 +141,25 @@ alignas(32) const float kZeroBlock[32] = {};
 typedef float F4 __attribute__((vector_size(16)));
 typedef double D4 __attribute__((vector_size(32)));
 
+#if defined(__AVX__)
+template <> inline D4 Ops<F4, D4>::Wide(F4 v) {
+    return D4(_mm256_cvtps_pd(__m128(v)));
+}
+template <> inline F4 Ops<F4, D4>::Narrow(D4 v) {
+    return F4(_mm256_cvtpd_ps(__m256d(v)));
+}
+#endif
+
 #if defined(__AVX512F__)
 typedef float F8 __attribute__((vector_size(32)));
 typedef double D8 __attribute__((vector_size(64)));
+
+template <> inline D8 Ops<F8, D8>::Wide(F8 v) {
+    return D8(_mm512_cvtps_pd(__m256(v)));
+}
+template <> inline F8 Ops<F8, D8>::Narrow(D8 v) {
+    return F8(_mm512_cvtpd_ps(__m512d(v)));
+}
 
 // Up to eight blocks side by side: in[0..n-1] to out + 32 b.
 inline void MatrixEight(const float* const* in, int n, float* out) {

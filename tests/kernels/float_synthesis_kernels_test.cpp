@@ -48,12 +48,12 @@ TEST(FloatSynthesisKernels, MatrixEqualsTheCKernel) {
             for (size_t i = want.size(); i < got.size(); i++)
                 ASSERT_EQ(got[i], 123.0f) << CpuLevelName(level) << " wrote past block " << n;
         }
-        std::vector<float> samples = inputs.Floats(32 * 18, 1.0f, 0);
-        const float* in[18];
-        for (int b = 0; b < 18; b++) in[b] = samples.data() + 32 * b;
-        std::vector<float> out(32 * 18);
-        TimeKernel("matrix, 18 blocks", kCpuC, 20000, [&] { c.matrix(in, 18, out.data()); });
-        TimeKernel("matrix, 18 blocks", level, 20000, [&] { simd.matrix(in, 18, out.data()); });
+        std::vector<float> samples = inputs.Floats(32 * 36, 1.0f, 0);
+        const float* in[36];
+        for (int b = 0; b < 36; b++) in[b] = samples.data() + 32 * b;
+        std::vector<float> out(32 * 36);
+        TimeKernel("matrix, 36 blocks", kCpuC, 10000, [&] { c.matrix(in, 36, out.data()); });
+        TimeKernel("matrix, 36 blocks", level, 10000, [&] { simd.matrix(in, 36, out.data()); });
     }
 }
 
