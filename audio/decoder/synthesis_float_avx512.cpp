@@ -92,32 +92,34 @@ void WindowOne(const double* window, const float* x, double* ring, int32_t offse
     StorePcm(out + 16 * step, step, s2, s3);
 }
 
-// Both channels of a block, each window coefficient loaded once for both.
+// Both channels of a block, each window coefficient loaded once for both:
+// sixteen output samples at a time where 32-bit x86 has its eight vector
+// registers, all 32 on x86-64.
+#if defined(__x86_64__)
+constexpr int kPairGroup = 32;
+#else
+constexpr int kPairGroup = 16;
+#endif
+
 void WindowPair(const double* window, const float* const* x, double* const* ring,
                 const int32_t* offset, int16_t* out) {
     StoreRingValues(x[0], ring[0] + offset[0]);
     StoreRingValues(x[1], ring[1] + offset[1]);
-    __m512d l0 = _mm512_setzero_pd(), l1 = l0, l2 = l0, l3 = l0;
-    __m512d r0 = l0, r1 = l0, r2 = l0, r3 = l0;
-    for (int j = 0; j < 16; j++) {
-        const double* w = window + 32 * j;
-        const double* u = RingRow(ring[0], offset[0], j);
-        const double* v = RingRow(ring[1], offset[1], j);
-        const __m512d w0 = _mm512_loadu_pd(w), w1 = _mm512_loadu_pd(w + 8);
-        const __m512d w2 = _mm512_loadu_pd(w + 16), w3 = _mm512_loadu_pd(w + 24);
-        l0 = _mm512_add_pd(l0, _mm512_mul_pd(w0, _mm512_load_pd(u)));
-        r0 = _mm512_add_pd(r0, _mm512_mul_pd(w0, _mm512_load_pd(v)));
-        l1 = _mm512_add_pd(l1, _mm512_mul_pd(w1, _mm512_load_pd(u + 8)));
-        r1 = _mm512_add_pd(r1, _mm512_mul_pd(w1, _mm512_load_pd(v + 8)));
-        l2 = _mm512_add_pd(l2, _mm512_mul_pd(w2, _mm512_load_pd(u + 16)));
-        r2 = _mm512_add_pd(r2, _mm512_mul_pd(w2, _mm512_load_pd(v + 16)));
-        l3 = _mm512_add_pd(l3, _mm512_mul_pd(w3, _mm512_load_pd(u + 24)));
-        r3 = _mm512_add_pd(r3, _mm512_mul_pd(w3, _mm512_load_pd(v + 24)));
+    for (int q = 0; q < 32; q += kPairGroup) {
+        __m512d l[kPairGroup / 8], r[kPairGroup / 8];
+        for (int k = 0; k < kPairGroup / 8; k++) l[k] = r[k] = _mm512_setzero_pd();
+        for (int j = 0; j < 16; j++) {
+            const double* w = window + 32 * j + q;
+            const double* u = RingRow(ring[0], offset[0], j) + q;
+            const double* v = RingRow(ring[1], offset[1], j) + q;
+            for (int k = 0; k < kPairGroup / 8; k++) {
+                const __m512d wk = _mm512_loadu_pd(w + 8 * k);
+                l[k] = _mm512_add_pd(l[k], _mm512_mul_pd(wk, _mm512_load_pd(u + 8 * k)));
+                r[k] = _mm512_add_pd(r[k], _mm512_mul_pd(wk, _mm512_load_pd(v + 8 * k)));
+            }
+        }
+        for (int k = 0; k < kPairGroup / 8; k++) StorePcmPair(out + 2 * (q + 8 * k), l[k], r[k]);
     }
-    StorePcmPair(out, l0, r0);
-    StorePcmPair(out + 16, l1, r1);
-    StorePcmPair(out + 32, l2, r2);
-    StorePcmPair(out + 48, l3, r3);
 }
 
 } // namespace
