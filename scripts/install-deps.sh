@@ -6,13 +6,13 @@ set -euo pipefail
 
 PACKAGES=(
     # native build and tests
-    build-essential cmake pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev
+    build-essential cmake pkg-config python3 googletest libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     # 32-bit Windows cross build and its test runs
     mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32
     xvfb xdotool imagemagick
-    # benchmarks
-    time bc
+    # benchmarks: the peer decoders' libraries, GNU time for peak memory
+    libmpg123-dev libavcodec-dev libavutil-dev time bc
     # encoders and peer decoders for fixtures and comparisons
     lame twolame ffmpeg sox mpg123
 )
