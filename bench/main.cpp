@@ -23,7 +23,7 @@
 namespace {
 
 struct Options {
-    int rounds = 7;
+    int rounds = 11;
     int scalingRounds = 3;
     std::vector<int> streams = {1, 2, 4, 8};
     std::vector<std::string> levels; // empty: every level up to the detected one
@@ -31,10 +31,10 @@ struct Options {
     std::vector<std::string> files;
 };
 
-void Usage() {
-    std::fprintf(stderr,
+void Usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: zav_bench [options] FILE...\n"
-                 "  --rounds N          rounds of the decoding table (default 7)\n"
+                 "  --rounds N          rounds of the decoding table (default 11)\n"
                  "  --scaling-rounds N  rounds of the scaling table, 0 for none (default 3)\n"
                  "  --streams LIST      thread counts of the scaling table (default 1,2,4,8)\n"
                  "  --levels LIST       zav processor levels (default: all this machine has)\n"
@@ -58,7 +58,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--rounds" && hasValue) {
+        if (arg == "--help") {
+            Usage(stdout);
+            std::exit(0);
+        } else if (arg == "--rounds" && hasValue) {
             options->rounds = std::atoi(argv[++i]);
         } else if (arg == "--scaling-rounds" && hasValue) {
             options->scalingRounds = std::atoi(argv[++i]);
@@ -116,7 +119,7 @@ std::string RowLabel(const BenchRow& row, const Worker& worker) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN); // a worker that ends shows as a failed decode

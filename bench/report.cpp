@@ -31,9 +31,10 @@ struct Noise {
         if (s >= largest) largest = s, where = cell;
     }
     void Print(const char* what) const {
-        std::printf("Spread of the rounds of %s ((max - min) / median): median %.1f %%, largest "
-                    "%.1f %% (%s).\n\n",
-                    what, 100 * Median(spreads), 100 * largest, where.c_str());
+        std::printf(
+            "Spread of the rounds of %s (interquartile range / median): median %.1f %%, largest "
+            "%.1f %% (%s).\n\n",
+            what, 100 * Median(spreads), 100 * largest, where.c_str());
     }
 };
 

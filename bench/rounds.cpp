@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "bench/rounds.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -15,6 +17,13 @@ bool Report(const Worker& worker, const WorkReply& reply) {
         std::fprintf(stderr, "%s: decode failed%s%s\n", worker.spec().label.c_str(),
                      reply.detail[0] ? ": " : "", reply.detail);
     return reply.ok;
+}
+
+// A progress line on a terminal: a full run takes minutes.
+void Progress(const char* what, int round, int rounds) {
+    if (!isatty(STDERR_FILENO)) return;
+    std::fprintf(stderr, "\r%s: round %d of %d", what, round + 1, rounds);
+    if (round + 1 == rounds) std::fprintf(stderr, "\n");
 }
 
 } // namespace
@@ -34,7 +43,8 @@ bool RunDecodeRounds(const std::vector<Worker*>& workers, size_t files, int roun
     const size_t n = workers.size();
     out->assign(n, std::vector<std::vector<double>>(files));
     bool ok = true;
-    for (int round = 0; round < rounds; round++)
+    for (int round = 0; round < rounds; round++) {
+        Progress("decoding", round, rounds);
         for (size_t f = 0; f < files; f++)
             for (size_t i = 0; i < n; i++) {
                 const size_t w = Rotated(i, size_t(round) * files + f, n);
@@ -42,6 +52,7 @@ bool RunDecodeRounds(const std::vector<Worker*>& workers, size_t files, int roun
                 ok = Report(*workers[w], reply) && ok;
                 if (reply.ok) (*out)[w][f].push_back(reply.cpuSecondsPerStream);
             }
+    }
     return ok;
 }
 
@@ -54,7 +65,8 @@ bool RunScalingRounds(const std::vector<Worker*>& workers, size_t files, int rou
     out->wallSeconds.assign(n, empty);
     out->cpuSecondsPerStream.assign(n, empty);
     bool ok = true;
-    for (int round = 0; round < rounds; round++)
+    for (int round = 0; round < rounds; round++) {
+        Progress("scaling", round, rounds);
         for (size_t f = 0; f < files; f++)
             for (size_t i = 0; i < n; i++) {
                 const size_t w = Rotated(i, size_t(round) * files + f, n);
@@ -67,5 +79,6 @@ bool RunScalingRounds(const std::vector<Worker*>& workers, size_t files, int rou
                     out->cpuSecondsPerStream[w][f][c].push_back(reply.cpuSecondsPerStream);
                 }
             }
+    }
     return ok;
 }

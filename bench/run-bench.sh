@@ -51,9 +51,11 @@ done
 status=0
 {
     "$OUT/bin/zav_bench" "${pass[@]}" "${files[@]}" || status=1
-    kernel_binaries=()
-    for t in "${kernel_tests[@]}"; do kernel_binaries+=("$OUT/bin/$t"); done
-    "$OUT/bin/zav_kernel_table" "${kernel_binaries[@]}" || status=1
+    if [ ${#kernel_tests[@]} -gt 0 ]; then
+        kernel_binaries=()
+        for t in "${kernel_tests[@]}"; do kernel_binaries+=("$OUT/bin/$t"); done
+        "$OUT/bin/zav_kernel_table" "${kernel_binaries[@]}" || status=1
+    fi
     "$ROOT/bench/command-bench.sh" "$OUT" "$command_rounds" "${files[@]}" || status=1
     exit $status
 } | tee "$OUT/bench-report.md"

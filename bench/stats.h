@@ -4,7 +4,11 @@
 
 #include <vector>
 
-// The median (the mean of the two middle values for an even count); 0 when empty.
-double Median(std::vector<double> values);
-// (largest - smallest) / median: how far the rounds of one measurement spread.
+// The q-quantile (0 <= q <= 1), interpolated between neighbours; 0 when empty.
+double Quantile(std::vector<double> values, double q);
+inline double Median(const std::vector<double>& values) {
+    return Quantile(values, 0.5);
+}
+// The interquartile range over the median: how widely the rounds of one
+// measurement spread, unmoved by a single outlier.
 double RelativeSpread(const std::vector<double>& values);

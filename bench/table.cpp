@@ -38,6 +38,7 @@ void PrintMarkdown(const Table& table) {
     std::printf("\n");
     for (const auto& row : table.rows) PrintRow(row, widths);
     std::printf("\n");
+    std::fflush(stdout); // each table as soon as it is there, also through a pipe
 }
 
 std::string Format(const char* format, ...) {
