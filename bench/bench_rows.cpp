@@ -4,13 +4,13 @@
 std::vector<BenchRow> BenchRows(const std::string& libDir, const std::vector<std::string>& levels) {
     std::vector<BenchRow> rows;
     for (const char* build : {"zavgen", "zavopt"})
-        for (const std::string& level : levels) {
+        for (size_t i = 0; i < levels.size(); i++) {
             BenchRow row;
             row.spec.kind = DecoderSpec::kZav;
-            row.spec.label = std::string(build) + " " + level;
+            row.spec.label = std::string(build) + " " + levels[i];
             row.spec.library = libDir + "/lib" + build + ".so";
-            row.spec.cpu = level;
-            row.scaling = &level == &levels.back();
+            row.spec.cpu = levels[i];
+            row.scaling = i + 1 == levels.size();
             rows.push_back(row);
         }
     BenchRow mpg123;

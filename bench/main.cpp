@@ -153,7 +153,6 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (row.reference) all.reference = workers.size();
-        if (row.reference) scaled.reference = scaling.size();
         workers.push_back(worker);
         all.labels.push_back(RowLabel(row, *worker));
         if (row.scaling) {

@@ -20,6 +20,6 @@ bool CheckFirstDecodes(const std::vector<Worker*>& workers, const std::vector<Be
                        const FirstDecodes& first, const ReportRows& rows);
 void PrintDecodeTables(const std::vector<BenchFile>& files, const DecodeTimes& times,
                        const ReportRows& rows, int rounds);
-// rows.labels are those of the scaling workers.
+// rows.labels are those of the scaling workers; the ratios are to one thread.
 void PrintScalingTable(const std::vector<BenchFile>& files, const ScalingTimes& times,
                        const ReportRows& rows, int rounds);

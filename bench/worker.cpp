@@ -2,9 +2,11 @@
 #include "bench/worker.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,8 +100,14 @@ Worker::Worker(const DecoderSpec& spec, const std::vector<BenchFile>& files) : s
         return;
     }
     std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t driver = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A worker holds the pipe ends of the workers started before it, so
+        // none would see the end of its requests if the driver died: end
+        // with the driver instead.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != driver) _exit(1);
         close(requests[1]);
         close(replies[0]);
         Serve(spec, files, requests[0], replies[1]);
