@@ -4,7 +4,7 @@
 
 #include <string>
 
-// "model name" of /proc/cpuinfo.
+// "model name" of /proc/cpuinfo, with the family and model numbers.
 std::string ProcessorName();
 // The 1, 5 and 15 minute load averages of /proc/loadavg.
 std::string LoadAverage();

@@ -84,31 +84,35 @@ bool CheckFirstDecodes(const std::vector<Worker*>& workers, const std::vector<Be
     return ok;
 }
 
-void PrintDecodeTables(const std::vector<BenchFile>& files, const DecodeTimes& times,
-                       const ReportRows& rows, int rounds) {
+void PrintDecodeTables(const std::vector<BenchFile>& files, const RoundTimes& rounds,
+                       const ReportRows& rows, int roundCount) {
+    // [worker][file][round], one stream.
+    auto times = [&](size_t w, size_t f) -> const std::vector<double>& {
+        return rounds.cpuSecondsPerStream[w][f][0];
+    };
     Table ms{Header("decoder", files), {}}, ratio{Header("decoder", files), {}};
     Noise noise;
-    for (size_t w = 0; w < times.size(); w++) {
+    for (size_t w = 0; w < rounds.cpuSecondsPerStream.size(); w++) {
         std::vector<std::string> msRow = {rows.labels[w]}, ratioRow = {rows.labels[w]};
         for (size_t f = 0; f < files.size(); f++) {
-            const double t = Median(times[w][f]), ref = Median(times[rows.reference][f]);
-            msRow.push_back(times[w][f].empty() ? "-" : Format("%.1f", 1000 * t));
-            ratioRow.push_back(times[w][f].empty() || ref <= 0 ? "-" : Format("%.2f", t / ref));
-            noise.Add(times[w][f], rows.labels[w] + ", " + files[f].label);
+            const double t = Median(times(w, f)), ref = Median(times(rows.reference, f));
+            msRow.push_back(times(w, f).empty() ? "-" : Format("%.1f", 1000 * t));
+            ratioRow.push_back(times(w, f).empty() || ref <= 0 ? "-" : Format("%.2f", t / ref));
+            noise.Add(times(w, f), rows.labels[w] + ", " + files[f].label);
         }
         ms.rows.push_back(msRow);
         ratio.rows.push_back(ratioRow);
     }
     std::printf("## Decoding time: CPU milliseconds of the decoding thread per file, median of %d "
                 "rounds\n\n",
-                rounds);
+                roundCount);
     PrintMarkdown(ms);
     std::printf("## Time relative to %s\n\n", rows.labels[rows.reference].c_str());
     PrintMarkdown(ratio);
     noise.Print("the decoding times");
 }
 
-void PrintScalingTable(const std::vector<BenchFile>& files, const ScalingTimes& times,
+void PrintScalingTable(const std::vector<BenchFile>& files, const RoundTimes& times,
                        const ReportRows& rows, int rounds) {
     std::vector<std::string> header = Header("decoder", files);
     header.insert(header.begin() + 1, "streams");

@@ -18,8 +18,10 @@ struct ReportRows {
 // processor level of one zav build gave the same PCM. False on a failure.
 bool CheckFirstDecodes(const std::vector<Worker*>& workers, const std::vector<BenchFile>& files,
                        const FirstDecodes& first, const ReportRows& rows);
-void PrintDecodeTables(const std::vector<BenchFile>& files, const DecodeTimes& times,
+// From the CPU times of the first thread count (one stream).
+void PrintDecodeTables(const std::vector<BenchFile>& files, const RoundTimes& times,
                        const ReportRows& rows, int rounds);
-// rows.labels are those of the scaling workers; the ratios are to one thread.
-void PrintScalingTable(const std::vector<BenchFile>& files, const ScalingTimes& times,
+// rows.labels are those of the scaling workers; the ratios are to the first
+// thread count, one stream.
+void PrintScalingTable(const std::vector<BenchFile>& files, const RoundTimes& times,
                        const ReportRows& rows, int rounds);

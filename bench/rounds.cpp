@@ -38,26 +38,8 @@ FirstDecodes DecodeOnce(const std::vector<Worker*>& workers, size_t files) {
     return first;
 }
 
-bool RunDecodeRounds(const std::vector<Worker*>& workers, size_t files, int rounds,
-                     DecodeTimes* out) {
-    const size_t n = workers.size();
-    out->assign(n, std::vector<std::vector<double>>(files));
-    bool ok = true;
-    for (int round = 0; round < rounds; round++) {
-        Progress("decoding", round, rounds);
-        for (size_t f = 0; f < files; f++)
-            for (size_t i = 0; i < n; i++) {
-                const size_t w = Rotated(i, size_t(round) * files + f, n);
-                const WorkReply reply = workers[w]->Run(int(f), 1, false);
-                ok = Report(*workers[w], reply) && ok;
-                if (reply.ok) (*out)[w][f].push_back(reply.cpuSecondsPerStream);
-            }
-    }
-    return ok;
-}
-
-bool RunScalingRounds(const std::vector<Worker*>& workers, size_t files, int rounds,
-                      const std::vector<int>& streams, ScalingTimes* out) {
+bool RunRounds(const char* what, const std::vector<Worker*>& workers, size_t files, int rounds,
+               const std::vector<int>& streams, RoundTimes* out) {
     const size_t n = workers.size(), counts = streams.size();
     out->streams = streams;
     const auto empty = std::vector<std::vector<std::vector<double>>>(
@@ -66,7 +48,7 @@ bool RunScalingRounds(const std::vector<Worker*>& workers, size_t files, int rou
     out->cpuSecondsPerStream.assign(n, empty);
     bool ok = true;
     for (int round = 0; round < rounds; round++) {
-        Progress("scaling", round, rounds);
+        Progress(what, round, rounds);
         for (size_t f = 0; f < files; f++)
             for (size_t i = 0; i < n; i++) {
                 const size_t w = Rotated(i, size_t(round) * files + f, n);

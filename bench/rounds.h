@@ -14,16 +14,12 @@
 using FirstDecodes = std::vector<std::vector<WorkReply>>;
 FirstDecodes DecodeOnce(const std::vector<Worker*>& workers, size_t files);
 
-// [worker][file][round]: CPU seconds of the decoding thread, one stream.
-using DecodeTimes = std::vector<std::vector<std::vector<double>>>;
-// False if a decode failed.
-bool RunDecodeRounds(const std::vector<Worker*>& workers, size_t files, int rounds,
-                     DecodeTimes* out);
-
-struct ScalingTimes {
-    std::vector<int> streams; // thread counts, the first being 1
+struct RoundTimes {
+    std::vector<int> streams; // thread counts
     // [worker][file][thread count][round]
     std::vector<std::vector<std::vector<std::vector<double>>>> wallSeconds, cpuSecondsPerStream;
 };
-bool RunScalingRounds(const std::vector<Worker*>& workers, size_t files, int rounds,
-                      const std::vector<int>& streams, ScalingTimes* out);
+// Every round decodes every file with every worker at every thread count;
+// `what` names the rounds in the progress line. False if a decode failed.
+bool RunRounds(const char* what, const std::vector<Worker*>& workers, size_t files, int rounds,
+               const std::vector<int>& streams, RoundTimes* out);
