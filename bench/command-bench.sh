@@ -65,7 +65,8 @@ table() { # title, summary (median|largest), array name, divisor, cell format
     for ((c = 0; c < ${#labels[@]}; c++)); do
         printf '| %s |' "${labels[$c]}"
         for f in "${!files[@]}"; do
-            printf " $format |" "$(echo "${values[$c,$f]}" | $summary | awk -v s="$scale" '{ print $1 / s }')"
+            printf ' %s |' "$(echo "${values[$c,$f]}" | $summary |
+                awk -v s="$scale" -v form="$format" '{ printf form, $1 / s }')"
         done
         echo
     done
