@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "tools/zavdecode/damage_log.h"
+
+#include <cmath>
+
+#include "tools/zavdecode/id3_tags.h"
+#include "tools/zavdecode/library_stream.h"
+#include "tools/zavdecode/stream_description.h"
+
+namespace zavdecode {
+
+DamageLog::DamageLog(AudioData& data, Container& container, const Messages& messages,
+                     std::string name, int sampleRate, int samplesPerFrame)
+    : data_(data), container_(container), messages_(messages), name_(std::move(name)),
+      sampleRate_(sampleRate), samplesPerFrame_(samplesPerFrame) {}
+
+void DamageLog::Report(const std::string& text) {
+    if (shown_ < kShown)
+        messages_.Warning(name_ + ": " + text);
+    else if (shown_ == kShown)
+        messages_.Warning(name_ + ": more damage; it is counted, not shown");
+    ++shown_;
+}
+
+bool DamageLog::TagsOnly(uint64_t from, uint64_t to) {
+    if (!container_.MayHaveTags()) return false;
+    std::string found;
+    for (uint64_t at = from; at < to;) {
+        TagKind kind;
+        uint64_t length = TagLengthAt(data_.Bytes(), at, to, &kind);
+        if (length == 0) return false;
+        found += std::string(found.empty() ? "" : ", ") + "an " + TagName(kind) + " tag of " +
+                 std::to_string(length) + " bytes";
+        at += length;
+    }
+    messages_.Note(name_ + ": " + found + " between frames at byte " +
+                   std::to_string(container_.ToFileOffset(from)));
+    return true;
+}
+
+void DamageLog::Frame(const AcceptedHeader& header, double seconds) {
+    if (expected_ && header.offset > *expected_ && !TagsOnly(*expected_, header.offset)) {
+        uint64_t bytes = header.offset - *expected_;
+        ++stretches_;
+        skippedBytes_ += bytes;
+        std::string text = "damaged data at " + ClockText(seconds) + " (byte " +
+                           std::to_string(container_.ToFileOffset(*expected_)) +
+                           "): " + std::to_string(bytes) + " bytes skipped";
+        if (lastLength_ > 0) {
+            uint64_t frames = uint64_t(std::llround(double(bytes) / double(lastLength_)));
+            if (frames > 0)
+                text += ", about " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") +
+                        " (" + ClockText(double(frames) * samplesPerFrame_ / double(sampleRate_)) +
+                        ") of audio lost";
+        }
+        Report(text);
+    }
+    expected_ = header.offset + header.length;
+    lastLength_ = header.length;
+}
+
+void DamageLog::LeftOut(int32_t status, double seconds,
+                        const std::optional<AcceptedHeader>& header) {
+    ++leftOut_;
+    Report(std::string(status == -1 ? "a frame that could not be decoded"
+                                    : "a frame that the decoder refuses") +
+           " at " + ClockText(seconds) + " is left out (" + StatusText(status) + ")");
+    // The library goes on after the frame, or searches on after a refused
+    // header.
+    if (header)
+        expected_ = header->offset + header->length;
+    else
+        expected_.reset();
+}
+
+std::string DamageLog::SummaryText() const {
+    std::string text;
+    if (stretches_)
+        text = std::to_string(stretches_) +
+               (stretches_ == 1 ? " damaged stretch" : " damaged stretches") + " (" +
+               std::to_string(skippedBytes_) + " bytes skipped)";
+    if (leftOut_)
+        text += (text.empty() ? "" : ", ") + std::to_string(leftOut_) +
+                (leftOut_ == 1 ? " frame left out" : " frames left out");
+    return text;
+}
+
+} // namespace zavdecode
