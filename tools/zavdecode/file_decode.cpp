@@ -214,11 +214,13 @@ DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavA
     Progress progress(showProgress && !o.quiet);
     m.beforeMessage = Progress::ClearCallback;
     m.beforeMessageContext = &progress;
-    const std::optional<uint64_t> fileSize = s.input.container->FileSize();
-    std::optional<double> knownTotal;
+    ProgressRange range;
+    if (o.duration > 0) range.duration = o.duration;
+    range.start = o.start;
     if (firstInfo)
         if (std::optional<uint64_t> n = PlanPart(spf, *firstInfo).samples)
-            knownTotal = double(*n) / streamRate;
+            range.streamTotal = double(*n) / streamRate;
+    if (std::optional<uint64_t> size = s.input.container->FileSize()) range.endByte = double(*size);
     std::optional<double> startRate;
 
     uint64_t blocks = 0;
@@ -265,17 +267,11 @@ DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavA
         else
             timeline.AudioBlock(f->samples, n, f->channels);
         if (progress.Enabled()) {
-            double written = double(chain.FramesWritten()) / outRate;
-            std::optional<double> fraction, total;
-            if (o.duration > 0) {
-                total = o.duration;
-                fraction = written / o.duration;
-            } else {
-                if (knownTotal) total = std::max(0.0, *knownTotal - o.start);
-                if (fileSize && double(*fileSize) > *startRate)
-                    fraction = (f->ratePosition - *startRate) / (double(*fileSize) - *startRate);
-            }
-            progress.Update(fraction, written, total, double(blocks * n) / streamRate);
+            range.startByte = *startRate;
+            ProgressFigures figures =
+                FiguresOf(range, double(chain.FramesWritten()) / outRate, f->ratePosition);
+            progress.Update(figures.fraction, double(chain.FramesWritten()) / outRate,
+                            figures.total, double(blocks * n) / streamRate);
         }
         if (chain.Done() || chain.Failed()) break;
     }
