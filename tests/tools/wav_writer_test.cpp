@@ -132,9 +132,9 @@ TEST(PcmWriter, ReservesRoomForRf64WhenTheSizeMayPassTheLimit) {
         EXPECT_EQ(Le32(&b[4]), b.size() - 8);
         EXPECT_EQ(std::string(b.begin() + 12, b.begin() + 16), "JUNK");
         EXPECT_EQ(Le32(&b[16]), 28u);
-        EXPECT_EQ(std::string(b.begin() + 44, b.begin() + 48), "fmt ");
-        EXPECT_EQ(Le32(&b[68 + 4]), 40u);
-        EXPECT_EQ(std::string(b.begin() + 68, b.begin() + 72), "data");
+        EXPECT_EQ(std::string(b.begin() + 48, b.begin() + 52), "fmt ");
+        EXPECT_EQ(std::string(b.begin() + 72, b.begin() + 76), "data");
+        EXPECT_EQ(Le32(&b[76]), 40u);
     }
 }
 
@@ -151,9 +151,11 @@ TEST(PcmWriter, SwitchesToRf64PastTheLimit) {
     EXPECT_EQ(Le64(&b[20]), b.size() - 8); // RIFF size
     EXPECT_EQ(Le64(&b[28]), 2000u);        // data size
     EXPECT_EQ(Le64(&b[36]), 500u);         // sample frames
-    EXPECT_EQ(Le16(&b[44 + 10]), 2u);      // fmt: channels
-    EXPECT_EQ(Le32(&b[72]), 0xFFFFFFFFu);  // data size: in ds64
-    EXPECT_EQ(Le16(&b[80]), 0u);           // the first sample
+    EXPECT_EQ(std::string(b.begin() + 48, b.begin() + 52), "fmt ");
+    EXPECT_EQ(Le16(&b[48 + 10]), 2u); // fmt: channels
+    EXPECT_EQ(std::string(b.begin() + 72, b.begin() + 76), "data");
+    EXPECT_EQ(Le32(&b[76]), 0xFFFFFFFFu); // data size: in ds64
+    EXPECT_EQ(Le16(&b[80]), 0u);          // the first sample
     EXPECT_EQ(Le16(&b[82]), 1u);
 }
 

@@ -22,41 +22,68 @@ void DamageLog::Report(const std::string& text) {
     ++shown_;
 }
 
-bool DamageLog::TagsOnly(uint64_t from, uint64_t to) {
-    if (!container_.MayHaveTags()) return false;
-    std::string found;
-    for (uint64_t at = from; at < to;) {
+uint64_t DamageLog::TagsEnd(uint64_t offset) {
+    if (offset == tagsFrom_) return tagsEnd_;
+    uint64_t at = offset;
+    if (container_.MayHaveTags()) {
+        const uint64_t end = data_.End().value_or(UINT64_MAX);
         TagKind kind;
-        uint64_t length = TagLengthAt(data_.Bytes(), at, to, &kind);
-        if (length == 0) return false;
-        found += std::string(found.empty() ? "" : ", ") + "an " + TagName(kind) + " tag of " +
-                 std::to_string(length) + " bytes";
-        at += length;
+        while (uint64_t length = TagLengthAt(data_.Bytes(), at, end, &kind)) {
+            messages_.Note(name_ + ": an " + TagName(kind) + " tag of " + std::to_string(length) +
+                           " bytes between frames at byte " +
+                           std::to_string(container_.ToFileOffset(at)));
+            at += length;
+        }
     }
-    messages_.Note(name_ + ": " + found + " between frames at byte " +
-                   std::to_string(container_.ToFileOffset(from)));
-    return true;
+    tagsFrom_ = offset;
+    tagsEnd_ = at;
+    return at;
 }
 
-void DamageLog::Frame(const AcceptedHeader& header, double seconds) {
-    if (expected_ && header.offset > *expected_ && !TagsOnly(*expected_, header.offset)) {
-        uint64_t bytes = header.offset - *expected_;
-        ++stretches_;
-        skippedBytes_ += bytes;
-        std::string text = "damaged data at " + ClockText(seconds) + " (byte " +
-                           std::to_string(container_.ToFileOffset(*expected_)) +
-                           "): " + std::to_string(bytes) + " bytes skipped";
-        if (lastLength_ > 0) {
-            uint64_t frames = uint64_t(std::llround(double(bytes) / double(lastLength_)));
-            if (frames > 0)
-                text += ", about " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") +
-                        " (" + ClockText(double(frames) * samplesPerFrame_ / double(sampleRate_)) +
-                        ") of audio lost";
+std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t to) {
+    uint8_t bytes[kInfoFrameBytes];
+    size_t got = data_.Read(from, bytes, sizeof bytes);
+    MpegHeader h;
+    if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &h) ||
+        from + uint64_t(h.frameLength) != to || !HasInfoFrameTag(bytes, got, h))
+        return std::nullopt;
+    return ParseInfoFrame(bytes, got, h);
+}
+
+DamageLog::Verdict DamageLog::Frame(const AcceptedHeader& header, double seconds) {
+    Verdict verdict;
+    if (expected_ && header.offset > *expected_) {
+        uint64_t tagsEnd = TagsEnd(*expected_);
+        if (header.offset < tagsEnd) {
+            verdict.audio = false;
+            return verdict;
         }
-        Report(text);
+        if (header.offset > tagsEnd &&
+            (verdict.passedInformation = InformationFrameIn(tagsEnd, header.offset))) {
+            messages_.Note(name_ + ": the information frame at byte " +
+                           std::to_string(container_.ToFileOffset(tagsEnd)) +
+                           " was passed over by the decoder; its part begins after it");
+        } else if (header.offset > tagsEnd) {
+            uint64_t bytes = header.offset - *expected_;
+            ++stretches_;
+            skippedBytes_ += bytes;
+            std::string text = "damaged data at " + ClockText(seconds) + " (byte " +
+                               std::to_string(container_.ToFileOffset(*expected_)) +
+                               "): " + std::to_string(bytes) + " bytes skipped";
+            if (lastLength_ > 0) {
+                uint64_t frames = uint64_t(std::llround(double(bytes) / double(lastLength_)));
+                if (frames > 0)
+                    text += ", about " + std::to_string(frames) +
+                            (frames == 1 ? " frame" : " frames") + " (" +
+                            ClockText(double(frames) * samplesPerFrame_ / double(sampleRate_)) +
+                            ") of audio lost";
+            }
+            Report(text);
+        }
     }
     expected_ = header.offset + header.length;
     lastLength_ = header.length;
+    return verdict;
 }
 
 void DamageLog::LeftOut(int32_t status, double seconds,

@@ -15,6 +15,7 @@
 #include "tools/zavdecode/container.h"
 #include "tools/zavdecode/frame_watch.h"
 #include "tools/zavdecode/messages.h"
+#include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
 
@@ -29,9 +30,18 @@ class DamageLog {
     // The first frame expected: where the stream's audio starts, or the
     // place a seek landed on (nothing is known before it).
     void ExpectFrameAt(std::optional<uint64_t> offset) { expected_ = offset; }
+    struct Verdict {
+        // False when the "frame" lies inside a tag between the frames
+        // (joined files) whose bytes looked like a header: not audio.
+        bool audio = true;
+        // An information frame that the decoder passed over just before
+        // this frame (its header search can lose a header right after a
+        // tag): the frame begins a part all the same.
+        std::optional<InfoFrame> passedInformation;
+    };
     // A frame that the library decoded; seconds: where its samples begin in
     // the stream.
-    void Frame(const AcceptedHeader& header, double seconds);
+    Verdict Frame(const AcceptedHeader& header, double seconds);
     // A frame that the library refused (-14) or failed to decode (-1),
     // with its header if the library had accepted one.
     void LeftOut(int32_t status, double seconds, const std::optional<AcceptedHeader>& header);
@@ -44,7 +54,11 @@ class DamageLog {
     std::string SummaryText() const;
 
   private:
-    bool TagsOnly(uint64_t from, uint64_t to);
+    // The end of the tags that follow each other from offset (offset itself
+    // without a tag there).
+    uint64_t TagsEnd(uint64_t offset);
+    // The information frame that fills [from, to) exactly, if one does.
+    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to);
     void Report(const std::string& text);
 
     AudioData& data_;
@@ -54,6 +68,7 @@ class DamageLog {
     int sampleRate_;
     int samplesPerFrame_;
     std::optional<uint64_t> expected_;
+    uint64_t tagsFrom_ = UINT64_MAX, tagsEnd_ = 0; // the last TagsEnd asked
     uint64_t lastLength_ = 0;
     uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0;
     int shown_ = 0;

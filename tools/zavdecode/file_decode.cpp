@@ -226,8 +226,9 @@ DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavA
     uint64_t blocks = 0;
     int failuresInARow = 0;
     bool gaveUp = false;
+    // A stop request ends the input: the library decodes what it holds and
+    // returns the end of the stream.
     for (;;) {
-        if (StopRequested()) break;
         watch.BeginCall();
         AudioFrame* f = nullptr;
         int32_t status = api.zavGetNextAudioFrame(h, &f);
@@ -253,11 +254,20 @@ DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavA
             break;
         }
         failuresInARow = 0;
+        const std::optional<AcceptedHeader>& header = watch.LastHeader();
+        DamageLog::Verdict verdict;
+        if (header) verdict = damage.Frame(*header, seconds);
+        if (!verdict.audio) {
+            m.Note(inName + ": a block decoded from the bytes of a tag is left out");
+            continue;
+        }
+        if (verdict.passedInformation && o.gapless) {
+            blockPosition += uint64_t(spf);
+            timeline.InformationBlock(*verdict.passedInformation);
+        }
         ++blocks;
         const uint64_t n = uint64_t(f->samplesPerChannel);
         if (!startRate) startRate = f->ratePosition;
-        const std::optional<AcceptedHeader>& header = watch.LastHeader();
-        if (header) damage.Frame(*header, seconds);
         lastBlock = f;
         if (library) library->SetFrame(f);
         std::optional<InfoFrame> info = informationFrameOf(header, blocks == 1);

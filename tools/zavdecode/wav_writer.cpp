@@ -113,25 +113,26 @@ std::array<uint8_t, kWavHeaderSizeWithReserve> ReservedWavHeader(int channels, i
     const uint64_t rest = kWavHeaderSizeWithReserve - 8; // after the RIFF size field
     std::array<uint8_t, kWavHeaderSizeWithReserve> h{};
     bool large = dataBytes && *dataBytes + rest > sizeLimit;
-    // RIFF/RF64 (12 bytes), JUNK/ds64 (8 + 28), fmt (24), data header (8).
+    // RIFF/RF64 (12 bytes), JUNK/ds64 (8 + 28: RIFF size, data size and sample
+    // frames in 64 bits, an empty table), fmt (24), data header (8).
     std::memcpy(&h[0], large ? "RF64" : "RIFF", 4);
     std::memcpy(&h[8], "WAVE", 4);
     std::memcpy(&h[12], large ? "ds64" : "JUNK", 4);
     Put32(&h[16], 28);
-    PutFormat(&h[44], channels, sampleRate);
-    std::memcpy(&h[68], "data", 4);
+    PutFormat(&h[48], channels, sampleRate);
+    std::memcpy(&h[72], "data", 4);
     if (large) {
         Put32(&h[4], 0xFFFFFFFFu);
         Put64(&h[20], *dataBytes + rest);                     // RIFF size
         Put64(&h[28], *dataBytes);                            // data size
         Put64(&h[36], *dataBytes / (uint64_t(channels) * 2)); // sample frames
-        Put32(&h[72], 0xFFFFFFFFu);                           // ds64 holds it
+        Put32(&h[76], 0xFFFFFFFFu);                           // ds64 holds it
     } else if (dataBytes) {
         Put32(&h[4], uint32_t(*dataBytes + rest));
-        Put32(&h[72], uint32_t(*dataBytes));
+        Put32(&h[76], uint32_t(*dataBytes));
     } else {
         Put32(&h[4], 0xFFFFFFFFu);
-        Put32(&h[72], 0xFFFFFFFFu);
+        Put32(&h[76], 0xFFFFFFFFu);
     }
     return h;
 }
