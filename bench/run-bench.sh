@@ -46,6 +46,17 @@ for f in l3-128.mp3 l3-v2.mp3 l2-192.mp2; do
     measure "ffmpeg" ffmpeg -v quiet -i "$in" -f s16le -y /dev/null
 done
 
+# Memory on a pipe stays bounded whatever the length (a file's peak plus
+# the 1 MiB kept for going back); --rate costs of the resamplers.
+in=$OUT/files/l3-128.mp3
+echo "== zavdecode on standard input and with --rate ($SECONDS_OF_AUDIO s of audio)"
+measure "file" "$OUT/bin/zavdecode" -q --raw -o /dev/null "$in"
+measure "standard input" bash -c '"$0" -q --raw -o /dev/null - <"$1"' "$OUT/bin/zavdecode" "$in"
+for r in soxr sinc library; do
+    measure "--rate 48000 --resampler $r" "$OUT/bin/zavdecode" -q --raw --rate 48000 --resampler "$r" \
+        -o /dev/null "$in"
+done
+
 echo "== library only, decoding from memory"
 files=$OUT/files/l3-128.mp3:$OUT/files/l3-v2.mp3:$OUT/files/l2-192.mp2
 ZAV_BENCH_FILES=$files "$OUT/bin/zavgen_decode_bench" --benchmark_min_time=1

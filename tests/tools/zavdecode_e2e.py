@@ -925,6 +925,8 @@ class Suite:
         self.expect_error([self.fx("cbr128.mp3"), "-o", out], 2, "error writing '%s'" % out,
                           "partial file is kept", preexec=limited)
         check(os.path.getsize(out) == limit, "partial file of %d bytes" % os.path.getsize(out))
+        fmt, riff, size, payload = read_wav(read_file(out))
+        check(riff == limit - 8 and size == limit - 44, "the partial file's header says %d, %d" % (riff, size))
 
     def closed_pipe_case(self):
         self.need_fixtures()

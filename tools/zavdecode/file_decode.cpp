@@ -115,6 +115,15 @@ DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavA
                                   : *format.outputLimit;
     }
     format.expectedBytes = ExpectedBytes(o, first, s.input.container->FileSize(), outRate);
+    if (format.expectedBytes && *format.expectedBytes > kRiffSizeLimit / 2 &&
+        s.input.file->Seekable()) {
+        // Large enough to need RF64 by the quick bound: count the frames.
+        track.Index().ExtendToEnd();
+        const uint64_t frames = track.Index().FramesKnown();
+        format.expectedBytes =
+            std::min(*format.expectedBytes,
+                     ResampledLength(frames * uint64_t(spf), streamRate, outRate) * 4);
+    }
     OutputChain chain(format, file, [&](int channels) {
         std::unique_ptr<Resampler> inner;
         if (o.resampler == ResamplerKind::kLibrary) {

@@ -27,9 +27,10 @@ class FileInput : public ByteStream {
     static constexpr size_t kFileBlock = 256 * 1024;
     static constexpr size_t kPipeChunk = 64 * 1024;
     // Enough for what goes back on an elementary stream: the first frame
-    // after probing a megabyte, the tail held back for tags at the end, a
-    // delivery or two for the decoder, the warm-up frames of a seek.
-    static constexpr size_t kPipeRetention = 1024 * 1024;
+    // after the probe found it (a chunk and the tail held back for tags at
+    // the end lie ahead of it), a delivery or two for the decoder, the
+    // warm-up frames of a seek.
+    static constexpr size_t kPipeRetention = 512 * 1024;
 
     // Opens path, or standard input for "-". On failure returns null and
     // describes the cause in *error (without the file name).

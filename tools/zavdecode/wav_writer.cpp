@@ -16,7 +16,7 @@
 namespace zavdecode {
 namespace {
 
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 256 * 1024;
 
 void Put16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
