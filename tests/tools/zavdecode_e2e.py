@@ -1316,19 +1316,14 @@ class Suite:
         r = self.z.decode(["-v", self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
         check(b"LAME" in r.stderr and b"wrote" in r.stderr, "-v said %r" % r.stderr)
 
-    def progress_case(self):
-        self.need_fixtures()
-        if self.z.wine:
-            raise Skip("no terminal under Wine")
+    def on_terminal(self, args):
+        """Runs with standard error on a terminal; what it showed there."""
         master, slave = pty.openpty()
-        p = subprocess.Popen(self.z.command([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")]),
-                             stdout=subprocess.DEVNULL, stderr=slave, stdin=subprocess.DEVNULL)
+        p = subprocess.Popen(self.z.command(args), stdout=subprocess.DEVNULL, stderr=slave,
+                             stdin=subprocess.DEVNULL)
         os.close(slave)
         seen = b""
-        while True:
-            ready, _, _ = select.select([master], [], [], 30)
-            if not ready:
-                break
+        while select.select([master], [], [], 30)[0]:
             try:
                 chunk = os.read(master, 4096)
             except OSError:
@@ -1338,6 +1333,13 @@ class Suite:
             seen += chunk
         os.close(master)
         check(p.wait() == 0, "status %d" % p.returncode)
+        return seen
+
+    def progress_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("no terminal under Wine")
+        seen = self.on_terminal([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
         check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
               "no progress line on a terminal: %r" % seen)
 
@@ -1346,21 +1348,7 @@ class Suite:
         if self.z.wine:
             raise Skip("no terminal under Wine")
         for extra, total in ((["--start", "1"], b"/ 0:01.4"), (["--start", "0.5", "--duration", "1.5"], b"/ 0:01.5")):
-            master, slave = pty.openpty()
-            p = subprocess.Popen(self.z.command(extra + [self.fx("vbr.mp3"), "-o", self.z.path("p.wav")]),
-                                 stdout=subprocess.DEVNULL, stderr=slave, stdin=subprocess.DEVNULL)
-            os.close(slave)
-            seen = b""
-            while select.select([master], [], [], 30)[0]:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                seen += chunk
-            os.close(master)
-            check(p.wait() == 0, "status %d" % p.returncode)
+            seen = self.on_terminal(extra + [self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
             check(total in seen, "%r: the progress line does not count against the range: %r" % (extra, seen))
 
     def group_info(self):

@@ -57,16 +57,19 @@ void GaplessTimeline::CloseHeld(bool partEndsAtItsCount) {
     held_.clear();
 }
 
-void GaplessTimeline::InformationBlock(const InfoFrame& info) {
+void GaplessTimeline::EndPart(const char* how) {
     bool exact = AtCount();
     if (plan_ && plan_->frames && !exact && !overrun_) {
         ++disagreements_;
         if (note)
-            note("the information frame counts " + std::to_string(*plan_->frames) +
-                 " frames, the part has " + std::to_string(partPosition_ / spf_) +
-                 "; every frame is kept");
+            note("the information frame counts " + std::to_string(*plan_->frames) + " frames, " +
+                 how + " " + std::to_string(partPosition_ / spf_) + "; every frame is kept");
     }
     CloseHeld(exact);
+}
+
+void GaplessTimeline::InformationBlock(const InfoFrame& info) {
+    EndPart("the part has");
     plan_ = PlanPart(int(spf_), info);
     partPosition_ = 0;
     overrun_ = false;
@@ -111,15 +114,7 @@ void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int ch
 }
 
 void GaplessTimeline::End() {
-    bool exact = AtCount();
-    if (plan_ && plan_->frames && !exact && !overrun_) {
-        ++disagreements_;
-        if (note)
-            note("the information frame counts " + std::to_string(*plan_->frames) +
-                 " frames, the stream ends after " + std::to_string(partPosition_ / spf_) +
-                 "; every frame is kept");
-    }
-    CloseHeld(exact);
+    EndPart("the stream ends after");
 }
 
 void GaplessTimeline::Resume(const std::optional<PartPlan>& plan, uint64_t partPosition,

@@ -80,6 +80,8 @@ class GaplessTimeline {
 
   private:
     void Emit(const int16_t* samples, uint64_t frames, int channels);
+    // The current part ends (how: for the note when its count was wrong).
+    void EndPart(const char* how);
     void CloseHeld(bool partEndsAtItsCount);
     bool AtCount() const;
 

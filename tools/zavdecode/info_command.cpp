@@ -2,6 +2,7 @@
 #include "tools/zavdecode/info_command.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "tools/zavdecode/gapless.h"
 #include "tools/zavdecode/session.h"
@@ -208,60 +209,66 @@ std::string Indented(const std::string& json) {
 
 } // namespace
 
-int RunInfo(const Options& o, const ZavApi& api, const Messages& m) {
+namespace {
+
+// Runs one per input and prints the pieces it gives: with several inputs
+// separated (JSON: as the elements of an array). The worst input's status.
+int PrintEach(const Options& o, const Messages& m,
+              const std::function<int(const Options& one, bool several, std::string* piece)>& one) {
     const bool several = o.inputs.size() > 1;
+    const bool array = several && o.json;
     int worst = kExitOk;
-    std::string text = several && o.json ? "[\n" : "";
+    std::string text = array ? "[\n" : "";
     bool firstShown = true;
     for (const std::string& input : o.inputs) {
-        Options one = o;
-        one.input = input;
-        StreamDescription d;
-        int status = Describe(one, api, m, &d);
+        Options single = o;
+        single.input = input;
+        std::string piece;
+        int status = one(single, several, &piece);
         worst = WorseStatus(worst, status);
         if (status != kExitOk) continue;
-        if (o.json) {
-            std::string json = DescribeJson(d);
-            if (several) {
-                json.pop_back(); // the newline
-                text += std::string(firstShown ? "" : ",\n") + "  " + Indented(json);
-            } else {
-                text += json;
-            }
-        } else {
-            text += (firstShown ? "" : "\n") + DescribeText(d);
-        }
+        if (!firstShown) text += array ? ",\n" : several ? "\n" : "";
+        text += piece;
         firstShown = false;
     }
-    if (several && o.json) text += "\n]\n";
+    if (array) text += "\n]\n";
     if (!Print(text, m)) return kExitFailure;
     return worst;
 }
 
+} // namespace
+
+int RunInfo(const Options& o, const ZavApi& api, const Messages& m) {
+    return PrintEach(o, m, [&](const Options& one, bool several, std::string* piece) {
+        StreamDescription d;
+        int status = Describe(one, api, m, &d);
+        if (status != kExitOk) return status;
+        if (!o.json) {
+            *piece = DescribeText(d);
+        } else if (several) {
+            std::string json = DescribeJson(d);
+            json.pop_back(); // the newline
+            *piece = "  " + Indented(json);
+        } else {
+            *piece = DescribeJson(d);
+        }
+        return status;
+    });
+}
+
 int RunListStreams(const Options& o, const Messages& m) {
-    const bool several = o.inputs.size() > 1;
-    int worst = kExitOk;
-    std::string text = several && o.json ? "[\n" : "";
-    bool firstShown = true;
-    for (const std::string& input : o.inputs) {
-        Options one = o;
-        one.input = input;
+    return PrintEach(o, m, [&](const Options& one, bool several, std::string* piece) {
         std::string listing;
         int status = ListStreams(one, m, &listing, several);
-        worst = WorseStatus(worst, status);
-        if (status != kExitOk) continue;
+        if (status != kExitOk) return status;
         if (several && o.json)
-            text += std::string(firstShown ? "" : ",\n") + "  {\"file\": " + JsonString(input) +
-                    ", \"streams\": " + listing + "}";
+            *piece = "  {\"file\": " + JsonString(one.input) + ", \"streams\": " + listing + "}";
         else if (several)
-            text += (firstShown ? "" : "\n") + input + ":\n" + listing;
+            *piece = one.input + ":\n" + listing;
         else
-            text += listing;
-        firstShown = false;
-    }
-    if (several && o.json) text += "\n]\n";
-    if (!Print(text, m)) return kExitFailure;
-    return worst;
+            *piece = listing;
+        return status;
+    });
 }
 
 } // namespace zavdecode
