@@ -9,24 +9,18 @@ namespace zavdecode {
 
 namespace {
 
-std::string Article(TagKind kind) {
-    return kind == TagKind::kApe ? "an " : "a ";
-}
-
 // Why there is no audio between begin and end: a tag that covers it, if
 // one does.
 std::string CoveringTagText(ByteStream& bytes, bool mayHaveTags, uint64_t end) {
     if (!mayHaveTags) return {};
     for (const TagSpan& tag : LeadingTags(bytes, 0))
         if (tag.offset + tag.length >= end)
-            return "an ID3v2 tag of " + std::to_string(tag.length) +
-                   " bytes covers the rest of the file";
+            return TagText(tag.kind, tag.length) + " covers the rest of the file";
     if (std::optional<uint64_t> size = bytes.Size()) {
         std::vector<TagSpan> trailing = TrailingTags(bytes, 0, *size);
         for (const TagSpan& tag : trailing)
             if (tag.offset <= SkipLeadingTags(bytes, 0))
-                return Article(tag.kind) + TagName(tag.kind) + " tag of " +
-                       std::to_string(tag.length) + " bytes covers the rest of the file";
+                return TagText(tag.kind, tag.length) + " covers the rest of the file";
     }
     return {};
 }

@@ -29,8 +29,7 @@ uint64_t DamageLog::TagsEnd(uint64_t offset) {
         const uint64_t end = data_.End().value_or(UINT64_MAX);
         TagKind kind;
         while (uint64_t length = TagLengthAt(data_.Bytes(), at, end, &kind)) {
-            messages_.Note(name_ + ": an " + TagName(kind) + " tag of " + std::to_string(length) +
-                           " bytes between frames at byte " +
+            messages_.Note(name_ + ": " + TagText(kind, length) + " between frames at byte " +
                            std::to_string(container_.ToFileOffset(at)));
             at += length;
         }

@@ -55,6 +55,11 @@ const char* TagName(TagKind kind) {
     return "?";
 }
 
+std::string TagText(TagKind kind, uint64_t length) {
+    return std::string(kind == TagKind::kLyrics3 ? "a " : "an ") + TagName(kind) + " tag of " +
+           std::to_string(length) + " bytes";
+}
+
 std::vector<TagSpan> LeadingTags(ByteStream& stream, uint64_t offset) {
     std::vector<TagSpan> tags;
     uint8_t header[10];

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/zavdecode/byte_stream.h"
@@ -27,6 +28,8 @@ uint64_t TrailingTagLength(ByteStream& stream, uint64_t begin, uint64_t end);
 enum class TagKind { kId3v2, kId3v1, kApe, kLyrics3 };
 // "ID3v2", "ID3v1", "APE", "Lyrics3"
 const char* TagName(TagKind kind);
+// "an ID3v2 tag of 1200 bytes"
+std::string TagText(TagKind kind, uint64_t length);
 
 struct TagSpan {
     TagKind kind;
