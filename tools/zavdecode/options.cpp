@@ -274,15 +274,18 @@ std::string HelpText() {
            "      --raw           raw 16-bit little-endian PCM instead of WAV; without\n"
            "                      --channels each block keeps its own channel count\n"
            "      --channels 1|2  output channel count (default: that of the first block)\n"
-           "      --rate HZ       resample the output to HZ (up to 48000) with " +
+           "      --rate HZ       resample the output to HZ (up to 48000), by default with\n"
+           "                      " +
            ResamplerDescription(DefaultResampler()) +
            "\n"
-           "      --resampler R   the resampler for --rate: " +
-           std::string(ResamplerAvailable(ResamplerKind::kSoxr) ? "soxr (default), sinc"
-                                                                : "sinc (default)") +
-           "\n"
-           "                      (built-in windowed sinc, the same figures) or library\n"
-           "                      (the library's linear interpolation: fast, aliases)\n"
+           "      --resampler R   the resampler of --rate: " +
+           std::string(ResamplerAvailable(ResamplerKind::kSoxr)
+                           ? "soxr (libsoxr, high quality), sinc\n"
+                             "                      (built in, the same figures)"
+                           : "sinc (built in, with libsoxr's\n"
+                             "                      high-quality figures)") +
+           " or library (the\n"
+           "                      library's linear interpolation: fast, but it aliases)\n"
            "      --no-gapless    keep every decoded block: no trimming of encoder delay\n"
            "                      and padding, information frames included\n"
            "\n"
@@ -309,7 +312,7 @@ std::string HelpText() {
            "      --lib gen|opt   library build: gen (floating point, full accuracy, the\n"
            "                      default) or opt (fixed point: faster, limited accuracy,\n"
            "                      about 1-4 LSB RMS), found beside the program, in ../lib,\n"
-           "                      in the directories of ZAV_LIBRARY_PATH or on the system path\n"
+           "                      in the directories of ZAV_LIBRARY_PATH or the system path\n"
            "\n"
            "Exit status (the worst file's with several inputs): 0 success (also with\n"
            "warnings), 1 usage error, 2 input, output or decoding error, 3 damaged data\n"
