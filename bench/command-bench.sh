@@ -19,13 +19,21 @@ files=("$@")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-labels=("zavdecode --lib gen" "zavdecode --lib opt" "mpg123" "ffmpeg")
+# Beside the peers: zavdecode reading a pipe (its memory stays bounded
+# whatever the length) and converting the rate with each of its resamplers.
+labels=("zavdecode --lib gen" "zavdecode --lib opt" "mpg123" "ffmpeg" "zavdecode, standard input"
+    "zavdecode --rate 48000, soxr" "zavdecode --rate 48000, sinc" "zavdecode --rate 48000, library")
 command_for() { # label index, input: sets cmd
+    local z=$build/bin/zavdecode
     case $1 in
-    0) cmd=("$build/bin/zavdecode" -q --raw --no-gapless --lib gen -o - "$2") ;;
-    1) cmd=("$build/bin/zavdecode" -q --raw --no-gapless --lib opt -o - "$2") ;;
+    0) cmd=("$z" -q --raw --no-gapless --lib gen -o - "$2") ;;
+    1) cmd=("$z" -q --raw --no-gapless --lib opt -o - "$2") ;;
     2) cmd=(mpg123 -q --no-gapless -s "$2") ;;
     3) cmd=(ffmpeg -nostdin -v quiet -i "$2" -f s16le -) ;;
+    4) cmd=(bash -c '"$0" -q --raw -o - - <"$1"' "$z" "$2") ;;
+    5) cmd=("$z" -q --raw --rate 48000 --resampler soxr -o - "$2") ;;
+    6) cmd=("$z" -q --raw --rate 48000 --resampler sinc -o - "$2") ;;
+    7) cmd=("$z" -q --raw --rate 48000 --resampler library -o - "$2") ;;
     esac
 }
 

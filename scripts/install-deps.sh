@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
     # native build and tests
     build-essential cmake pkg-config python3 googletest libgtest-dev libgmock-dev
+    # zavdecode --rate: the resampler of the native build
+    libsoxr-dev
     clang libclang-rt-14-dev
     # 32-bit Windows cross build and its test runs
     mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32
