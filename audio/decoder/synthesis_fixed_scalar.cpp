@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Portable reference of the fixed-point block synthesis, and the exact
-// matrixing that the packed path falls back to.
+// The C kernels of the fixed-point synthesis, and the exact matrixing that
+// the packed kernels fall back to.
 //
 // The matrixing works on 16-bit values wherever they fit: the packed path
 // holds the mirrored sums and differences, the stage-one products and the
@@ -24,7 +24,6 @@
 // with its wrapping negation, the windowing with its 32-bit wraps, the final
 // saturation) spells out what the packed path gets from its instructions.
 #include "audio/decoder/synthesis_fixed.h"
-#include "audio/interface/stream.h"
 
 namespace {
 
@@ -116,30 +115,45 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
     }
 }
 
-void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t* samples, int count,
-                                int16_t* out) {
-    int32_t& offset = stream->synthesis.ringOffset[channel];
-    const int o = offset;
-    offset = (o - 64) & 1023;
-    int16_t* ring = stream->synthesis.ring[channel];
+void FixedSynthesizeC(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out) {
+    for (int32_t b = 0; b < n; b++, x += 32, out += 32) {
+        const int o = (offset - 64 * b) & 1023;
+        int16_t y[32];
+        FixedMatrixExact(x, y);
+        StoreRingValues(y, ring + o);
 
-    if (count < 0) count = 0;
-    if (count > 32) count = 32;
-    int16_t x[32];
-    for (int n = 0; n < 32; n++) x[n] = n < count ? samples[n] : 0;
-
-    int16_t y[32];
-    FixedMatrixExact(x, y);
-    StoreRingValues(y, ring + o);
-
-    for (int i = 0; i < 32; i++) {
-        int32_t acc = 0;
-        for (int r = 0; r < 8; r++) {
-            const int16_t* w = FixedWindow + WindowPair(r, i);
-            int64_t pair = int64_t(w[0]) * ring[(o + 128 * r + i) & 1023] +
-                           int64_t(w[1]) * ring[(o + 128 * r + 96 + i) & 1023];
-            acc = Add32(acc, Wrap32(pair) >> FixedWindowShift(r));
+        for (int i = 0; i < 32; i++) {
+            int32_t acc = 0;
+            for (int r = 0; r < 8; r++) {
+                const int16_t* w = FixedWindow + WindowPair(r, i);
+                int64_t pair = int64_t(w[0]) * ring[(o + 128 * r + i) & 1023] +
+                               int64_t(w[1]) * ring[(o + 128 * r + 96 + i) & 1023];
+                acc = Add32(acc, Wrap32(pair) >> FixedWindowShift(r));
+            }
+            out[i] = int16_t(Saturate16(Add32(acc, 32) >> 6));
         }
-        out[i] = int16_t(Saturate16(Add32(acc, 32) >> 6));
+    }
+}
+
+int16_t ToQ14Sample(float value) {
+    if (value >= 32767.0f) return 32767;
+    if (value <= -32768.0f) return -32768;
+    if (value != value) return 0; // NaN from damaged input
+    // Adding 1.5 x 2^52 in double leaves the value rounded to an integer, ties
+    // to even under the default rounding mode; subtracting it is exact.
+    const double magic = 6755399441055744.0;
+    double rounded = (double(value) + magic) - magic;
+    return int16_t(rounded);
+}
+
+void FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
+    for (int32_t r = 0; r < rows; r++, in += stride, out += 32)
+        for (int n = 0; n < 32; n++) out[n] = n < count ? ToQ14Sample(in[n]) : 0;
+}
+
+void FixedInterleaveC(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {
+    for (int32_t j = 0; j < n; j++) {
+        out[2 * j] = left[j];
+        out[2 * j + 1] = right[j];
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The fixed-point block synthesis, run on both paths: ring placement and
-// offsets, the matrixing against the cosine sum, the count, saturation and
-// accuracy against a double-precision synthesis.
+// The fixed-point block synthesis through the kernels of every processor
+// level: ring placement and offsets, the matrixing against the cosine sum,
+// the count, saturation and accuracy against a double-precision synthesis.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,11 +17,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class FixedBlock : public ::testing::TestWithParam<SynthesisPath> {
+class FixedBlock : public ::testing::TestWithParam<CpuLevel> {
   protected:
     static void SetUpTestSuite() { EnsureTables(); }
     void SetUp() override {
-        if (!PathAvailable(GetParam())) GTEST_SKIP() << "this build has no SSE2 path";
+        SKIP_UNLESS_LEVEL_AVAILABLE(GetParam());
         stream = NewStream(1);
     }
     void Run(const int16_t* x, int count, int16_t* out, int channel = 0) {
@@ -234,10 +234,6 @@ TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
     for (int i = 0; i < 32; i++) EXPECT_EQ(left[i], right[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FixedBlock,
-                         ::testing::Values(SynthesisPath::kScalar, SynthesisPath::kSse2),
-                         [](const ::testing::TestParamInfo<SynthesisPath>& info) {
-                             return PathName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, FixedBlock, ::testing::ValuesIn(AllCpuLevels()), LevelTestName);
 
 } // namespace

@@ -148,12 +148,10 @@ const Kind kKinds[] = {
      false},
 };
 
-class FixedHeadroom : public ::testing::TestWithParam<SynthesisPath> {
+class FixedHeadroom : public ::testing::TestWithParam<CpuLevel> {
   protected:
     static void SetUpTestSuite() { EnsureTables(); }
-    void SetUp() override {
-        if (!PathAvailable(GetParam())) GTEST_SKIP() << "this build has no SSE2 path";
-    }
+    void SetUp() override { SKIP_UNLESS_LEVEL_AVAILABLE(GetParam()); }
     // The ring values of x as the first block of a reset channel.
     void RingOfBlock(const int16_t* x, int16_t* v) {
         auto stream = NewStream(1);
@@ -282,11 +280,7 @@ TEST_P(FixedHeadroom, FullScaleSingleSamplesGiveTheCosineColumn) {
     std::printf("full-scale single samples: worst ring difference %.2f\n", worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FixedHeadroom,
-                         ::testing::Values(SynthesisPath::kScalar, SynthesisPath::kSse2),
-                         [](const ::testing::TestParamInfo<SynthesisPath>& info) {
-                             return PathName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, FixedHeadroom, ::testing::ValuesIn(AllCpuLevels()), LevelTestName);
 
 // Full-scale content: Y[m] = -(cosine sum), saturated to 16 bits like every
 // stage-four result, within a few units (more where many large values meet).

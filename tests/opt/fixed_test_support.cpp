@@ -4,20 +4,31 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis_fixed.h"
 
-std::string PathName(SynthesisPath path) {
-    return path == SynthesisPath::kScalar ? "Scalar" : "Sse2";
+std::vector<CpuLevel> AllCpuLevels() {
+    std::vector<CpuLevel> levels;
+    for (int32_t l = 0; l < kCpuLevelCount; l++) levels.push_back(CpuLevel(l));
+    return levels;
 }
 
-bool PathAvailable(SynthesisPath path) {
-    return path == SynthesisPath::kScalar || FixedHasSse2Path();
+std::string LevelTestName(const ::testing::TestParamInfo<CpuLevel>& info) {
+    return CpuLevelName(info.param);
 }
 
-void RunBlock(SynthesisPath path, AudioStream* stream, int channel, const int16_t* x, int count,
+bool LevelAvailable(CpuLevel level) {
+    return level <= DetectedCpuLevel();
+}
+
+void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
               int16_t* out) {
-    if (path == SynthesisPath::kScalar)
-        FixedSynthesizeBlockScalar(stream, channel, x, count, out);
-    else
-        FixedSynthesizeBlockSse2(stream, channel, x, count, out);
+    FixedSynthesisKernels kernels;
+    InitFixedSynthesisKernels(&kernels, level);
+    if (count < 0) count = 0;
+    if (count > 32) count = 32;
+    int16_t block[32];
+    for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
+    int32_t& offset = stream->synthesis.ringOffset[channel];
+    kernels.synthesize(block, 1, stream->synthesis.ring[channel], offset, out);
+    offset = (offset - 64) & 1023;
 }
 
 std::unique_ptr<AudioStream> NewStream(int channels) {

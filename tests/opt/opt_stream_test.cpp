@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Whole streams through the shipped libraries: zavopt against its own
-// portable-path copy (bit for bit), against zavgen (a few LSB) and against
-// the reference decodes (limited accuracy), on every stream, loud ones
-// included. Uses the conformance vectors in ../shared and, where they have
-// been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their
-// absence a failure).
+// Whole streams through the shipped libraries: zavopt against zavgen (a few
+// LSB) and against the reference decodes (limited accuracy), on every
+// stream, loud ones included. (That every processor level decodes the same
+// PCM is the fingerprint tests' part.) Uses the conformance vectors in ../shared and, where they
+// have been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their absence a failure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +62,7 @@ std::vector<Stream> Fixtures() {
 }
 
 struct Decodes {
-    DecodeResult gen, opt, scalar;
+    DecodeResult gen, opt;
 };
 
 class OptStreams : public ::testing::Test {
@@ -71,18 +70,15 @@ class OptStreams : public ::testing::Test {
     static void SetUpTestSuite() {
         gen_ = new LoadedLibrary(ZAV_LIB_GEN);
         opt_ = new LoadedLibrary(ZAV_LIB_OPT);
-        scalar_ = new LoadedLibrary(ZAV_LIB_OPT_SCALAR);
     }
     static void TearDownTestSuite() {
         delete gen_;
         delete opt_;
-        delete scalar_;
         cache_.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(gen_->loaded()) << ZAV_LIB_GEN << ": " << gen_->error();
         ASSERT_TRUE(opt_->loaded()) << ZAV_LIB_OPT << ": " << opt_->error();
-        ASSERT_TRUE(scalar_->loaded()) << ZAV_LIB_OPT_SCALAR << ": " << scalar_->error();
     }
 
     // Each stream decoded once by each library, kept for the other tests.
@@ -94,19 +90,16 @@ class OptStreams : public ::testing::Test {
         Decodes& d = cache_[s.path];
         d.gen = gen_->Decode(bytes);
         d.opt = opt_->Decode(bytes);
-        d.scalar = scalar_->Decode(bytes);
         return d;
     }
 
     static LoadedLibrary* gen_;
     static LoadedLibrary* opt_;
-    static LoadedLibrary* scalar_;
     static std::map<std::string, Decodes> cache_;
 };
 
 LoadedLibrary* OptStreams::gen_ = nullptr;
 LoadedLibrary* OptStreams::opt_ = nullptr;
-LoadedLibrary* OptStreams::scalar_ = nullptr;
 std::map<std::string, Decodes> OptStreams::cache_;
 
 int Minimum(const std::vector<int16_t>& pcm) {
@@ -150,41 +143,12 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     EXPECT_STREQ(v->buildVariant, "OP");
 }
 
-// zavopt and its portable-path copy give the same blocks, bit for bit.
-void ExpectPathsEqual(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
-    for (const Stream& s : streams) {
-        SCOPED_TRACE(s.name);
-        const Decodes& d = decode(s);
-        ASSERT_EQ(d.opt.createStatus, 0);
-        ASSERT_FALSE(d.opt.blocks.empty());
-        ASSERT_EQ(d.opt.blocks.size(), d.scalar.blocks.size());
-        for (size_t b = 0; b < d.opt.blocks.size(); b++) {
-            ASSERT_EQ(d.opt.blocks[b].channels, d.scalar.blocks[b].channels) << "block " << b;
-            ASSERT_TRUE(d.opt.blocks[b].samples == d.scalar.blocks[b].samples) << "block " << b;
-        }
-    }
-}
-
 // The encoder-made fixtures, or a skip (a failure when they are required).
 #define FIXTURES_OR_SKIP(streams)                                                                  \
     if ((streams).empty()) {                                                                       \
         if (FixturesRequired()) FAIL() << "ZAV_REQUIRE_FIXTURES=1 but no encoder-made fixtures";   \
         GTEST_SKIP() << "no encoder-made fixtures (tests/fixtures/make-fixtures.sh makes them)";   \
     }
-
-TEST_F(OptStreams, PackedPathEqualsPortablePathOnEveryVector) {
-    std::vector<Stream> streams = ConformanceVectors();
-    if (streams.empty()) GTEST_SKIP() << "../shared/vectors not found: conformance vectors skipped";
-    ExpectPathsEqual(streams, &OptStreams::Decode);
-}
-
-// Loud material, where many blocks leave the 16-bit lanes for the exact
-// matrixing.
-TEST_F(OptStreams, PackedPathEqualsPortablePathOnEncoderMadeFiles) {
-    std::vector<Stream> streams = Fixtures();
-    FIXTURES_OR_SKIP(streams);
-    ExpectPathsEqual(streams, &OptStreams::Decode);
-}
 
 // Per stream: zavopt against zavgen and both against the reference (RMS and
 // largest difference, printed); zavopt within limited accuracy of both.
