@@ -47,6 +47,8 @@ struct Avx2 {
     static V Unpacklo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
     static V Unpackhi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
 
+    // The 32-bit lane p of each 128-bit lane in all four.
+    template <int p> static V SpreadPair(V v) { return _mm256_shuffle_epi32(v, 0x55 * p); }
     // Lanes 7, 6, ..., 0 of each 128-bit lane.
     static V Reverse(V v) {
         const V order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14,

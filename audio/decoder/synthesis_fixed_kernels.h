@@ -27,6 +27,10 @@ struct FixedStageConstants {
     alignas(16) int16_t even[8][8];
     // odd[n][i] = -round(32768 cos((2n + 1)(2i + 1) pi / 32)).
     alignas(16) int16_t odd[8][8];
+    // The same matrices by pairs of columns, for products with one pair of
+    // values spread over a register: columns[p][2n + j] = M[n][2p + j].
+    alignas(16) int16_t evenColumns[4][16];
+    alignas(16) int16_t oddColumns[4][16];
 };
 extern FixedStageConstants FixedStage;
 

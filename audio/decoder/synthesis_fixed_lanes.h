@@ -17,6 +17,10 @@
 namespace {
 namespace fixed_lanes {
 
+// Inlined always: a register argument of a call left out of line travels
+// through memory on 32-bit x86.
+#define ZAV_LANES_INLINE inline __attribute__((always_inline))
+
 // Rounding terms of stage one's products: i = 8..11 shift by 14, 12..15 by 13.
 alignas(16) const int16_t kUpperRounding[8] = {1 << 13, 1 << 13, 1 << 13, 1 << 13,
                                                1 << 12, 1 << 12, 1 << 12, 1 << 12};
@@ -25,39 +29,48 @@ alignas(16) const int16_t kTriple[8] = {1, 1, 1, 1, 1, 1, 1, 3};
 
 // Nonzero lanes where a saturating and a wrapping result differ, that is
 // where the exact value left 16 bits.
-template <class O> typename O::V Differs(typename O::V saturated, typename O::V wrapped) {
+template <class O>
+ZAV_LANES_INLINE typename O::V Differs(typename O::V saturated, typename O::V wrapped) {
     return O::Xor(saturated, wrapped);
 }
 
 // The low 16 bits of each 32-bit lane, sign-extended, so that the saturating
 // pack that follows keeps them unchanged.
-template <class O> typename O::V Wrap16(typename O::V v) {
+template <class O> ZAV_LANES_INLINE typename O::V Wrap16(typename O::V v) {
     return O::Srai32(O::Slli32(v, 16), 16);
 }
 
 // Nonzero 32-bit lanes where both 16-bit halves are -32768: against the
 // first even row (-32768 throughout) their pair sum is 2^31, which pmaddwd
 // wraps.
-template <class O> typename O::V MinimumPairs(typename O::V v) {
+template <class O> ZAV_LANES_INLINE typename O::V MinimumPairs(typename O::V v) {
     const typename O::V minimum = O::Cmpeq16(v, O::Set16(-32768));
     return O::Cmpeq32(minimum, O::Set32(-1));
 }
 
-// T(u, M)[n0 .. n0 + 3]: the four pair sums of each row, shifted by 6 and
-// added across (32-bit adds wrap, so the order does not matter).
-template <class O> typename O::V MatrixRows(typename O::V u, const int16_t (*m)[8], int n0) {
+// T(u, M)[0..7] as two registers of four 32-bit sums, n = 0..3 and 4..7:
+// each pair (u[2p], u[2p + 1]) spread over the lanes and multiplied with the
+// matrix's pairs of that column (M[n][2p], M[n][2p + 1]), the exact pair
+// sums shifted by 6 and added over p (32-bit adds wrap, so the order does
+// not matter).
+template <class O>
+ZAV_LANES_INLINE void MatrixProduct(typename O::V u, const int16_t (*columns)[16],
+                                    typename O::V& lo, typename O::V& hi) {
     using V = typename O::V;
-    const V p0 = O::Srai32(O::Madd(u, O::Broadcast(m[n0])), 6);
-    const V p1 = O::Srai32(O::Madd(u, O::Broadcast(m[n0 + 1])), 6);
-    const V p2 = O::Srai32(O::Madd(u, O::Broadcast(m[n0 + 2])), 6);
-    const V p3 = O::Srai32(O::Madd(u, O::Broadcast(m[n0 + 3])), 6);
-    const V t01 = O::Add32(O::Unpacklo32(p0, p1), O::Unpackhi32(p0, p1));
-    const V t23 = O::Add32(O::Unpacklo32(p2, p3), O::Unpackhi32(p2, p3));
-    return O::Add32(O::Unpacklo64(t01, t23), O::Unpackhi64(t01, t23));
+    const V u0 = O::template SpreadPair<0>(u), u1 = O::template SpreadPair<1>(u);
+    const V u2 = O::template SpreadPair<2>(u), u3 = O::template SpreadPair<3>(u);
+    lo = O::Add32(O::Add32(O::Srai32(O::Madd(u0, O::Broadcast(columns[0])), 6),
+                           O::Srai32(O::Madd(u1, O::Broadcast(columns[1])), 6)),
+                  O::Add32(O::Srai32(O::Madd(u2, O::Broadcast(columns[2])), 6),
+                           O::Srai32(O::Madd(u3, O::Broadcast(columns[3])), 6)));
+    hi = O::Add32(O::Add32(O::Srai32(O::Madd(u0, O::Broadcast(columns[0] + 8)), 6),
+                           O::Srai32(O::Madd(u1, O::Broadcast(columns[1] + 8)), 6)),
+                  O::Add32(O::Srai32(O::Madd(u2, O::Broadcast(columns[2] + 8)), 6),
+                           O::Srai32(O::Madd(u3, O::Broadcast(columns[3] + 8)), 6)));
 }
 
 // Rounds a Q23 sum to Q14 and saturates: 2 x 4 lanes to 8.
-template <class O> typename O::V ToQ14(typename O::V lo, typename O::V hi) {
+template <class O> ZAV_LANES_INLINE typename O::V ToQ14(typename O::V lo, typename O::V hi) {
     const typename O::V half = O::Set32(256);
     return O::Packs32(O::Srai32(O::Add32(lo, half), 9), O::Srai32(O::Add32(hi, half), 9));
 }
@@ -67,7 +80,7 @@ template <class O> typename O::V ToQ14(typename O::V lo, typename O::V hi) {
 // has a stage-one or stage-two value outside 16 bits (the lanes would
 // saturate or wrap); that lane's y is then not valid, and the caller takes
 // the exact matrixing for its block.
-template <class O> unsigned Matrix(const typename O::V* x, typename O::V* y) {
+template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, typename O::V* y) {
     using V = typename O::V;
     const V x0 = x[0], x1 = x[1];
     const V x2 = O::Reverse(x[2]), x3 = O::Reverse(x[3]);
@@ -112,10 +125,11 @@ template <class O> unsigned Matrix(const typename O::V* x, typename O::V* y) {
     outside = O::Or(outside, O::Or(MinimumPairs<O>(e), MinimumPairs<O>(g)));
 
     // Stage three.
-    const V se0 = MatrixRows<O>(e, FixedStage.even, 0), se1 = MatrixRows<O>(e, FixedStage.even, 4);
-    const V sf0 = MatrixRows<O>(f, FixedStage.odd, 0), sf1 = MatrixRows<O>(f, FixedStage.odd, 4);
-    const V sg0 = MatrixRows<O>(g, FixedStage.even, 0), sg1 = MatrixRows<O>(g, FixedStage.even, 4);
-    const V sh0 = MatrixRows<O>(h, FixedStage.odd, 0), sh1 = MatrixRows<O>(h, FixedStage.odd, 4);
+    V se0, se1, sf0, sf1, sg0, sg1, sh0, sh1;
+    MatrixProduct<O>(e, FixedStage.evenColumns, se0, se1);
+    MatrixProduct<O>(f, FixedStage.oddColumns, sf0, sf1);
+    MatrixProduct<O>(g, FixedStage.evenColumns, sg0, sg1);
+    MatrixProduct<O>(h, FixedStage.oddColumns, sh0, sh1);
 
     // Stage four. sg moved down by one lane, sg[8] = 0, for Y[4n + 3].
     const V sgNext0 = O::Or(O::DownOne32(sg0), O::UpThree32(sg1));
@@ -138,7 +152,7 @@ template <class O> unsigned Matrix(const typename O::V* x, typename O::V* y) {
 // The block's 64 ring values in each 128-bit lane from its Y (y[q] = Y[8q ..
 // 8q + 7]): v[q] = V[8q .. 8q + 7], with V[k] = -Y[16 + k] (wrapping), V[16] =
 // 0, V[17..31] = Y[31..17], V[32..47] = Y[16..1], V[48..63] = Y[0..15].
-template <class O> void RingValues(const typename O::V* y, typename O::V* v) {
+template <class O> ZAV_LANES_INLINE void RingValues(const typename O::V* y, typename O::V* v) {
     using V = typename O::V;
     const V zero = O::Zero();
     const V r0 = O::Reverse(y[0]), r1 = O::Reverse(y[1]);
@@ -156,15 +170,15 @@ template <class O> void RingValues(const typename O::V* y, typename O::V* v) {
 // One window row's pair sums added to the accumulators of the register's
 // output positions: va from the row's block, vb from 96 values on.
 template <class O>
-void AddWindowRow(typename O::V va, typename O::V vb, const int16_t* w, int shift,
-                  typename O::V& accLo, typename O::V& accHi) {
+ZAV_LANES_INLINE void AddWindowRow(typename O::V va, typename O::V vb, const int16_t* w, int shift,
+                                   typename O::V& accLo, typename O::V& accHi) {
     accLo = O::Add32(accLo, O::Srai32(O::Madd(O::Unpacklo16(va, vb), O::Load(w)), shift));
     accHi = O::Add32(accHi, O::Srai32(O::Madd(O::Unpackhi16(va, vb), O::Load(w + 32)), shift));
 }
 
 // The windowing of one block from the ring at offset o (a multiple of 64, so
 // that none of the register-wide ring reads wraps): 32 PCM samples at out.
-template <class O> void Window(const int16_t* ring, int o, int16_t* out) {
+template <class O> ZAV_LANES_INLINE void Window(const int16_t* ring, int o, int16_t* out) {
     using V = typename O::V;
     constexpr int kValues = O::kValues;
     const V half = O::Set32(32);
@@ -181,6 +195,8 @@ template <class O> void Window(const int16_t* ring, int o, int16_t* out) {
                                       O::Srai32(O::Add32(accHi, half), 6)));
     }
 }
+
+#undef ZAV_LANES_INLINE
 
 } // namespace fixed_lanes
 } // namespace

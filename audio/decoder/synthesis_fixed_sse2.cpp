@@ -47,6 +47,8 @@ struct Sse2 {
     static V Unpacklo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
     static V Unpackhi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
 
+    // The 32-bit lane p of each 128-bit lane in all four.
+    template <int p> static V SpreadPair(V v) { return _mm_shuffle_epi32(v, 0x55 * p); }
     // Lanes 7, 6, ..., 0.
     static V Reverse(V v) {
         v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));

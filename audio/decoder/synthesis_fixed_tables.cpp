@@ -69,6 +69,14 @@ void BuildFixedStageConstants(FixedStageConstants* constants) {
                 int16_t(-std::lround(32768.0 * std::cos((2 * n + 1) * (2 * i + 1) * kPi / 32.0)));
         }
     }
+    for (int p = 0; p < 4; p++) {
+        for (int n = 0; n < 8; n++) {
+            for (int j = 0; j < 2; j++) {
+                constants->evenColumns[p][2 * n + j] = constants->even[n][2 * p + j];
+                constants->oddColumns[p][2 * n + j] = constants->odd[n][2 * p + j];
+            }
+        }
+    }
 }
 
 // This build's part of InitDecoderTables: SynthesisWindow stays unscaled.
