@@ -150,15 +150,15 @@ template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, type
 }
 
 // The block's 64 ring values in each 128-bit lane from its Y (y[q] = Y[8q ..
-// 8q + 7]): v[q] = V[8q .. 8q + 7], with V[k] = -Y[16 + k] (wrapping), V[16] =
+// 8q + 7]): v[q] = V[8q .. 8q + 7], with V[k] = -Y[16 + k] (saturating), V[16] =
 // 0, V[17..31] = Y[31..17], V[32..47] = Y[16..1], V[48..63] = Y[0..15].
 template <class O> ZAV_LANES_INLINE void RingValues(const typename O::V* y, typename O::V* v) {
     using V = typename O::V;
     const V zero = O::Zero();
     const V r0 = O::Reverse(y[0]), r1 = O::Reverse(y[1]);
     const V r2 = O::Reverse(y[2]), r3 = O::Reverse(y[3]);
-    v[0] = O::Sub16(zero, y[2]);
-    v[1] = O::Sub16(zero, y[3]);
+    v[0] = O::Subs16(zero, y[2]);
+    v[1] = O::Subs16(zero, y[3]);
     v[2] = O::UpOne16(r3);                            // 0, Y[31..25]
     v[3] = O::Or(O::DownSeven16(r3), O::UpOne16(r2)); // Y[24..17]
     v[4] = O::Or(O::DownSeven16(r2), O::UpOne16(r1)); // Y[16..9]

@@ -21,19 +21,15 @@
 // 32-bit wrap does nothing either.
 //
 // Stage four saturates Y to 16 bits, and everything after it (the ring store
-// with its wrapping negation, the windowing with its 32-bit wraps, the final
-// saturation) spells out what the packed path gets from its instructions.
+// with its saturating negation, the windowing with its 32-bit wraps, the
+// final saturation) spells out what the packed path gets from its
+// instructions.
 #include "audio/decoder/synthesis_fixed.h"
 
 namespace {
 
 int32_t Saturate16(int64_t v) {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : int32_t(v);
-}
-
-// The low 16 bits as a signed value.
-int16_t Wrap16(int32_t v) {
-    return int16_t(uint16_t(uint32_t(v)));
 }
 
 // The low 32 bits as a signed value.
@@ -59,9 +55,12 @@ int16_t ToQ14(int64_t v) {
 }
 
 // The block's 64 ring values V[0..63] from Y, by the symmetries of the
-// synthesis matrix.
+// synthesis matrix. The negation saturates: a Y[16 + k] of -32768, where
+// the sum left 16 bits downwards, gives +32767; kept to 16 bits it would be
+// -32768 again, and loud blocks would come out of the windowing with their
+// sign flipped.
 void StoreRingValues(const int16_t* y, int16_t* v) {
-    for (int k = 0; k < 16; k++) v[k] = Wrap16(-int32_t(y[16 + k]));
+    for (int k = 0; k < 16; k++) v[k] = int16_t(Saturate16(-int32_t(y[16 + k])));
     v[16] = 0;
     for (int m = 1; m < 16; m++) v[32 - m] = y[16 + m];
     v[32] = y[16];

@@ -97,9 +97,10 @@ class SixteenBitLanes {
     bool fits_ = true;
 };
 
-// The block's ring values from Y, as the ring store writes them.
+// The block's ring values from Y, as the ring store writes them: the
+// negation saturates (a saturating subtraction from zero in the lanes).
 void RingValues(const int16_t* y, int16_t* v) {
-    for (int k = 0; k < 16; k++) v[k] = int16_t(uint16_t(-int32_t(y[16 + k])));
+    for (int k = 0; k < 16; k++) v[k] = Clamp16(-double(y[16 + k]));
     v[16] = 0;
     for (int m = 1; m < 16; m++) v[32 - m] = y[16 + m];
     v[32] = y[16];
