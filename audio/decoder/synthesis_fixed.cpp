@@ -39,7 +39,8 @@ void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, in
     int16_t block[32];
     for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
     int32_t& offset = stream->synthesis.ringOffset[channel];
-    FixedSynthesis.synthesize(block, 1, stream->synthesis.ring[channel], offset, out);
+    const FixedSynthesisChannel part = {block, stream->synthesis.ring[channel], offset, out};
+    FixedSynthesis.synthesize(&part, 1, 1);
     offset = (offset - 64) & 1023;
 }
 

@@ -66,12 +66,12 @@ struct Avx2 {
     }
 };
 
-// Blocks x and x + 32 (or zeros for a missing second block) with value 8q ..
-// 8q + 7 of each block in its lane.
-void LoadBlocks(const int16_t* x, int blocks, __m256i* in) {
-    const __m256i a0 = Avx2::Load(x), a1 = Avx2::Load(x + 16);
-    const __m256i b0 = blocks > 1 ? Avx2::Load(x + 32) : Avx2::Zero();
-    const __m256i b1 = blocks > 1 ? Avx2::Load(x + 48) : Avx2::Zero();
+// Blocks x[0] and x[1] (zeros for a missing second one) with values 8q ..
+// 8q + 7 of each block in its lane of in[q].
+void LoadBlocks(const int16_t* const* x, int blocks, __m256i* in) {
+    const __m256i a0 = Avx2::Load(x[0]), a1 = Avx2::Load(x[0] + 16);
+    const __m256i b0 = blocks > 1 ? Avx2::Load(x[1]) : Avx2::Zero();
+    const __m256i b1 = blocks > 1 ? Avx2::Load(x[1] + 16) : Avx2::Zero();
     in[0] = _mm256_permute2x128_si256(a0, b0, 0x20);
     in[1] = _mm256_permute2x128_si256(a0, b0, 0x31);
     in[2] = _mm256_permute2x128_si256(a1, b1, 0x20);
@@ -97,19 +97,31 @@ void StoreRingValues(const __m256i* v, int lane, int16_t* ring) {
 
 } // namespace
 
-void FixedSynthesizeAvx2(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out) {
-    for (int32_t b = 0; b < n; b += 2) {
-        const int blocks = n - b < 2 ? 1 : 2;
+void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    // The blocks of all channels, channel after channel, two at a time: the
+    // matrixing does not touch the rings, and each channel's blocks still go
+    // through the ring store and the windowing in order.
+    const int32_t total = count * n;
+    for (int32_t j = 0; j < total; j += 2) {
+        const int blocks = total - j < 2 ? 1 : 2;
+        const FixedSynthesisChannel* ch[2];
+        const int16_t* x[2];
+        int32_t b[2];
+        for (int lane = 0; lane < blocks; lane++) {
+            ch[lane] = channels + (j + lane) / n;
+            b[lane] = (j + lane) % n;
+            x[lane] = ch[lane]->x + 32 * b[lane];
+        }
         __m256i in[4], y[4], v[8];
-        LoadBlocks(x + 32 * b, blocks, in);
+        LoadBlocks(x, blocks, in);
         const unsigned outside = fixed_lanes::Matrix<Avx2>(in, y);
         for (int lane = 0; lane < blocks; lane++)
-            if (outside >> lane & 1) ReplaceLane(x + 32 * (b + lane), lane, y);
+            if (outside >> lane & 1) ReplaceLane(x[lane], lane, y);
         fixed_lanes::RingValues<Avx2>(y, v);
         for (int lane = 0; lane < blocks; lane++) {
-            const int o = (offset - 64 * (b + lane)) & 1023;
-            StoreRingValues(v, lane, ring + o);
-            fixed_lanes::Window<Avx2>(ring, o, out + 32 * (b + lane));
+            const int o = (ch[lane]->offset - 64 * b[lane]) & 1023;
+            StoreRingValues(v, lane, ch[lane]->ring + o);
+            fixed_lanes::Window<Avx2>(ch[lane]->ring, o, ch[lane]->out + 32 * b[lane]);
         }
     }
 }

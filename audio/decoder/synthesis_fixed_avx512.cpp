@@ -53,7 +53,9 @@ struct Avx512 {
     static V Unpackhi64(V a, V b) { return _mm512_unpackhi_epi64(a, b); }
 
     // The 32-bit lane p of each 128-bit lane in all four.
-    template <int p> static V SpreadPair(V v) { return _mm512_shuffle_epi32(v, _MM_PERM_ENUM(0x55 * p)); }
+    template <int p> static V SpreadPair(V v) {
+        return _mm512_shuffle_epi32(v, _MM_PERM_ENUM(0x55 * p));
+    }
     // Lanes 7, 6, ..., 0 of each 128-bit lane.
     static V Reverse(V v) {
         const __m128i order = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
@@ -84,11 +86,11 @@ void Transpose(const __m512i* in, __m512i* out) {
     out[3] = _mm512_shuffle_i64x2(t1, t3, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
-// Up to four blocks from x, x + 32, ... (zeros for the missing ones), with
-// values 8q .. 8q + 7 of each block in its lane of in[q].
-void LoadBlocks(const int16_t* x, int blocks, __m512i* in) {
+// Up to four blocks from x[0..blocks - 1] (zeros for the missing ones),
+// with values 8q .. 8q + 7 of each block in its lane of in[q].
+void LoadBlocks(const int16_t* const* x, int blocks, __m512i* in) {
     __m512i whole[4];
-    for (int b = 0; b < 4; b++) whole[b] = b < blocks ? Avx512::Load(x + 32 * b) : Avx512::Zero();
+    for (int b = 0; b < 4; b++) whole[b] = b < blocks ? Avx512::Load(x[b]) : Avx512::Zero();
     Transpose(whole, in);
 }
 
@@ -107,24 +109,36 @@ alignas(64) const int16_t kInterleaveLow[32] = {0,  32, 1,  33, 2,  34, 3,  35, 
 
 } // namespace
 
-void FixedSynthesizeAvx512(const int16_t* x, int32_t n, int16_t* ring, int32_t offset,
-                           int16_t* out) {
-    for (int32_t b = 0; b < n; b += 4) {
-        const int blocks = n - b < 4 ? n - b : 4;
+void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    // The blocks of all channels, channel after channel, four at a time: the
+    // matrixing does not touch the rings, and each channel's blocks still go
+    // through the ring store and the windowing in order.
+    const int32_t total = count * n;
+    for (int32_t j = 0; j < total; j += 4) {
+        const int blocks = total - j < 4 ? total - j : 4;
+        const FixedSynthesisChannel* ch[4];
+        const int16_t* x[4];
+        int32_t b[4];
+        for (int lane = 0; lane < blocks; lane++) {
+            ch[lane] = channels + (j + lane) / n;
+            b[lane] = (j + lane) % n;
+            x[lane] = ch[lane]->x + 32 * b[lane];
+        }
         __m512i in[4], y[4], v[8], lo[4], hi[4];
-        LoadBlocks(x + 32 * b, blocks, in);
+        LoadBlocks(x, blocks, in);
         const unsigned outside = fixed_lanes::Matrix<Avx512>(in, y);
         for (int lane = 0; lane < blocks; lane++)
-            if (outside >> lane & 1) ReplaceLane(x + 32 * (b + lane), lane, y);
+            if (outside >> lane & 1) ReplaceLane(x[lane], lane, y);
         fixed_lanes::RingValues<Avx512>(y, v);
         // Each block's 64 ring values as two whole registers.
         Transpose(v, lo);
         Transpose(v + 4, hi);
         for (int lane = 0; lane < blocks; lane++) {
-            const int o = (offset - 64 * (b + lane)) & 1023;
+            const int o = (ch[lane]->offset - 64 * b[lane]) & 1023;
+            int16_t* ring = ch[lane]->ring;
             Avx512::Store(ring + o, lo[lane]);
             Avx512::Store(ring + o + 32, hi[lane]);
-            fixed_lanes::Window<Avx512>(ring, o, out + 32 * (b + lane));
+            fixed_lanes::Window<Avx512>(ring, o, ch[lane]->out + 32 * b[lane]);
         }
     }
 }

@@ -34,8 +34,21 @@ struct FixedStageConstants {
 };
 extern FixedStageConstants FixedStage;
 
-// The most blocks one synthesis call takes: a Layer III granule's 18.
+// The most blocks of a channel one synthesis call takes: a Layer III
+// granule's 18.
 enum { kMaxFixedBlocks = 18 };
+
+// One channel's part of a synthesis call: n blocks, in order, block b's 32
+// Q14 samples at x + 32 b, its ring offset o = (offset - 64 b) & 1023 (the
+// offset before the block; offset is a multiple of 64). Each block's 64 ring
+// values go to ring + o, and its 32 PCM samples, windowed from o, to out +
+// 32 b.
+struct FixedSynthesisChannel {
+    const int16_t* x;
+    int16_t* ring;
+    int32_t offset;
+    int16_t* out;
+};
 
 struct FixedSynthesisKernels {
     // Rounds float samples, already scaled to Q14, to 16-bit Q14 (see
@@ -43,12 +56,10 @@ struct FixedSynthesisKernels {
     // row the leading count (0..32) samples, the rest of its 32 outputs is
     // zero (those inputs are not looked at). Row r goes to out + 32 r.
     void (*toQ14)(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-    // n blocks (1..kMaxFixedBlocks) of one channel, in order: block b's 32
-    // Q14 samples at x + 32 b, its ring offset o = (offset - 64 b) & 1023 (the
-    // offset before the block; offset is a multiple of 64). Each block's 64
-    // ring values go to ring + o, and its 32 PCM samples, windowed from o, to
-    // out + 32 b. The caller moves the channel's offset back by 64 n.
-    void (*synthesize)(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out);
+    // n blocks (1..kMaxFixedBlocks) of each of count channels (1 or 2, with
+    // rings of their own). The caller moves each channel's offset back by
+    // 64 n.
+    void (*synthesize)(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
     // Writes left[0], right[0], left[1], right[1], ... for n samples per
     // channel (n a multiple of 32) to out.
     void (*interleave)(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
@@ -65,16 +76,15 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]);
 
 // The C kernels.
 void FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeC(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out);
+void FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveC(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
 // The SIMD kernels, where the build has them.
 void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeSse2(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out);
+void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveSse2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
 void FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeAvx2(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out);
+void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveAvx2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
 void FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeAvx512(const int16_t* x, int32_t n, int16_t* ring, int32_t offset,
-                           int16_t* out);
+void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveAvx512(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);

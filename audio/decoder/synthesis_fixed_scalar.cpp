@@ -114,23 +114,32 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
     }
 }
 
-void FixedSynthesizeC(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out) {
-    for (int32_t b = 0; b < n; b++, x += 32, out += 32) {
-        const int o = (offset - 64 * b) & 1023;
-        int16_t y[32];
-        FixedMatrixExact(x, y);
-        StoreRingValues(y, ring + o);
+namespace {
 
-        for (int i = 0; i < 32; i++) {
-            int32_t acc = 0;
-            for (int r = 0; r < 8; r++) {
-                const int16_t* w = FixedWindow + WindowPair(r, i);
-                int64_t pair = int64_t(w[0]) * ring[(o + 128 * r + i) & 1023] +
-                               int64_t(w[1]) * ring[(o + 128 * r + 96 + i) & 1023];
-                acc = Add32(acc, Wrap32(pair) >> FixedWindowShift(r));
-            }
-            out[i] = int16_t(Saturate16(Add32(acc, 32) >> 6));
+// One block of a channel: the ring values at ring + o, the PCM windowed from o.
+void SynthesizeBlock(const int16_t* x, int16_t* ring, int o, int16_t* out) {
+    int16_t y[32];
+    FixedMatrixExact(x, y);
+    StoreRingValues(y, ring + o);
+    for (int i = 0; i < 32; i++) {
+        int32_t acc = 0;
+        for (int r = 0; r < 8; r++) {
+            const int16_t* w = FixedWindow + WindowPair(r, i);
+            int64_t pair = int64_t(w[0]) * ring[(o + 128 * r + i) & 1023] +
+                           int64_t(w[1]) * ring[(o + 128 * r + 96 + i) & 1023];
+            acc = Add32(acc, Wrap32(pair) >> FixedWindowShift(r));
         }
+        out[i] = int16_t(Saturate16(Add32(acc, 32) >> 6));
+    }
+}
+
+} // namespace
+
+void FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    for (int32_t c = 0; c < count; c++) {
+        const FixedSynthesisChannel& ch = channels[c];
+        for (int32_t b = 0; b < n; b++)
+            SynthesizeBlock(ch.x + 32 * b, ch.ring, (ch.offset - 64 * b) & 1023, ch.out + 32 * b);
     }
 }
 

@@ -66,19 +66,23 @@ struct Sse2 {
 
 } // namespace
 
-void FixedSynthesizeSse2(const int16_t* x, int32_t n, int16_t* ring, int32_t offset, int16_t* out) {
-    for (int32_t b = 0; b < n; b++, x += 32, out += 32) {
-        const int o = (offset - 64 * b) & 1023;
-        __m128i in[4], y[4], v[8];
-        for (int q = 0; q < 4; q++) in[q] = Sse2::Load(x + 8 * q);
-        if (fixed_lanes::Matrix<Sse2>(in, y)) {
-            alignas(16) int16_t exact[32];
-            FixedMatrixExact(x, exact);
-            for (int q = 0; q < 4; q++) y[q] = Sse2::Load(exact + 8 * q);
+void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    for (int32_t c = 0; c < count; c++) {
+        const FixedSynthesisChannel& ch = channels[c];
+        for (int32_t b = 0; b < n; b++) {
+            const int16_t* x = ch.x + 32 * b;
+            const int o = (ch.offset - 64 * b) & 1023;
+            __m128i in[4], y[4], v[8];
+            for (int q = 0; q < 4; q++) in[q] = Sse2::Load(x + 8 * q);
+            if (fixed_lanes::Matrix<Sse2>(in, y)) {
+                alignas(16) int16_t exact[32];
+                FixedMatrixExact(x, exact);
+                for (int q = 0; q < 4; q++) y[q] = Sse2::Load(exact + 8 * q);
+            }
+            fixed_lanes::RingValues<Sse2>(y, v);
+            for (int q = 0; q < 8; q++) Sse2::Store(ch.ring + o + 8 * q, v[q]);
+            fixed_lanes::Window<Sse2>(ch.ring, o, ch.out + 32 * b);
         }
-        fixed_lanes::RingValues<Sse2>(y, v);
-        for (int q = 0; q < 8; q++) Sse2::Store(ring + o + 8 * q, v[q]);
-        fixed_lanes::Window<Sse2>(ring, o, out);
     }
 }
 

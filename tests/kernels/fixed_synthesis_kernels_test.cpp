@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "audio/decoder/decoder_tables.h"
@@ -140,6 +141,39 @@ struct alignas(64) Ring {
     int16_t values[1024];
 };
 
+// The input and state of one channel in a synthesis call, for the C kernel
+// and a SIMD one alike.
+struct ChannelCase {
+    std::vector<int16_t> x;
+    Ring ring;
+    int32_t offset;
+    std::vector<int16_t> out;
+};
+
+// n blocks of the kind (or of a kind per block past the last kind), a random
+// ring and offset.
+ChannelCase MakeChannelCase(KernelInputs& in, int kind, int n, bool extremeRing) {
+    ChannelCase c;
+    c.x.resize(32 * size_t(n));
+    for (int b = 0; b < n; b++) {
+        const int k = kind < kBlockKindCount ? kind : in.Integer(0, kBlockKindCount - 1);
+        kBlockKinds[k].fill(in, c.x.data() + 32 * b);
+    }
+    FillRing(in, extremeRing, c.ring.values);
+    c.offset = 64 * in.Integer(0, 15);
+    c.out.assign(32 * size_t(n) + 32, 0x5A5A); // a guard beyond the blocks
+    return c;
+}
+
+// One call for the channels (one or two).
+void Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n) {
+    FixedSynthesisChannel parts[2] = {};
+    for (size_t ch = 0; ch < channels.size(); ch++)
+        parts[ch] = {channels[ch].x.data(), channels[ch].ring.values, channels[ch].offset,
+                     channels[ch].out.data()};
+    k.synthesize(parts, int32_t(channels.size()), n);
+}
+
 TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
     ReportUntestedLevels();
     InitDecoderTables();
@@ -149,47 +183,46 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
         const FixedSynthesisKernels simd = KernelsFor(level);
         // One kind per call, then every block of a call of its own kind, so
         // that blocks in the exact matrixing sit in a register beside blocks
-        // in the lanes.
+        // in the lanes; one or two channels, whose blocks share registers.
         for (int kind = 0; kind <= kBlockKindCount; kind++) {
             SCOPED_TRACE(kind < kBlockKindCount ? kBlockKinds[kind].name : "mixed kinds");
             for (int round = 0; round < 150; round++) {
                 const int n = 1 + round % kMaxFixedBlocks;
-                std::vector<int16_t> x(32 * size_t(n));
-                for (int b = 0; b < n; b++) {
-                    const int k =
-                        kind < kBlockKindCount ? kind : inputs.Integer(0, kBlockKindCount - 1);
-                    kBlockKinds[k].fill(inputs, x.data() + 32 * b);
+                std::vector<ChannelCase> want;
+                for (int ch = 0; ch < 1 + round % 2; ch++)
+                    want.push_back(MakeChannelCase(inputs, kind, n, round % 3 == 0));
+                std::vector<ChannelCase> got = want;
+                Synthesize(c, want, n);
+                Synthesize(simd, got, n);
+                for (size_t ch = 0; ch < want.size(); ch++) {
+                    const long ringAt =
+                        FirstDifference(want[ch].ring.values, got[ch].ring.values, 1024);
+                    ASSERT_EQ(ringAt, -1)
+                        << CpuLevelName(level) << " round " << round << " channel " << ch << " ("
+                        << n << " blocks, offset " << want[ch].offset << "): ring value " << ringAt;
+                    const std::vector<int16_t>& a = want[ch].out;
+                    const std::vector<int16_t>& b = got[ch].out;
+                    const long at = FirstDifference(a.data(), b.data(), a.size());
+                    ASSERT_EQ(at, -1)
+                        << CpuLevelName(level) << " round " << round << " channel " << ch << " ("
+                        << n << " blocks, offset " << want[ch].offset << "): PCM " << at << ", "
+                        << a[size_t(at < 0 ? 0 : at)] << " vs " << b[size_t(at < 0 ? 0 : at)];
                 }
-                Ring ringC, ringSimd;
-                FillRing(inputs, round % 3 == 0, ringC.values);
-                std::copy(ringC.values, ringC.values + 1024, ringSimd.values);
-                const int32_t offset = 64 * inputs.Integer(0, 15);
-                std::vector<int16_t> outC(32 * size_t(n) + 32, 0x5A5A);
-                std::vector<int16_t> outSimd(outC);
-                c.synthesize(x.data(), n, ringC.values, offset, outC.data());
-                simd.synthesize(x.data(), n, ringSimd.values, offset, outSimd.data());
-                const long ringAt = FirstDifference(ringC.values, ringSimd.values, 1024);
-                ASSERT_EQ(ringAt, -1) << CpuLevelName(level) << " round " << round << " (" << n
-                                      << " blocks, offset " << offset << "): ring value " << ringAt;
-                const long at = FirstDifference(outC.data(), outSimd.data(), outC.size());
-                ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " (" << n
-                                  << " blocks, offset " << offset << "): PCM " << at << ", "
-                                  << outC[size_t(at < 0 ? 0 : at)] << " vs "
-                                  << outSimd[size_t(at < 0 ? 0 : at)];
             }
         }
-        std::vector<int16_t> x(32 * 18);
-        for (int b = 0; b < 18; b++) kBlockKinds[7].fill(inputs, x.data() + 32 * b);
-        Ring ring{};
-        int16_t out[576];
-        TimeKernel("fixed synthesize, 18 blocks", kCpuC, 2000,
-                   [&] { c.synthesize(x.data(), 18, ring.values, 448, out); });
-        TimeKernel("fixed synthesize, 18 blocks", level, 20000,
-                   [&] { simd.synthesize(x.data(), 18, ring.values, 448, out); });
-        TimeKernel("fixed synthesize, 3 blocks", kCpuC, 10000,
-                   [&] { c.synthesize(x.data(), 3, ring.values, 448, out); });
-        TimeKernel("fixed synthesize, 3 blocks", level, 100000,
-                   [&] { simd.synthesize(x.data(), 3, ring.values, 448, out); });
+        for (int channels : {1, 2}) {
+            for (int n : {18, 3, 1}) {
+                std::vector<ChannelCase> cases;
+                for (int ch = 0; ch < channels; ch++)
+                    cases.push_back(MakeChannelCase(inputs, 7, n, false)); // ordinary material
+                const std::string name = "fixed synthesize, " + std::to_string(channels) + " x " +
+                                         std::to_string(n) + " blocks";
+                TimeKernel(name, kCpuC, 200000 / (n * channels * 10),
+                           [&] { Synthesize(c, cases, n); });
+                TimeKernel(name, level, 200000 / (n * channels),
+                           [&] { Synthesize(simd, cases, n); });
+            }
+        }
     }
 }
 

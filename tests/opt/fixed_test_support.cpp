@@ -27,7 +27,8 @@ void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x
     int16_t block[32];
     for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
     int32_t& offset = stream->synthesis.ringOffset[channel];
-    kernels.synthesize(block, 1, stream->synthesis.ring[channel], offset, out);
+    const FixedSynthesisChannel part = {block, stream->synthesis.ring[channel], offset, out};
+    kernels.synthesize(&part, 1, 1);
     offset = (offset - 64) & 1023;
 }
 
