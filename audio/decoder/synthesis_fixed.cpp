@@ -34,13 +34,18 @@ void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
 
 void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, int count,
                           int16_t* out) {
+    FixedSynthesizeBlockWith(FixedSynthesis, stream, channel, x, count, out);
+}
+
+void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, AudioStream* stream,
+                              int channel, const int16_t* x, int count, int16_t* out) {
     if (count < 0) count = 0;
     if (count > 32) count = 32;
     int16_t block[32];
     for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
     int32_t& offset = stream->synthesis.ringOffset[channel];
     const FixedSynthesisChannel part = {block, stream->synthesis.ring[channel], offset, out};
-    FixedSynthesis.synthesize(&part, 1, 1);
+    kernels.synthesize(&part, 1, 1);
     offset = (offset - 64) & 1023;
 }
 

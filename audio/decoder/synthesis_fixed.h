@@ -28,7 +28,7 @@ inline int FixedWindowShift(int r) {
 
 // Builds the pair-ordered window from the unscaled coefficients D[0..511].
 void BuildFixedWindow(const float* coefficients, int16_t* window);
-// The wide registers' order of the same pairs (see FixedWindowLanes).
+// The packed kernels' order of the same pairs (see FixedWindowLanes).
 void BuildFixedWindowLanes(const int16_t* window, int16_t* lanes);
 void BuildFixedStageConstants(FixedStageConstants* constants);
 
@@ -42,6 +42,9 @@ void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level);
 // by 64 and writes the block's 64 ring values at the old offset.
 void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, int count,
                           int16_t* out);
+// The same through the kernels of a given table (the tests run every level).
+void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, AudioStream* stream,
+                              int channel, const int16_t* x, int count, int16_t* out);
 
 // Writes left[0], right[0], left[1], right[1], ... for n samples per channel
 // (n a multiple of 8) to out.

@@ -11,7 +11,7 @@
 // of output position i = 8k + m is at 2 x (64k + 8r + m). Wa[r][i] comes from
 // D[64r + i], Wb[r][i] from D[64r + 32 + i].
 alignas(64) extern int16_t FixedWindow[512];
-// The same pairs in the order of the wide registers' unpacking, which pairs
+// The same pairs in the order of the packed kernels' unpacking, which pairs
 // the ring values of positions 8k + 0..3 in one half of an unpack and 8k +
 // 4..7 in the other: for row r, half h = 0..1, k = 0..3, m = 0..3 the pair of
 // output position 8k + 4h + m is at 2 x (32r + 16h + 4k + m).

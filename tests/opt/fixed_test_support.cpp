@@ -22,14 +22,7 @@ void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x
               int16_t* out) {
     FixedSynthesisKernels kernels;
     InitFixedSynthesisKernels(&kernels, level);
-    if (count < 0) count = 0;
-    if (count > 32) count = 32;
-    int16_t block[32];
-    for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
-    int32_t& offset = stream->synthesis.ringOffset[channel];
-    const FixedSynthesisChannel part = {block, stream->synthesis.ring[channel], offset, out};
-    kernels.synthesize(&part, 1, 1);
-    offset = (offset - 64) & 1023;
+    FixedSynthesizeBlockWith(kernels, stream, channel, x, count, out);
 }
 
 std::unique_ptr<AudioStream> NewStream(int channels) {

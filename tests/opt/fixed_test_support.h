@@ -21,8 +21,8 @@ std::string LevelTestName(const ::testing::TestParamInfo<CpuLevel>& info);
 // Whether this processor runs the level's kernels.
 bool LevelAvailable(CpuLevel level);
 
-// One block of one channel through the kernels of the level, as
-// FixedSynthesizeBlock runs it through the process's kernels.
+// One block of one channel through the kernels of the level (see
+// FixedSynthesizeBlock).
 void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
               int16_t* out);
 
