@@ -53,7 +53,6 @@ set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis_fixed.cpp
     audio/decoder/synthesis_fixed_handover.cpp
     audio/decoder/synthesis_fixed_scalar.cpp
-    audio/decoder/synthesis_fixed_sse2.cpp
     audio/decoder/synthesis_fixed_tables.cpp)
 
 # Kernels written for one x86 processor level, each file compiled for its
@@ -86,6 +85,9 @@ endfunction()
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_float_sse2.cpp)
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_float_avx2.cpp)
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_float_avx512.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_fixed_sse2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_fixed_avx2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_fixed_avx512.cpp)
 
 list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
