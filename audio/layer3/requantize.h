@@ -35,11 +35,14 @@ float LongBandGain(const Layer3SideInfo& si, int gc, int band, int sf);
 // Gain of a short band in window w with scale factor sf (by absolute value).
 float ShortBandGain(const Layer3SideInfo& si, int gc, int window, int sf);
 
+// A quantised value bounded to the power table.
+inline int BoundedPowerIndex(int q) {
+    return q > kPowerTableLimit ? kPowerTableLimit : q < -kPowerTableLimit ? -kPowerTableLimit : q;
+}
+
 // |i|^(4/3) with sign, the index bounded to the table.
 inline float PowerOf(int q) {
-    if (q > kPowerTableLimit) q = kPowerTableLimit;
-    if (q < -kPowerTableLimit) q = -kPowerTableLimit;
-    return PowerFourThirds[q];
+    return PowerFourThirds[BoundedPowerIndex(q)];
 }
 
 // Index in the spectral array of line s (0..191) of short window w: subband by

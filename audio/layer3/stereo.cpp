@@ -6,6 +6,7 @@
 
 #include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
+#include "audio/layer3/layer3_kernels.h"
 #include "audio/layer3/requantize.h"
 
 namespace {
@@ -100,22 +101,17 @@ int TopBandPosition(const JointFrame& f, int below, bool belowIsIntensity, int s
     return f.lsf ? stored : 7;
 }
 
-// Long-band mid/side (gains pre-scaled) or plain stereo.
-void StereoLongLines(const JointFrame& f, float g0, float g1, int begin, int end) {
+// Long bands 0..bands-1: mid/side (gains pre-scaled) or plain stereo.
+void StereoLongBands(const JointFrame& f, const int16_t* bounds, float* g0, float* g1, int bands) {
     if (f.ms) {
-        g0 = g0 * kMidSideFactor;
-        g1 = g1 * kMidSideFactor;
-        for (int i = begin; i < end; i++) {
-            float m = g0 * PowerOf(f.q[0][i]);
-            float s = g1 * PowerOf(f.q[1][i]);
-            f.out[0][i] = m + s;
-            f.out[1][i] = m - s;
+        for (int b = 0; b < bands; b++) {
+            g0[b] = g0[b] * kMidSideFactor;
+            g1[b] = g1[b] * kMidSideFactor;
         }
+        Layer3.midSide(f.q[0], f.q[1], PowerFourThirds, bounds, g0, g1, bands, f.out[0], f.out[1]);
     } else {
-        for (int i = begin; i < end; i++) {
-            f.out[0][i] = g0 * PowerOf(f.q[0][i]);
-            f.out[1][i] = g1 * PowerOf(f.q[1][i]);
-        }
+        Layer3.requantize(f.q[0], PowerFourThirds, bounds, g0, bands, f.out[0]);
+        Layer3.requantize(f.q[1], PowerFourThirds, bounds, g1, bands, f.out[1]);
     }
 }
 
@@ -171,10 +167,13 @@ void RequantizeJointStereo(AudioStream* stream, int granule) {
         const int16_t* bands = LongBands(h);
         const int32_t end = (shortBlock && n >= 36) ? 36 : n;
         const int32_t bound = (f.is && nz[1] < end) ? nz[1] : end;
+        float g0[22], g1[22];
         int b = 0;
-        for (; b < 22 && bands[b] < bound; b++)
-            StereoLongLines(f, LongBandGain(si, gc0, b, sf0[b]), LongBandGain(si, gc1, b, sf1[b]),
-                            bands[b], bands[b + 1]);
+        for (; b < 22 && bands[b] < bound; b++) {
+            g0[b] = LongBandGain(si, gc0, b, sf0[b]);
+            g1[b] = LongBandGain(si, gc1, b, sf1[b]);
+        }
+        StereoLongBands(f, bands, g0, g1, b);
         if (f.is) {
             const int firstIntensity = b;
             int lines[576];

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// AVX-512 kernels of Layer III: requantisation of sixteen lines at a time
+// (the powers gathered by index, the end of a run masked), the filterbank
+// transforms of eight subbands side by side (one subband per lane of eight
+// doubles; four and two for a remainder), and the eight antialias butterflies
+// of a boundary in one register.
+// GCC 12 takes the undefined upper halves inside some AVX-512 intrinsics for
+// uninitialised variables.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "audio/layer3/layer3_kernels.h"
+#include "audio/layer3/layer3_lanes.h"
+
+namespace {
+
+using l3lanes::D8;
+
+inline __m256 Reverse(__m256 v) {
+    return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+inline D8 Wide(__m256 v) {
+    return D8(_mm512_cvtps_pd(v));
+}
+
+inline __m256 Narrow(D8 v) {
+    return _mm512_cvtpd_ps(__m512d(v));
+}
+
+// The lines of i..end-1 among the next sixteen.
+inline __mmask16 LinesBelow(int32_t i, int32_t end) {
+    return end - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (end - i)) - 1);
+}
+
+// powers[q[i]] for the masked ones of sixteen lines, the indexes bounded.
+inline __m512 Powers16(const int16_t* q, const float* powers, __mmask16 lines) {
+    __m512i index = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lines, q));
+    index = _mm512_max_epi32(index, _mm512_set1_epi32(-kPowerTableLimit));
+    index = _mm512_min_epi32(index, _mm512_set1_epi32(kPowerTableLimit));
+    return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lines, index, powers, 4);
+}
+
+} // namespace
+
+void RequantizeRunsAvx512(const int16_t* q, const float* powers, const int16_t* bounds,
+                          const float* gains, int32_t runs, float* out) {
+    for (int32_t r = 0; r < runs; r++) {
+        const int32_t end = bounds[r + 1];
+        const __m512 g = _mm512_set1_ps(gains[r]);
+        for (int32_t i = bounds[r]; i < end; i += 16) {
+            const __mmask16 lines = LinesBelow(i, end);
+            _mm512_mask_storeu_ps(out + i, lines, _mm512_mul_ps(g, Powers16(q + i, powers, lines)));
+        }
+    }
+}
+
+void MidSideRunsAvx512(const int16_t* q0, const int16_t* q1, const float* powers,
+                       const int16_t* bounds, const float* gains0, const float* gains1,
+                       int32_t runs, float* left, float* right) {
+    for (int32_t r = 0; r < runs; r++) {
+        const int32_t end = bounds[r + 1];
+        const __m512 g0 = _mm512_set1_ps(gains0[r]), g1 = _mm512_set1_ps(gains1[r]);
+        for (int32_t i = bounds[r]; i < end; i += 16) {
+            const __mmask16 lines = LinesBelow(i, end);
+            const __m512 m = _mm512_mul_ps(g0, Powers16(q0 + i, powers, lines));
+            const __m512 s = _mm512_mul_ps(g1, Powers16(q1 + i, powers, lines));
+            _mm512_mask_storeu_ps(left + i, lines, _mm512_add_ps(m, s));
+            _mm512_mask_storeu_ps(right + i, lines, _mm512_sub_ps(m, s));
+        }
+    }
+}
+
+void AntialiasAvx512(float* values, int32_t n) {
+    const D8 ca = Wide(_mm256_loadu_ps(kAntialiasCa));
+    const D8 csMinusCa = Wide(_mm256_loadu_ps(kAntialiasCsMinusCa));
+    const D8 csPlusCa = Wide(_mm256_loadu_ps(kAntialiasCsPlusCa));
+    for (int32_t b = 1; b < n; b++) {
+        float* boundary = values + 18 * b;
+        D8 lower = Wide(Reverse(_mm256_loadu_ps(boundary - 8)));
+        D8 upper = Wide(_mm256_loadu_ps(boundary));
+        l3lanes::Butterflies(lower, upper, ca, csMinusCa, csPlusCa);
+        _mm256_storeu_ps(boundary - 8, Reverse(Narrow(lower)));
+        _mm256_storeu_ps(boundary, Narrow(upper));
+    }
+}
+
+void LongSubbandsAvx512(const float* spectrum, const float* window, int32_t first,
+                        int32_t transformed, int32_t end, float (*overlap)[18], float* slots) {
+    int32_t sb = first;
+    for (; end - sb >= 8; sb += 8)
+        l3lanes::LongGroup<l3lanes::Lanes8>(spectrum, window, sb, transformed, overlap, slots);
+    if (end - sb >= 4) {
+        l3lanes::LongGroup<l3lanes::Lanes4>(spectrum, window, sb, transformed, overlap, slots);
+        sb += 4;
+    }
+    if (sb < end)
+        l3lanes::LongGroup<l3lanes::Lanes2>(spectrum, window, sb, transformed, overlap, slots);
+}
+
+void ShortSubbandsAvx512(const float* spectrum, int32_t first, int32_t transformed, int32_t end,
+                         float (*overlap)[18], float* slots) {
+    int32_t sb = first;
+    for (; end - sb >= 8; sb += 8)
+        l3lanes::ShortGroup<l3lanes::Lanes8>(spectrum, sb, transformed, overlap, slots);
+    if (end - sb >= 4) {
+        l3lanes::ShortGroup<l3lanes::Lanes4>(spectrum, sb, transformed, overlap, slots);
+        sb += 4;
+    }
+    if (sb < end) l3lanes::ShortGroup<l3lanes::Lanes2>(spectrum, sb, transformed, overlap, slots);
+}
