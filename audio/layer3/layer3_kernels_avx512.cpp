@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 kernels of Layer III: requantisation of sixteen lines at a time
-// (the powers gathered by index, the end of a run masked), the filterbank
+// (the powers of small values picked from registers, others gathered; the end
+// of a run masked), the filterbank
 // transforms of eight subbands side by side (one subband per lane of eight
 // doubles; four and two for a remainder), and the eight antialias butterflies
 // of a boundary in one register.
@@ -36,24 +37,41 @@ inline __mmask16 LinesBelow(int32_t i, int32_t end) {
     return end - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (end - i)) - 1);
 }
 
+// The powers of the quantised values -16..15, the most frequent ones, held in
+// two registers; others are gathered from the table.
+struct NearPowers {
+    __m512 low, high;
+    explicit NearPowers(const float* powers)
+        : low(_mm512_loadu_ps(powers - 16)), high(_mm512_loadu_ps(powers)) {}
+};
+
 // powers[q[i]] for the masked ones of sixteen lines, the indexes bounded.
-inline __m512 Powers16(const int16_t* q, const float* powers, __mmask16 lines) {
-    __m512i index = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lines, q));
-    index = _mm512_max_epi32(index, _mm512_set1_epi32(-kPowerTableLimit));
-    index = _mm512_min_epi32(index, _mm512_set1_epi32(kPowerTableLimit));
-    return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lines, index, powers, 4);
+inline __m512 Powers16(const int16_t* q, const float* powers, const NearPowers& near,
+                       __mmask16 lines) {
+    const __m512i index = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lines, q));
+    const __m512i j = _mm512_add_epi32(index, _mm512_set1_epi32(16));
+    __m512 p = _mm512_permutex2var_ps(near.low, j, near.high);
+    const __mmask16 far = _mm512_mask_test_epi32_mask(lines, j, _mm512_set1_epi32(~31));
+    if (far) {
+        __m512i bounded = _mm512_max_epi32(index, _mm512_set1_epi32(-kPowerTableLimit));
+        bounded = _mm512_min_epi32(bounded, _mm512_set1_epi32(kPowerTableLimit));
+        p = _mm512_mask_i32gather_ps(p, far, bounded, powers, 4);
+    }
+    return p;
 }
 
 } // namespace
 
 void RequantizeRunsAvx512(const int16_t* q, const float* powers, const int16_t* bounds,
                           const float* gains, int32_t runs, float* out) {
+    const NearPowers near(powers);
     for (int32_t r = 0; r < runs; r++) {
         const int32_t end = bounds[r + 1];
         const __m512 g = _mm512_set1_ps(gains[r]);
         for (int32_t i = bounds[r]; i < end; i += 16) {
             const __mmask16 lines = LinesBelow(i, end);
-            _mm512_mask_storeu_ps(out + i, lines, _mm512_mul_ps(g, Powers16(q + i, powers, lines)));
+            _mm512_mask_storeu_ps(out + i, lines,
+                                  _mm512_mul_ps(g, Powers16(q + i, powers, near, lines)));
         }
     }
 }
@@ -61,13 +79,14 @@ void RequantizeRunsAvx512(const int16_t* q, const float* powers, const int16_t* 
 void MidSideRunsAvx512(const int16_t* q0, const int16_t* q1, const float* powers,
                        const int16_t* bounds, const float* gains0, const float* gains1,
                        int32_t runs, float* left, float* right) {
+    const NearPowers near(powers);
     for (int32_t r = 0; r < runs; r++) {
         const int32_t end = bounds[r + 1];
         const __m512 g0 = _mm512_set1_ps(gains0[r]), g1 = _mm512_set1_ps(gains1[r]);
         for (int32_t i = bounds[r]; i < end; i += 16) {
             const __mmask16 lines = LinesBelow(i, end);
-            const __m512 m = _mm512_mul_ps(g0, Powers16(q0 + i, powers, lines));
-            const __m512 s = _mm512_mul_ps(g1, Powers16(q1 + i, powers, lines));
+            const __m512 m = _mm512_mul_ps(g0, Powers16(q0 + i, powers, near, lines));
+            const __m512 s = _mm512_mul_ps(g1, Powers16(q1 + i, powers, near, lines));
             _mm512_mask_storeu_ps(left + i, lines, _mm512_add_ps(m, s));
             _mm512_mask_storeu_ps(right + i, lines, _mm512_sub_ps(m, s));
         }
@@ -90,15 +109,16 @@ void AntialiasAvx512(float* values, int32_t n) {
 
 void LongSubbandsAvx512(const float* spectrum, const float* window, int32_t first,
                         int32_t transformed, int32_t end, float (*overlap)[18], float* slots) {
+    const l3lanes::WideWindow wide(window);
     int32_t sb = first;
     for (; end - sb >= 8; sb += 8)
-        l3lanes::LongGroup<l3lanes::Lanes8>(spectrum, window, sb, transformed, overlap, slots);
+        l3lanes::LongGroup<l3lanes::Lanes8>(spectrum, wide, sb, transformed, overlap, slots);
     if (end - sb >= 4) {
-        l3lanes::LongGroup<l3lanes::Lanes4>(spectrum, window, sb, transformed, overlap, slots);
+        l3lanes::LongGroup<l3lanes::Lanes4>(spectrum, wide, sb, transformed, overlap, slots);
         sb += 4;
     }
     if (sb < end)
-        l3lanes::LongGroup<l3lanes::Lanes2>(spectrum, window, sb, transformed, overlap, slots);
+        l3lanes::LongGroup<l3lanes::Lanes2>(spectrum, wide, sb, transformed, overlap, slots);
 }
 
 void ShortSubbandsAvx512(const float* spectrum, int32_t first, int32_t transformed, int32_t end,
