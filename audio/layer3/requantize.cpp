@@ -89,19 +89,20 @@ int32_t SpectralExtent(const int16_t* values, int32_t n, bool shortBlock, bool m
     return extent;
 }
 
-namespace {
-
-// Scatters one short band's lines of window w (from[0..width-1], lines
-// s0..s0+width-1 of the window) into the subband layout.
-void ScatterShortLines(const float* from, int s0, int width, int w, float* out) {
-    int sb = s0 / 6, line = s0 % 6;
-    for (int j = 0; j < width; j++) {
-        out[18 * sb + 6 * w + line] = from[j];
-        if (++line == 6) line = 0, sb++;
+void MakeShortRuns(const Layer3SideInfo& si, int gc, const int16_t* bands, int first, int last,
+                   int entry, ShortRuns* runs) {
+    const int* sf = si.scalefactors[gc];
+    int32_t r = 0;
+    runs->bounds[0] = int16_t(3 * bands[first]);
+    for (int band = first; band < last; band++, entry += 3) {
+        const int width = bands[band + 1] - bands[band];
+        for (int w = 0; w < 3; w++, r++) {
+            runs->gains[r] = ShortBandGain(si, gc, w, sf[entry + w]);
+            runs->bounds[r + 1] = int16_t(runs->bounds[r] + width);
+        }
     }
+    runs->count = r;
 }
-
-} // namespace
 
 void RequantizeChannel(AudioStream* stream, int granule, int channel) {
     const Layer3SideInfo& si = stream->sideInfo;
@@ -111,47 +112,46 @@ void RequantizeChannel(AudioStream* stream, int granule, int channel) {
     float* out = stream->layer3.spectrum[channel];
     const int32_t n = stream->layer3.nonzeroCount[channel];
 
-    std::memset(out, 0, 576 * sizeof(float));
     const int blockType = si.windowSwitchingFlag[gc] == 1 ? si.blockType[gc] : 0;
     const bool shortBlock = blockType == 2;
     const bool mixed = shortBlock && si.mixedBlockFlag[gc];
     stream->layer3.activeSubbands[channel] =
         ActiveSubbandCount(SpectralExtent(q, n, shortBlock, mixed, h));
 
-    const int* sf = si.scalefactors[gc];
+    // Every line that no band below sets is 0.
+    int32_t written = 0;
+    if (shortBlock) std::memset(out, 0, 576 * sizeof(float));
     if (!shortBlock || mixed) {
         // Whole bands, the last one even past n.
         const int16_t* bands = LongBands(h);
         const int32_t end = (shortBlock && n >= 36) ? 36 : n;
+        const int* sf = si.scalefactors[gc];
         float gains[22];
         int b = 0;
         for (; b < 22 && bands[b] < end; b++) gains[b] = LongBandGain(si, gc, b, sf[b]);
         Layer3.requantize(q, PowerFourThirds, bands, gains, b, out);
+        written = bands[b];
     }
-    if (!shortBlock) return;
+    if (!shortBlock) {
+        std::memset(out + written, 0, size_t(576 - written) * sizeof(float));
+        return;
+    }
 
-    // Short bands in bitstream order, one run per band and window, into a
-    // scratch array; then into the subband layout.
+    // Short bands while their lines start below n, requantised in bitstream
+    // order into a scratch array, then put into the subband layout.
     const int16_t* bands = ShortBands(h);
-    const int firstBand = mixed ? 3 : 0;
-    int entry = mixed ? (h.id ? 8 : 6) : 0; // scale factor of the band's window 0
-    int16_t bounds[3 * 13 + 1];
-    float gains[3 * 13];
-    int runs = 0;
-    bounds[0] = int16_t(mixed ? 36 : 0);
-    int band = firstBand;
-    for (; band < 13 && bounds[runs] < n; band++, entry += 3) {
-        const int width = bands[band + 1] - bands[band];
-        for (int w = 0; w < 3; w++, runs++) {
-            gains[runs] = ShortBandGain(si, gc, w, sf[entry + w]);
-            bounds[runs + 1] = int16_t(bounds[runs] + width);
-        }
-    }
+    const int first = mixed ? 3 : 0;
+    int last = first;
+    while (last < 13 && 3 * bands[last] < n) last++;
+    ShortRuns runs;
+    MakeShortRuns(si, gc, bands, first, last, mixed ? (h.id ? 8 : 6) : 0, &runs);
     float lines[576];
-    Layer3.requantize(q, PowerFourThirds, bounds, gains, runs, lines);
-    for (int b = firstBand, r = 0; b < band; b++) {
+    Layer3.requantize(q, PowerFourThirds, runs.bounds, runs.gains, runs.count, lines);
+    for (int b = first, r = 0; b < last; b++) {
         const int width = bands[b + 1] - bands[b];
-        for (int w = 0; w < 3; w++, r++)
-            ScatterShortLines(lines + bounds[r], bands[b], width, w, out);
+        for (int w = 0; w < 3; w++, r++) {
+            const float* from = lines + runs.bounds[r];
+            ForShortLines(bands[b], width, w, [&](int j, int index) { out[index] = from[j]; });
+        }
     }
 }
