@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX2 kernels of Layer III: requantisation of eight lines at a time (the
-// powers of small values picked from registers, others gathered), the filterbank transforms of four
-// subbands side by side (one subband per lane of four doubles; two for a remainder), and the
-// antialias butterflies four at a time.
+// powers of small values picked from registers, others read one by one), the
+// filterbank transforms of four subbands side by side (one subband per lane of
+// four doubles; two for a remainder), and the antialias butterflies four at a
+// time.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -27,7 +28,7 @@ inline __m128 Narrow(D4 v) {
 }
 
 // The powers of the quantised values -16..15, the most frequent ones, held in
-// four registers of eight; others are gathered from the table.
+// four registers of eight; others are read from the table one by one.
 struct NearPowers {
     __m256 t[4];
     explicit NearPowers(const float* powers) {
@@ -39,12 +40,6 @@ struct NearPowers {
 inline __m256 Powers8(const int16_t* q, const float* powers, const NearPowers& near) {
     const __m256i index = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i*)q));
     const __m256i j = _mm256_add_epi32(index, _mm256_set1_epi32(16));
-    const __m256i far = _mm256_srli_epi32(j, 5); // nonzero outside -16..15
-    if (!_mm256_testz_si256(far, far)) {
-        __m256i bounded = _mm256_max_epi32(index, _mm256_set1_epi32(-kPowerTableLimit));
-        bounded = _mm256_min_epi32(bounded, _mm256_set1_epi32(kPowerTableLimit));
-        return _mm256_i32gather_ps(powers, bounded, 4);
-    }
     // Bit 3 of j picks the register of a pair, bit 4 the pair.
     const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 28));
     const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 27));
@@ -52,7 +47,22 @@ inline __m256 Powers8(const int16_t* q, const float* powers, const NearPowers& n
                                         _mm256_permutevar8x32_ps(near.t[1], j), bit3);
     const __m256 high = _mm256_blendv_ps(_mm256_permutevar8x32_ps(near.t[2], j),
                                          _mm256_permutevar8x32_ps(near.t[3], j), bit3);
-    return _mm256_blendv_ps(low, high, bit4);
+    __m256 p = _mm256_blendv_ps(low, high, bit4);
+    // Lines outside -16..15: j has bits above 4.
+    const __m256i inside = _mm256_cmpeq_epi32(_mm256_srli_epi32(j, 5), _mm256_setzero_si256());
+    const unsigned far = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(inside))) & 0xFF;
+    if (!far) return p;
+    __m256i bounded = _mm256_max_epi32(index, _mm256_set1_epi32(-kPowerTableLimit));
+    bounded = _mm256_min_epi32(bounded, _mm256_set1_epi32(kPowerTableLimit));
+    alignas(32) int32_t at[8];
+    _mm256_store_si256((__m256i*)at, bounded);
+    for (unsigned m = far; m; m &= m - 1) {
+        const int l = __builtin_ctz(m);
+        const __m256 lane = _mm256_castsi256_ps(
+            _mm256_cmpeq_epi32(_mm256_set1_epi32(l), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        p = _mm256_blendv_ps(p, _mm256_broadcast_ss(powers + at[l]), lane);
+    }
+    return p;
 }
 
 // The lines of a run, eight at a time. The last group of a run that is not a

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 kernels of Layer III: requantisation of sixteen lines at a time
-// (the powers of small values picked from registers, others gathered; the end
-// of a run masked), the filterbank
-// transforms of eight subbands side by side (one subband per lane of eight
-// doubles; four and two for a remainder), and the eight antialias butterflies
-// of a boundary in one register.
+// (the powers of small values picked from registers, others read one by one;
+// the end of a run masked), the filterbank transforms of eight subbands side
+// by side (one subband per lane of eight doubles; four and two for a
+// remainder), and the eight antialias butterflies of a boundary in one
+// register.
 // GCC 12 takes the undefined upper halves inside some AVX-512 intrinsics for
 // uninitialised variables.
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -37,25 +37,34 @@ inline __mmask16 LinesBelow(int32_t i, int32_t end) {
     return end - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (end - i)) - 1);
 }
 
-// The powers of the quantised values -16..15, the most frequent ones, held in
-// two registers; others are gathered from the table.
+// The powers of the quantised values -32..31, the most frequent ones, held in
+// four registers; others are read from the table.
 struct NearPowers {
-    __m512 low, high;
-    explicit NearPowers(const float* powers)
-        : low(_mm512_loadu_ps(powers - 16)), high(_mm512_loadu_ps(powers)) {}
+    __m512 t[4];
+    explicit NearPowers(const float* powers) {
+        for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_ps(powers - 32 + 16 * k);
+    }
 };
 
 // powers[q[i]] for the masked ones of sixteen lines, the indexes bounded.
 inline __m512 Powers16(const int16_t* q, const float* powers, const NearPowers& near,
                        __mmask16 lines) {
     const __m512i index = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lines, q));
-    const __m512i j = _mm512_add_epi32(index, _mm512_set1_epi32(16));
-    __m512 p = _mm512_permutex2var_ps(near.low, j, near.high);
-    const __mmask16 far = _mm512_mask_test_epi32_mask(lines, j, _mm512_set1_epi32(~31));
+    const __m512i j = _mm512_add_epi32(index, _mm512_set1_epi32(32));
+    const __mmask16 upper = _mm512_test_epi32_mask(j, _mm512_set1_epi32(32));
+    __m512 p = _mm512_mask_blend_ps(upper, _mm512_permutex2var_ps(near.t[0], j, near.t[1]),
+                                    _mm512_permutex2var_ps(near.t[2], j, near.t[3]));
+    const __mmask16 far = _mm512_mask_test_epi32_mask(lines, j, _mm512_set1_epi32(~63));
     if (far) {
+        // A few lines per register at most, as a rule: read one by one.
         __m512i bounded = _mm512_max_epi32(index, _mm512_set1_epi32(-kPowerTableLimit));
         bounded = _mm512_min_epi32(bounded, _mm512_set1_epi32(kPowerTableLimit));
-        p = _mm512_mask_i32gather_ps(p, far, bounded, powers, 4);
+        alignas(64) int32_t at[16];
+        _mm512_store_si512(at, bounded);
+        for (unsigned m = far; m; m &= m - 1) {
+            const int l = __builtin_ctz(m);
+            p = _mm512_mask_mov_ps(p, __mmask16(1u << l), _mm512_set1_ps(powers[at[l]]));
+        }
     }
     return p;
 }

@@ -72,13 +72,14 @@ Runs MakeRuns(KernelInputs& inputs, int round) {
 }
 
 // Quantised values as Huffman decoding leaves them: in every other round
-// only small ones (around the -16..15 that SIMD kernels keep in registers),
-// otherwise some large ones too, and some at and beyond the table's end.
+// only small ones (around the -16..15 and -32..31 that SIMD kernels keep in
+// registers), otherwise some large ones too, and some at and beyond the
+// table's end.
 std::vector<int16_t> MakeQuantized(KernelInputs& inputs, int round) {
     std::vector<int16_t> q(576);
     for (int16_t& v : q) {
         if (round % 2) {
-            v = int16_t(inputs.Integer(-17, 16));
+            v = int16_t(inputs.Integer(-33, 32));
             continue;
         }
         const int kind = inputs.Integer(0, 19);
