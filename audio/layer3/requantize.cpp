@@ -35,18 +35,22 @@ float ShortBandGain(const Layer3SideInfo& si, int gc, int window, int sf) {
 
 void RequantizeRunsC(const int16_t* q, const float* powers, const int16_t* bounds,
                      const float* gains, int32_t runs, float* out) {
-    for (int32_t r = 0; r < runs; r++)
-        for (int32_t i = bounds[r]; i < bounds[r + 1]; i++)
-            out[i] = gains[r] * powers[BoundedPowerIndex(q[i])];
+    for (int32_t r = 0; r < runs; r++) {
+        const float gain = gains[r];
+        const int32_t end = bounds[r + 1];
+        for (int32_t i = bounds[r]; i < end; i++) out[i] = gain * powers[BoundedPowerIndex(q[i])];
+    }
 }
 
 void MidSideRunsC(const int16_t* q0, const int16_t* q1, const float* powers, const int16_t* bounds,
                   const float* gains0, const float* gains1, int32_t runs, float* left,
                   float* right) {
     for (int32_t r = 0; r < runs; r++) {
-        for (int32_t i = bounds[r]; i < bounds[r + 1]; i++) {
-            const float m = gains0[r] * powers[BoundedPowerIndex(q0[i])];
-            const float s = gains1[r] * powers[BoundedPowerIndex(q1[i])];
+        const float gain0 = gains0[r], gain1 = gains1[r];
+        const int32_t end = bounds[r + 1];
+        for (int32_t i = bounds[r]; i < end; i++) {
+            const float m = gain0 * powers[BoundedPowerIndex(q0[i])];
+            const float s = gain1 * powers[BoundedPowerIndex(q1[i])];
             left[i] = m + s;
             right[i] = m - s;
         }
