@@ -91,6 +91,19 @@ std::vector<int16_t> MakeQuantized(KernelInputs& inputs, int round) {
     return q;
 }
 
+// Quantised values for timing, distributed about as in a 128 kbit/s stream:
+// mostly small, some above 15, few above 31.
+std::vector<int16_t> TypicalQuantized(KernelInputs& inputs) {
+    std::vector<int16_t> q(576);
+    for (int16_t& v : q) {
+        const int kind = inputs.Integer(0, 199);
+        v = int16_t(kind < 194   ? inputs.Integer(-7, 7)
+                    : kind < 199 ? inputs.Integer(-31, 31)
+                                 : inputs.Integer(-500, 500));
+    }
+    return q;
+}
+
 // A power table: the decoder's, or one of edge values.
 std::vector<float> MakePowers(KernelInputs& inputs, int round) {
     std::vector<float> powers(2 * kPowerTableLimit + 1);
@@ -125,12 +138,12 @@ TEST(Layer3Kernels, RequantizeEqualsTheCKernel) {
         }
         const int16_t* bands = LongBandBounds[0][0];
         const std::vector<float> gains(22, 0.5f);
-        const std::vector<int16_t> q = MakeQuantized(inputs, 1);
+        const std::vector<int16_t> q = TypicalQuantized(inputs);
         std::vector<float> out(576);
-        TimeKernel("requantize, 22 bands, small values", kCpuC, 100000, [&] {
+        TimeKernel("requantize, 22 bands, typical values", kCpuC, 100000, [&] {
             c.requantize(q.data(), PowerFourThirds, bands, gains.data(), 22, out.data());
         });
-        TimeKernel("requantize, 22 bands, small values", level, 100000, [&] {
+        TimeKernel("requantize, 22 bands, typical values", level, 100000, [&] {
             simd.requantize(q.data(), PowerFourThirds, bands, gains.data(), 22, out.data());
         });
     }
@@ -161,14 +174,14 @@ TEST(Layer3Kernels, MidSideEqualsTheCKernel) {
         }
         const int16_t* bands = LongBandBounds[0][0];
         const std::vector<float> gains(22, 0.5f);
-        const std::vector<int16_t> q0 = MakeQuantized(inputs, 1), q1 = MakeQuantized(inputs, 1);
+        const std::vector<int16_t> q0 = TypicalQuantized(inputs), q1 = TypicalQuantized(inputs);
         std::vector<float> out(2 * 576);
         auto run = [&](const Layer3Kernels& k) {
             k.midSide(q0.data(), q1.data(), PowerFourThirds, bands, gains.data(), gains.data(), 22,
                       out.data(), out.data() + 576);
         };
-        TimeKernel("mid/side, 22 bands, small values", kCpuC, 100000, [&] { run(c); });
-        TimeKernel("mid/side, 22 bands, small values", level, 100000, [&] { run(simd); });
+        TimeKernel("mid/side, 22 bands, typical values", kCpuC, 100000, [&] { run(c); });
+        TimeKernel("mid/side, 22 bands, typical values", level, 100000, [&] { run(simd); });
     }
 }
 
