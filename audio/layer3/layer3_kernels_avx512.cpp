@@ -119,25 +119,16 @@ void AntialiasAvx512(float* values, int32_t n) {
 void LongSubbandsAvx512(const float* spectrum, const float* window, int32_t first,
                         int32_t transformed, int32_t end, float (*overlap)[18], float* slots) {
     const l3lanes::WideWindow wide(window);
-    int32_t sb = first;
-    for (; end - sb >= 8; sb += 8)
-        l3lanes::LongGroup<l3lanes::Lanes8>(spectrum, wide, sb, transformed, overlap, slots);
-    if (end - sb >= 4) {
-        l3lanes::LongGroup<l3lanes::Lanes4>(spectrum, wide, sb, transformed, overlap, slots);
-        sb += 4;
-    }
-    if (sb < end)
-        l3lanes::LongGroup<l3lanes::Lanes2>(spectrum, wide, sb, transformed, overlap, slots);
+    l3lanes::ForEachGroup<l3lanes::Lanes8, l3lanes::Lanes4, l3lanes::Lanes2>(
+        first, end, [&](auto lanes, int32_t sb) {
+            l3lanes::LongGroup<decltype(lanes)>(spectrum, wide, sb, transformed, overlap, slots);
+        });
 }
 
 void ShortSubbandsAvx512(const float* spectrum, int32_t first, int32_t transformed, int32_t end,
                          float (*overlap)[18], float* slots) {
-    int32_t sb = first;
-    for (; end - sb >= 8; sb += 8)
-        l3lanes::ShortGroup<l3lanes::Lanes8>(spectrum, sb, transformed, overlap, slots);
-    if (end - sb >= 4) {
-        l3lanes::ShortGroup<l3lanes::Lanes4>(spectrum, sb, transformed, overlap, slots);
-        sb += 4;
-    }
-    if (sb < end) l3lanes::ShortGroup<l3lanes::Lanes2>(spectrum, sb, transformed, overlap, slots);
+    l3lanes::ForEachGroup<l3lanes::Lanes8, l3lanes::Lanes4, l3lanes::Lanes2>(
+        first, end, [&](auto lanes, int32_t sb) {
+            l3lanes::ShortGroup<decltype(lanes)>(spectrum, sb, transformed, overlap, slots);
+        });
 }

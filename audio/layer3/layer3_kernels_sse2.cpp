@@ -62,12 +62,14 @@ void AntialiasSse2(float* values, int32_t n) {
 void LongSubbandsSse2(const float* spectrum, const float* window, int32_t first,
                       int32_t transformed, int32_t end, float (*overlap)[18], float* slots) {
     const l3lanes::WideWindow wide(window);
-    for (int32_t sb = first; sb < end; sb += 2)
-        l3lanes::LongGroup<l3lanes::Lanes2>(spectrum, wide, sb, transformed, overlap, slots);
+    l3lanes::ForEachGroup<l3lanes::Lanes2>(first, end, [&](auto lanes, int32_t sb) {
+        l3lanes::LongGroup<decltype(lanes)>(spectrum, wide, sb, transformed, overlap, slots);
+    });
 }
 
 void ShortSubbandsSse2(const float* spectrum, int32_t first, int32_t transformed, int32_t end,
                        float (*overlap)[18], float* slots) {
-    for (int32_t sb = first; sb < end; sb += 2)
-        l3lanes::ShortGroup<l3lanes::Lanes2>(spectrum, sb, transformed, overlap, slots);
+    l3lanes::ForEachGroup<l3lanes::Lanes2>(first, end, [&](auto lanes, int32_t sb) {
+        l3lanes::ShortGroup<decltype(lanes)>(spectrum, sb, transformed, overlap, slots);
+    });
 }

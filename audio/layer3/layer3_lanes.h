@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "audio/cpu/simd_transpose.h"
+
 #define L3_INLINE inline __attribute__((always_inline))
 
 namespace {
@@ -271,6 +273,7 @@ template <class D> void Butterflies(D& lower, D& upper, D ca, D csMinusCa, D csP
 
 // Two subbands per register of two doubles (floats in lanes 0 and 1 of four).
 struct Lanes2 {
+    static constexpr int kLanes = 2;
     typedef F4 F;
     typedef J4 J;
     typedef D2 D;
@@ -313,6 +316,7 @@ struct Lanes2 {
 #if defined(__AVX__)
 // Four subbands per register of four doubles.
 struct Lanes4 {
+    static constexpr int kLanes = 4;
     typedef F4 F;
     typedef J4 J;
     typedef D4 D;
@@ -325,53 +329,28 @@ struct Lanes4 {
     static constexpr int kColumns[5] = {0, 4, 8, 12, 14};
     static L3_INLINE void LoadRows(const float* row, F* v) {
         for (int i : kColumns) {
-            __m128 r0 = _mm_loadu_ps(row + i), r1 = _mm_loadu_ps(row + 18 + i);
-            __m128 r2 = _mm_loadu_ps(row + 36 + i), r3 = _mm_loadu_ps(row + 54 + i);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            v[i] = F(r0);
-            v[i + 1] = F(r1);
-            v[i + 2] = F(r2);
-            v[i + 3] = F(r3);
+            __m128 r[4];
+            for (int b = 0; b < 4; b++) r[b] = _mm_loadu_ps(row + 18 * b + i);
+            Transpose4(r);
+            for (int c = 0; c < 4; c++) v[i + c] = F(r[c]);
         }
     }
     static L3_INLINE void StoreRows(float* row, const F* v) {
         for (int i : kColumns) {
-            __m128 r0 = __m128(v[i]), r1 = __m128(v[i + 1]);
-            __m128 r2 = __m128(v[i + 2]), r3 = __m128(v[i + 3]);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(row + i, r0);
-            _mm_storeu_ps(row + 18 + i, r1);
-            _mm_storeu_ps(row + 36 + i, r2);
-            _mm_storeu_ps(row + 54 + i, r3);
+            __m128 r[4];
+            for (int c = 0; c < 4; c++) r[c] = __m128(v[i + c]);
+            Transpose4(r);
+            for (int b = 0; b < 4; b++) _mm_storeu_ps(row + 18 * b + i, r[b]);
         }
     }
 };
 
-// Eight rows of eight floats to eight columns: column n, lane b is row b's
-// value n.
-inline void Transpose8(__m256* r) {
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
-    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
-    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
-    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
-    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
-    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
-    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
-    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
-}
 #endif
 
 #if defined(__AVX512F__)
 // Eight subbands per register of eight doubles.
 struct Lanes8 {
+    static constexpr int kLanes = 8;
     typedef F8 F;
     typedef J8 J;
     typedef D8 D;
@@ -399,6 +378,25 @@ struct Lanes8 {
     }
 };
 #endif
+
+// Calls group(W{}, sb) for the groups of subbands first..end-1 (both even):
+// groups of the widest width W while they fit, then one of each narrower
+// width that fits.
+template <class Group> L3_INLINE void NarrowerGroups(int, int, Group&&) {}
+template <class W, class... Narrower, class Group>
+L3_INLINE void NarrowerGroups(int sb, int end, Group&& group) {
+    if (end - sb >= W::kLanes) {
+        group(W{}, sb);
+        sb += W::kLanes;
+    }
+    NarrowerGroups<Narrower...>(sb, end, group);
+}
+template <class W, class... Narrower, class Group>
+L3_INLINE void ForEachGroup(int first, int end, Group&& group) {
+    int sb = first;
+    for (; end - sb >= W::kLanes; sb += W::kLanes) group(W{}, sb);
+    NarrowerGroups<Narrower...>(sb, end, group);
+}
 
 } // namespace l3lanes
 } // namespace
