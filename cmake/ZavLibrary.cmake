@@ -37,6 +37,7 @@ set(ZAV_COMMON_SOURCES
     audio/layer3/hybrid_filterbank.cpp
     audio/layer3/imdct.cpp
     audio/layer3/layer3_frame.cpp
+    audio/layer3/layer3_kernels.cpp
     audio/layer3/layer3_tables.cpp
     audio/layer3/main_data.cpp
     audio/layer3/requantize.cpp
@@ -88,6 +89,9 @@ zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_float_avx
 zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_fixed_sse2.cpp)
 zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_fixed_avx2.cpp)
 zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_fixed_avx512.cpp)
+zav_kernels(ZAV_COMMON_SOURCES sse2 audio/layer3/layer3_kernels_sse2.cpp)
+zav_kernels(ZAV_COMMON_SOURCES avx2 audio/layer3/layer3_kernels_avx2.cpp)
+zav_kernels(ZAV_COMMON_SOURCES avx512 audio/layer3/layer3_kernels_avx512.cpp)
 
 list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
