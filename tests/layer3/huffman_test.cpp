@@ -240,6 +240,98 @@ TEST(HuffmanDecode, EveryQuadruple) {
             }
 }
 
+// xorshift32: the same bits on every platform.
+struct Random {
+    uint32_t state;
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+// Bits one at a time from a byte string, zeros past its end.
+struct SerialBits {
+    const std::vector<uint8_t>& bytes;
+    size_t position;
+    uint32_t Bit() {
+        const size_t byte = position / 8;
+        const uint32_t b = byte < bytes.size() ? (bytes[byte] >> (7 - position % 8)) & 1u : 0u;
+        position++;
+        return b;
+    }
+    uint32_t Bits(int n) {
+        uint32_t v = 0;
+        while (n-- > 0) v = v << 1 | Bit();
+        return v;
+    }
+};
+
+// A value after its codeword: linbits when it is an escape, then its sign.
+int SerialValue(SerialBits& in, int magnitude, int linbits) {
+    if (linbits && magnitude == 15) magnitude += int(in.Bits(linbits));
+    return magnitude && in.Bit() ? -magnitude : magnitude;
+}
+
+// One pair read the plain way: the code book searched after every bit.
+bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
+    const int dimension = kPairCodeDescriptions[ts][0] >> 8;
+    uint32_t code = 0;
+    for (int length = 1; length <= 19; length++) {
+        code = code << 1 | in.Bit();
+        for (int i = 0; i < dimension * dimension; i++) {
+            Codeword c = PairCodeword(ts, i / dimension, i % dimension);
+            if (c.length != length || c.code != code) continue;
+            *x = SerialValue(in, i / dimension, kHuffmanLinbits[ts]);
+            *y = SerialValue(in, i % dimension, kHuffmanLinbits[ts]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Random bits decode as the code books say, pair after pair, from any bit of
+// a word and on past the end of the reader's buffer, where the bits are zero.
+TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
+    TestStream s;
+    Random random{12345};
+    struct Place {
+        size_t bytes;
+        int64_t start; // bit position; negative: counted from the end of the bytes
+    };
+    const Place places[] = {{600, 0},
+                            {600, 13},
+                            {600, 31},
+                            {600, 32},
+                            {600, 47},
+                            {size_t(kBitReaderBytes), -9},
+                            {size_t(kBitReaderBytes), -300}};
+    for (int ts = 1; ts < 32; ts++) {
+        if (!kPairCodeDescriptions[ts]) continue;
+        for (const Place& place : places) {
+            std::vector<uint8_t> bytes(place.bytes);
+            for (uint8_t& b : bytes) b = uint8_t(random.Next());
+            const int64_t start =
+                place.start >= 0 ? place.start : 8 * int64_t(bytes.size()) + place.start;
+            BitReader* r = s->bitReader;
+            LoadBits(r, bytes);
+            MoveBits(r, int32_t(start));
+            int16_t values[120];
+            DecodeBigValues(r, ts, values, 120);
+            SerialBits in{bytes, size_t(start)};
+            for (int i = 0; i < 60; i++) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(SerialPair(in, ts, &x, &y)) << "table " << ts;
+                ASSERT_EQ(values[2 * i], x) << "table " << ts << " pair " << i << " from " << start;
+                ASSERT_EQ(values[2 * i + 1], y)
+                    << "table " << ts << " pair " << i << " from " << start;
+            }
+            ASSERT_EQ(BitPosition(r), int64_t(in.position)) << "table " << ts << " from " << start;
+        }
+    }
+}
+
 // Count1 budgets: three quadruples are coded in a region of 40 bits.
 class Count1Budget : public testing::Test {
   protected:

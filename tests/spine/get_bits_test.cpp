@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // GetBits: n bits (0..32) most significant first, the bits above bit n-1 left
 // unmasked, reads across words joined in order, and zero bits beyond the
-// reader's buffer.
+// reader's buffer; the cache of the hot loops reads and positions alike.
 #include <memory>
 #include <random>
 
@@ -117,6 +117,63 @@ TEST(GetBits, ReadsBeyondTheBufferGiveZeroBits) {
     for (int i = 0; i < 100; i++) ASSERT_EQ(GetBitsMasked(r.get(), 32), 0u) << "read " << i;
     EXPECT_EQ(GetBitsMasked(r.get(), 5), 0u);
     EXPECT_EQ(BitPosition(r.get()), 8 * kBitReaderBytes + 8 + 3200 + 5);
+}
+
+// The cache of a hot loop reads the same bits as GetBits and leaves the
+// reader where GetBits would have left it, from any starting bit.
+TEST(BitCache, ReadsAndPositionsMatchGetBits) {
+    std::mt19937 rng(11);
+    std::vector<uint32_t> words(64);
+    for (uint32_t& w : words) w = uint32_t(rng());
+    std::uniform_int_distribution<int> width(0, 32);
+    for (int start = 0; start < 70; start++) {
+        ReaderPtr cached = ReaderWith(words);
+        ReaderPtr plain = ReaderWith(words);
+        MoveBits(cached.get(), start);
+        MoveBits(plain.get(), start);
+        BitCache c = OpenBitCache(cached.get());
+        for (int i = 0; i < 40; i++) {
+            int n = width(rng);
+            ASSERT_EQ(ReadCached(c, n), GetBitsMasked(plain.get(), n)) << start << " read " << i;
+        }
+        CloseBitCache(cached.get(), c);
+        EXPECT_EQ(cached->cursor - cached->begin, plain->cursor - plain->begin) << start;
+        EXPECT_EQ(cached->bitIndex, plain->bitIndex) << start;
+    }
+}
+
+TEST(BitCache, RefillsAfterEveryReadKeepTheBits) {
+    // A refill whose word does not fit entirely places some of its bits
+    // below the valid ones; the next refill places them again.
+    std::mt19937 rng(5);
+    std::vector<uint32_t> words(32);
+    for (uint32_t& w : words) w = uint32_t(rng());
+    ReaderPtr r = ReaderWith(words);
+    BitCache c = OpenBitCache(r.get());
+    int64_t position = 0;
+    for (int i = 0; i < 200; i++) {
+        RefillBitCache(c);
+        ASSERT_GE(c.count, 32);
+        int n = 1 + int(rng() % 21);
+        ASSERT_EQ(PeekCached(c, n), Expected(words, position, n) & ((1u << n) - 1)) << i;
+        SkipCached(c, n);
+        position += n;
+        if (position + 64 > 32 * int64_t(words.size())) break;
+    }
+    CloseBitCache(r.get(), c);
+    EXPECT_EQ(BitPosition(r.get()), position);
+}
+
+TEST(BitCache, ReadsBeyondTheBufferGiveZeroBits) {
+    ReaderPtr r(CreateBitReader());
+    for (int i = 0; i < kBitReaderWords; i++) r->begin[i] = 0xFFFFFFFFu;
+    StartPayload(r.get(), kBitReaderBytes);
+    MoveBits(r.get(), 8 * kBitReaderBytes - 8);
+    BitCache c = OpenBitCache(r.get());
+    EXPECT_EQ(ReadCached(c, 16), 0xFF00u);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(ReadCached(c, 32), 0u) << "read " << i;
+    CloseBitCache(r.get(), c);
+    EXPECT_EQ(BitPosition(r.get()), 8 * kBitReaderBytes + 8 + 3200);
 }
 
 TEST(BitReader, ResetClearsTheBufferAndTheCursor) {
