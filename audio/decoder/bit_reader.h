@@ -141,6 +141,45 @@ inline uint32_t ReadCached(BitCache& c, int n) {
     return v;
 }
 
+// The reader's position as one bit count, for runs of fields of known width:
+// each read takes the two buffer words around the position, so the only
+// state carried from one read to the next is the position itself (the cache
+// above carries its count and its bits, which suits table lookups, where the
+// next width is only known from the entry just read).
+struct BitCursor {
+    const uint32_t* words; // the reader's buffer
+    uint32_t position;     // bits from the buffer start
+};
+
+inline BitCursor OpenBitCursor(const BitReader* r) {
+    return BitCursor{r->begin, uint32_t(BitPosition(r))};
+}
+
+// Stores the position back, as GetBits leaves it.
+inline void CloseBitCursor(BitReader* r, const BitCursor& c) {
+    r->cursor = r->begin + c.position / 32;
+    r->bitIndex = 31 - int32_t(c.position % 32);
+}
+
+// The 33 to 64 bits from the position on, most significant first; zero bits
+// beyond the buffer.
+inline uint64_t BitWindow(const BitCursor& c) {
+    const uint32_t word = c.position / 32;
+    uint64_t pair;
+    if (word < uint32_t(kBitReaderWords - 1))
+        pair = uint64_t(c.words[word]) << 32 | c.words[word + 1];
+    else
+        pair = word == uint32_t(kBitReaderWords - 1) ? uint64_t(c.words[word]) << 32 : 0u;
+    return pair << (c.position % 32);
+}
+
+// The next n bits (0..32), masked.
+inline uint32_t ReadBits(BitCursor& c, int n) {
+    const uint32_t v = uint32_t(BitWindow(c) >> (63 - n) >> 1);
+    c.position += uint32_t(n);
+    return v;
+}
+
 // Loads n bytes from the input buffer's cursor as the new payload; refills at
 // most once.
 void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n);

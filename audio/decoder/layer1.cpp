@@ -44,15 +44,18 @@ constexpr double kQuantD[16] = {0.0,
                                 0.99993896111823,
                                 0.99996948149052};
 
-// One sample of allocation code a: nb = a + 1 bits are read. Code 15 is
-// forbidden; its 16-bit samples are read so that the rest of the frame parses
-// as coded, and give 0.
-float ReadSample(BitReader* reader, int32_t allocation, float scale) {
-    int nb = allocation + 1;
-    uint32_t v = GetBitsMasked(reader, nb);
-    if (nb > 15) return 0.0f;
-    return float(RequantizeLayerI(v, nb, scale));
-}
+// How one code of a subband is read and requantised in this frame: nb = a + 1
+// bits, C[nb], D[nb] and the multiplier of each channel that takes the code
+// (two in the intensity region of joint stereo). Code 15 is forbidden; its
+// 16-bit samples are read so that the rest of the frame parses as coded, and
+// give 0.
+struct SampleSlot {
+    int bits;
+    bool forbidden;
+    double c, d;
+    double scale[2];
+    float* out[2]; // null when the slot feeds one channel only
+};
 
 } // namespace
 
@@ -61,45 +64,58 @@ double RequantizeLayerI(uint32_t v, int nb, float scale) {
 }
 
 int32_t DecodeLayerI(AudioStream* stream) {
-    BitReader* reader = stream->bitReader;
     LayerIState& s = stream->layer1;
     const int nch = stream->frame.channels;
     const int bound = stream->header.bound;
 
+    BitCursor c = OpenBitCursor(stream->bitReader);
     for (int sb = 0; sb < bound; sb++)
-        for (int ch = 0; ch < nch; ch++) s.allocation[ch][sb] = int32_t(GetBitsMasked(reader, 4));
+        for (int ch = 0; ch < nch; ch++) s.allocation[ch][sb] = int32_t(ReadBits(c, 4));
     for (int sb = bound; sb < 32; sb++)
-        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(GetBitsMasked(reader, 4));
+        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(ReadBits(c, 4));
 
     for (int sb = 0; sb < 32; sb++)
         for (int ch = 0; ch < nch; ch++)
-            if (s.allocation[ch][sb] != 0) s.scaleIndex[ch][sb] = int32_t(GetBitsMasked(reader, 6));
+            if (s.allocation[ch][sb] != 0) s.scaleIndex[ch][sb] = int32_t(ReadBits(c, 6));
+
+    // The codes of one block in bitstream order: separate channels below the
+    // bound, one code for all channels above it.
+    SampleSlot slots[64];
+    int count = 0;
+    auto addSlot = [&](int32_t a, int first, int channels, int sb) {
+        SampleSlot& slot = slots[count++];
+        slot.bits = a + 1;
+        slot.forbidden = slot.bits > 15;
+        const int nb = slot.forbidden ? 0 : slot.bits;
+        slot.c = kQuantC[nb];
+        slot.d = kQuantD[nb];
+        for (int k = 0; k < 2; k++) {
+            const bool used = k < channels;
+            slot.scale[k] = used ? double(ScaleFactorTable[s.scaleIndex[first + k][sb]]) : 0.0;
+            slot.out[k] = used ? &s.samples[first + k][sb] : nullptr;
+        }
+    };
+    for (int sb = 0; sb < bound; sb++)
+        for (int ch = 0; ch < nch; ch++)
+            if (s.allocation[ch][sb] != 0) addSlot(s.allocation[ch][sb], ch, 1, sb);
+    for (int sb = bound; sb < 32; sb++)
+        if (s.allocation[0][sb] != 0) addSlot(s.allocation[0][sb], 0, nch, sb);
 
     for (int block = 0; block < 12; block++) {
-        for (int sb = 0; sb < bound; sb++) {
-            for (int ch = 0; ch < nch; ch++) {
-                int32_t a = s.allocation[ch][sb];
-                s.samples[ch][sb] =
-                    a ? ReadSample(reader, a, ScaleFactorTable[s.scaleIndex[ch][sb]]) : 0.0f;
-            }
-        }
-        for (int sb = bound; sb < 32; sb++) {
-            int32_t a = s.allocation[0][sb];
-            if (a == 0) {
-                for (int ch = 0; ch < nch; ch++) s.samples[ch][sb] = 0.0f;
-                continue;
-            }
-            // Intensity region of joint stereo: one code, each channel's scale factor.
-            int nb = a + 1;
-            uint32_t v = GetBitsMasked(reader, nb);
-            for (int ch = 0; ch < nch; ch++)
-                s.samples[ch][sb] =
-                    nb > 15
-                        ? 0.0f
-                        : float(RequantizeLayerI(v, nb, ScaleFactorTable[s.scaleIndex[ch][sb]]));
+        // Subbands without samples are 0; the synthesis may have used the arrays.
+        for (int ch = 0; ch < nch; ch++)
+            for (int sb = 0; sb < 32; sb++) s.samples[ch][sb] = 0.0f;
+        for (int i = 0; i < count; i++) {
+            const SampleSlot& slot = slots[i];
+            const uint32_t v = ReadBits(c, slot.bits);
+            if (slot.forbidden) continue;
+            const double fraction = double(v) * slot.c - slot.d;
+            *slot.out[0] = float(fraction * slot.scale[0]);
+            if (slot.out[1]) *slot.out[1] = float(fraction * slot.scale[1]);
         }
         SynthesizeLayerIBlock(stream, s.samples);
         stream->frame.samplesPerChannel += 32;
     }
+    CloseBitCursor(stream->bitReader, c);
     return 0;
 }

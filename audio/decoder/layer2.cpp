@@ -76,10 +76,10 @@ TripleScale ScaleFor(uint32_t word, float m) {
 // Reads one subband triple and requantises it into out[0..2] (one block
 // apart), and in the intensity region the same codes with the second
 // channel's scale into second[0..2].
-inline void RequantizeTriple(BitCache& c, const TripleScale& t, float* out, float* second,
+inline void RequantizeTriple(BitCursor& c, const TripleScale& t, float* out, float* second,
                              double secondScale) {
     if (t.grouped) {
-        const GroupedFactors& g = t.grouped[ReadCached(c, t.bits)];
+        const GroupedFactors& g = t.grouped[ReadBits(c, t.bits)];
         for (int b = 0; b < 3; b++) {
             const double factor = double(g.factor[b]);
             out[b * kBlockStride] = float(factor * t.scale);
@@ -89,13 +89,13 @@ inline void RequantizeTriple(BitCache& c, const TripleScale& t, float* out, floa
     }
     uint32_t codes[3];
     if (t.bits <= 10) { // all three codes in one read
-        const uint32_t v = ReadCached(c, 3 * t.bits);
+        const uint32_t v = ReadBits(c, 3 * t.bits);
         const uint32_t mask = (1u << t.bits) - 1;
         codes[0] = v >> (2 * t.bits);
         codes[1] = v >> t.bits & mask;
         codes[2] = v & mask;
     } else {
-        for (int b = 0; b < 3; b++) codes[b] = ReadCached(c, t.bits);
+        for (int b = 0; b < 3; b++) codes[b] = ReadBits(c, t.bits);
     }
     for (int b = 0; b < 3; b++) {
         const double fraction = double(codes[b]) * t.step + t.offset;
@@ -108,23 +108,23 @@ inline void ClearTriple(float* out) {
     out[0] = out[kBlockStride] = out[2 * kBlockStride] = 0.0f;
 }
 
-void ReadScaleFactors(BitCache& c, int32_t selection, int32_t* f0, int32_t* f1, int32_t* f2) {
+void ReadScaleFactors(BitCursor& c, int32_t selection, int32_t* f0, int32_t* f1, int32_t* f2) {
     switch (selection) {
     case 0: {
-        uint32_t v = ReadCached(c, 18);
+        uint32_t v = ReadBits(c, 18);
         *f0 = int32_t(v >> 12 & 63), *f1 = int32_t(v >> 6 & 63), *f2 = int32_t(v & 63);
         break;
     }
     case 1: {
-        uint32_t v = ReadCached(c, 12);
+        uint32_t v = ReadBits(c, 12);
         *f0 = *f1 = int32_t(v >> 6 & 63), *f2 = int32_t(v & 63);
         break;
     }
     case 2:
-        *f0 = *f1 = *f2 = int32_t(ReadCached(c, 6));
+        *f0 = *f1 = *f2 = int32_t(ReadBits(c, 6));
         break;
     default: {
-        uint32_t v = ReadCached(c, 12);
+        uint32_t v = ReadBits(c, 12);
         *f0 = int32_t(v >> 6 & 63), *f1 = *f2 = int32_t(v & 63);
         break;
     }
@@ -143,16 +143,16 @@ int32_t DecodeLayerII(AudioStream* stream) {
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
-    BitCache c = OpenBitCache(stream->bitReader);
+    BitCursor c = OpenBitCursor(stream->bitReader);
     for (int sb = 0; sb < bound; sb++)
         for (int ch = 0; ch < nch; ch++)
-            s.allocation[ch][sb] = int32_t(ReadCached(c, int(set.rows[sb][0])));
+            s.allocation[ch][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
     for (int sb = bound; sb < sblimit; sb++)
-        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(ReadCached(c, int(set.rows[sb][0])));
+        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
 
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++)
-            if (s.allocation[ch][sb] != 0) s.selection[ch][sb] = int32_t(ReadCached(c, 2));
+            if (s.allocation[ch][sb] != 0) s.selection[ch][sb] = int32_t(ReadBits(c, 2));
 
     for (int sb = 0; sb < sblimit; sb++) {
         for (int ch = 0; ch < nch; ch++) {
@@ -202,6 +202,6 @@ int32_t DecodeLayerII(AudioStream* stream) {
             stream->frame.samplesPerChannel += 96;
         }
     }
-    CloseBitCache(stream->bitReader, c);
+    CloseBitCursor(stream->bitReader, c);
     return 0;
 }
