@@ -114,9 +114,10 @@ inline void CloseBitCache(BitReader* r, const BitCache& c) {
     r->bitIndex = 31 - position % 32;
 }
 
-// Tops the cache up to at least 32 valid bits. The count must be below 64: a
-// cache just opened holds at most 32 bits, and a refill that follows a read
-// of at least one bit is always safe.
+// Tops the cache up to at least 32 valid bits (at least 33 from one bit on).
+// The count must be below 64: a cache just opened holds at most 32 bits, and
+// a refill that follows a read of at least one bit, or one made only when
+// fewer than 32 bits are left, is always safe.
 inline void RefillBitCache(BitCache& c) {
     c.bits |= uint64_t(BitCacheWord(c, c.next)) << 32 >> c.count;
     const int32_t taken = c.count <= 32;

@@ -332,6 +332,50 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
     }
 }
 
+// Random bits through both count1 tables: 100 quadruples up to line 576,
+// from several bits of a word, against the code book searched bit by bit.
+TEST(HuffmanDecode, RandomBitsDecodeLikeTheCount1CodeBooks) {
+    TestStream s;
+    Random random{777};
+    for (int table = 0; table < 2; table++) {
+        for (int start : {0, 5, 31, 32, 63}) {
+            std::vector<uint8_t> bytes(200);
+            for (uint8_t& b : bytes) b = uint8_t(random.Next());
+            SerialBits in{bytes, size_t(start)};
+            std::vector<int> want;
+            while (want.size() < 400) {
+                uint32_t code = 0;
+                int k = -1;
+                for (int length = 1; length <= 6 && k < 0; length++) {
+                    code = code << 1 | in.Bit();
+                    for (int q = 0; q < 16; q++) {
+                        Codeword c = QuadCodeword(table, q);
+                        if (c.length == length && c.code == code) k = q;
+                    }
+                }
+                ASSERT_GE(k, 0);
+                for (int j = 0; j < 4; j++) {
+                    const int magnitude = (k >> (3 - j)) & 1;
+                    want.push_back(magnitude && in.Bit() ? -1 : magnitude);
+                }
+            }
+            const int32_t bits = int32_t(in.position) - start;
+            LoadBits(s->bitReader, bytes);
+            MoveBits(s->bitReader, start);
+            int16_t values[576] = {};
+            const int32_t nz = DecodeCount1(s->bitReader, table, values, 176, bits);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(values[176 + i], want[i])
+                    << "table " << table << " from " << start << " line " << 176 + i;
+            EXPECT_EQ(BitPosition(s->bitReader), int32_t(in.position));
+            int last = 0;
+            for (int i = 0; i < 576; i++)
+                if (values[i]) last = i + 1;
+            EXPECT_EQ(nz, last);
+        }
+    }
+}
+
 // Count1 budgets: three quadruples are coded in a region of 40 bits.
 class Count1Budget : public testing::Test {
   protected:
