@@ -85,7 +85,7 @@ inline void MoveBits(BitReader* r, int32_t bits) {
 // and of masks.
 struct BitCache {
     uint64_t bits;         // the next bits, most significant first
-    int32_t count;         // valid bits in `bits`, 0..64
+    int32_t count;         // valid bits in `bits`, 0..63
     int32_t next;          // index of the word the next refill loads
     const uint32_t* words; // the reader's buffer
 };
@@ -114,15 +114,14 @@ inline void CloseBitCache(BitReader* r, const BitCache& c) {
     r->bitIndex = 31 - position % 32;
 }
 
-// Tops the cache up to at least 32 valid bits (at least 33 from one bit on).
-// The count must be below 64: a cache just opened holds at most 32 bits, and
-// a refill that follows a read of at least one bit, or one made only when
-// fewer than 32 bits are left, is always safe.
+// Tops the cache up to at least 32 valid bits: below 32 it takes the next
+// word whole, from 32 on it leaves the count as it is (the word's first bits
+// may land below the valid ones, which the next refill repeats). The count
+// stays within 0..63, which is what the shift needs.
 inline void RefillBitCache(BitCache& c) {
     c.bits |= uint64_t(BitCacheWord(c, c.next)) << 32 >> c.count;
-    const int32_t taken = c.count <= 32;
-    c.next += taken;
-    c.count += 32 * taken;
+    c.next += (c.count >> 5) ^ 1;
+    c.count |= 32;
 }
 
 // The next n bits (1..32) without moving; the cache must hold them.

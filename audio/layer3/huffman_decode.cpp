@@ -18,22 +18,20 @@ inline int EscapedValue(BitCache& c, int linbits) {
     return (bits & 1) ? -value : value;
 }
 
-// The pairs of one region. Each pair starts with at least 12 bits in the
+// The pairs of one region. Each pair starts with at least 11 bits in the
 // cache, enough for the first-level lookup (at most 10 bits). The refill
 // right after that lookup's peek is off the path from one lookup to the next,
-// since the peek has its bits already; it leaves at least 33 bits, enough for
+// since the peek has its bits already; it leaves at least 32 bits, enough for
 // a sub-table's further 11 and for the longest codeword with its signs (21
-// bits), after which at least 12 remain. Linbits fields refill as they need,
-// and a pair that leaves fewer than 12 bits tops the cache up again. So every
-// refill follows a read of at least one bit or finds fewer than 12 bits, and
-// the count is below 64 at each. Tables without linbits have no escapes, so
-// their loop tests for none.
+// bits), after which at least 11 remain. Linbits fields refill as they need,
+// and a pair with escapes tops the cache up again. Tables without linbits
+// have no escapes, so their loop tests for none.
 template <bool kEscapes>
 void DecodePairs(BitCache& c, const uint16_t* table, int linbits, int16_t* values, int32_t pairs) {
     const int n1 = table[0];
     const uint16_t* first = table + 2;
     const uint16_t* subTables = table + (1 << n1) + 2;
-    if (c.count < 12) RefillBitCache(c);
+    RefillBitCache(c);
     for (int32_t i = 0; i < pairs; i++) {
         uint16_t e = first[PeekCached(c, n1)];
         RefillBitCache(c);
@@ -46,7 +44,7 @@ void DecodePairs(BitCache& c, const uint16_t* table, int linbits, int16_t* value
         if (e == kHuffmanInvalid) continue;
         int x = PairX(e);
         int y = PairY(e);
-        if (kEscapes) {
+        if (kEscapes && (x == kHuffmanEscape || y == kHuffmanEscape)) {
             if (x == kHuffmanEscape) {
                 x = EscapedValue(c, linbits);
                 if (y == kHuffmanEscape) {
@@ -54,10 +52,10 @@ void DecodePairs(BitCache& c, const uint16_t* table, int linbits, int16_t* value
                 } else if (y != 0 && ReadCached(c, 1)) {
                     y = -y;
                 }
-            } else if (y == kHuffmanEscape) {
+            } else {
                 y = EscapedValue(c, linbits);
             }
-            if (c.count < 12) RefillBitCache(c);
+            RefillBitCache(c);
         }
         values[2 * i] = int16_t(x);
         values[2 * i + 1] = int16_t(y);
@@ -89,10 +87,10 @@ int32_t DecodeCount1(BitReader* reader, int count1TableSelect, int16_t* values, 
     const uint16_t* table = HuffmanQuadTables[count1TableSelect & 1];
     const int n = table[0];
     int32_t a = start;
-    // As for the pairs: at least 12 bits before each lookup (at most 10 bits
+    // As for the pairs: at least 22 bits before each lookup (at most 10 bits
     // with the signs), the refill after its peek.
     BitCache c = OpenBitCache(reader);
-    if (c.count < 12) RefillBitCache(c);
+    RefillBitCache(c);
     while (a < kLines && budget > 0) {
         uint16_t e = table[2 + PeekCached(c, n)];
         RefillBitCache(c);
