@@ -44,19 +44,6 @@ constexpr double kQuantD[16] = {0.0,
                                 0.99993896111823,
                                 0.99996948149052};
 
-// How one code of a subband is read and requantised in this frame: nb = a + 1
-// bits, C[nb], D[nb] and the multiplier of each channel that takes the code
-// (two in the intensity region of joint stereo). Code 15 is forbidden; its
-// 16-bit samples are read so that the rest of the frame parses as coded, and
-// give 0.
-struct SampleSlot {
-    int bits;
-    bool forbidden;
-    double c, d;
-    double scale[2];
-    float* out[2]; // null when the slot feeds one channel only
-};
-
 } // namespace
 
 double RequantizeLayerI(uint32_t v, int nb, float scale) {
@@ -78,41 +65,36 @@ int32_t DecodeLayerI(AudioStream* stream) {
         for (int ch = 0; ch < nch; ch++)
             if (s.allocation[ch][sb] != 0) s.scaleIndex[ch][sb] = int32_t(ReadBits(c, 6));
 
-    // The codes of one block in bitstream order: separate channels below the
-    // bound, one code for all channels above it.
-    SampleSlot slots[64];
-    int count = 0;
-    auto addSlot = [&](int32_t a, int first, int channels, int sb) {
-        SampleSlot& slot = slots[count++];
-        slot.bits = a + 1;
-        slot.forbidden = slot.bits > 15;
-        const int nb = slot.forbidden ? 0 : slot.bits;
-        slot.c = kQuantC[nb];
-        slot.d = kQuantD[nb];
-        for (int k = 0; k < 2; k++) {
-            const bool used = k < channels;
-            slot.scale[k] = used ? double(ScaleFactorTable[s.scaleIndex[first + k][sb]]) : 0.0;
-            slot.out[k] = used ? &s.samples[first + k][sb] : nullptr;
+    // Per channel and subband, for the whole frame: C[nb], D[nb] and the
+    // multiplier, all 0 where nothing is coded (and for the forbidden code 15,
+    // whose 16-bit codes are read so that the rest of the frame parses as
+    // coded), so that one formula gives every sample, 0 included.
+    double quantC[2][32], quantD[2][32], scale[2][32];
+    int bits[2][32]; // per code read, in the order of the codes
+    for (int ch = 0; ch < nch; ch++) {
+        for (int sb = 0; sb < 32; sb++) {
+            const int nb = s.allocation[ch][sb] + 1;
+            const bool coded = nb > 1 && nb <= 15;
+            quantC[ch][sb] = coded ? kQuantC[nb] : 0.0;
+            quantD[ch][sb] = coded ? kQuantD[nb] : 0.0;
+            scale[ch][sb] = coded ? double(ScaleFactorTable[s.scaleIndex[ch][sb]]) : 0.0;
+            bits[ch][sb] = nb > 1 ? nb : 0;
         }
-    };
-    for (int sb = 0; sb < bound; sb++)
-        for (int ch = 0; ch < nch; ch++)
-            if (s.allocation[ch][sb] != 0) addSlot(s.allocation[ch][sb], ch, 1, sb);
-    for (int sb = bound; sb < 32; sb++)
-        if (s.allocation[0][sb] != 0) addSlot(s.allocation[0][sb], 0, nch, sb);
+    }
+
+    int32_t codes[2][32]; // at most 16 bits
 
     for (int block = 0; block < 12; block++) {
-        // Subbands without samples are 0; the synthesis may have used the arrays.
+        // Separate codes per channel below the bound, one code for both above
+        // it (the intensity region of joint stereo); a width of 0 reads nothing.
+        for (int sb = 0; sb < bound; sb++)
+            for (int ch = 0; ch < nch; ch++) codes[ch][sb] = int32_t(ReadBits(c, bits[ch][sb]));
+        for (int sb = bound; sb < 32; sb++)
+            codes[0][sb] = codes[1][sb] = int32_t(ReadBits(c, bits[0][sb]));
         for (int ch = 0; ch < nch; ch++)
-            for (int sb = 0; sb < 32; sb++) s.samples[ch][sb] = 0.0f;
-        for (int i = 0; i < count; i++) {
-            const SampleSlot& slot = slots[i];
-            const uint32_t v = ReadBits(c, slot.bits);
-            if (slot.forbidden) continue;
-            const double fraction = double(v) * slot.c - slot.d;
-            *slot.out[0] = float(fraction * slot.scale[0]);
-            if (slot.out[1]) *slot.out[1] = float(fraction * slot.scale[1]);
-        }
+            for (int sb = 0; sb < 32; sb++)
+                s.samples[ch][sb] = float(
+                    (double(codes[ch][sb]) * quantC[ch][sb] - quantD[ch][sb]) * scale[ch][sb]);
         SynthesizeLayerIBlock(stream, s.samples);
         stream->frame.samplesPerChannel += 32;
     }
