@@ -70,15 +70,32 @@ Entries* Grow(const Entries* from, size_t count) {
     return grown;
 }
 
+// Where key is or would go, as the writers see the array (under g_writer).
+struct Place {
+    Entries* entries;
+    size_t count;
+    size_t at;
+    bool present;
+};
+
+Place Locate(uintptr_t key) {
+    Place p;
+    p.entries = g_entries.load(std::memory_order_relaxed);
+    p.count = g_count.load(std::memory_order_relaxed);
+    p.at = LowerBound(p.entries->slots, p.count, key);
+    p.present = p.at < p.count && p.entries->slots[p.at].load(std::memory_order_relaxed) == key;
+    return p;
+}
+
 } // namespace
 
 bool RegisterStream(const void* stream) {
     const uintptr_t key = uintptr_t(stream);
     std::lock_guard<std::mutex> lock(g_writer);
-    Entries* entries = g_entries.load(std::memory_order_relaxed);
-    const size_t count = g_count.load(std::memory_order_relaxed);
-    const size_t at = LowerBound(entries->slots, count, key);
-    if (at < count && entries->slots[at].load(std::memory_order_relaxed) == key) return true;
+    const Place place = Locate(key);
+    if (place.present) return true;
+    Entries* entries = place.entries;
+    const size_t count = place.count, at = place.at;
     if (count == entries->capacity) {
         entries = Grow(entries, count);
         if (!entries) return false;
@@ -95,12 +112,11 @@ bool RegisterStream(const void* stream) {
 }
 
 void UnregisterStream(const void* stream) {
-    const uintptr_t key = uintptr_t(stream);
     std::lock_guard<std::mutex> lock(g_writer);
-    Entries* entries = g_entries.load(std::memory_order_relaxed);
-    const size_t count = g_count.load(std::memory_order_relaxed);
-    const size_t at = LowerBound(entries->slots, count, key);
-    if (at == count || entries->slots[at].load(std::memory_order_relaxed) != key) return;
+    const Place place = Locate(uintptr_t(stream));
+    if (!place.present) return;
+    Entries* entries = place.entries;
+    const size_t count = place.count, at = place.at;
     BeginChange();
     for (size_t i = at; i + 1 < count; i++)
         entries->slots[i].store(entries->slots[i + 1].load(std::memory_order_relaxed),

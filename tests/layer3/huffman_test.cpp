@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "audio/layer3/huffman.h"
@@ -240,17 +241,6 @@ TEST(HuffmanDecode, EveryQuadruple) {
             }
 }
 
-// xorshift32: the same bits on every platform.
-struct Random {
-    uint32_t state;
-    uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
-
 // Bits one at a time from a byte string, zeros past its end.
 struct SerialBits {
     const std::vector<uint8_t>& bytes;
@@ -295,7 +285,7 @@ bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
 // a word and on past the end of the reader's buffer, where the bits are zero.
 TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
     TestStream s;
-    Random random{12345};
+    std::mt19937 random(12345); // the same bits on every platform
     struct Place {
         size_t bytes;
         int64_t start; // bit position; negative: counted from the end of the bytes
@@ -311,7 +301,7 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
         if (!kPairCodeDescriptions[ts]) continue;
         for (const Place& place : places) {
             std::vector<uint8_t> bytes(place.bytes);
-            for (uint8_t& b : bytes) b = uint8_t(random.Next());
+            for (uint8_t& b : bytes) b = uint8_t(random());
             const int64_t start =
                 place.start >= 0 ? place.start : 8 * int64_t(bytes.size()) + place.start;
             BitReader* r = s->bitReader;
@@ -336,11 +326,11 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
 // from several bits of a word, against the code book searched bit by bit.
 TEST(HuffmanDecode, RandomBitsDecodeLikeTheCount1CodeBooks) {
     TestStream s;
-    Random random{777};
+    std::mt19937 random(777);
     for (int table = 0; table < 2; table++) {
         for (int start : {0, 5, 31, 32, 63}) {
             std::vector<uint8_t> bytes(200);
-            for (uint8_t& b : bytes) b = uint8_t(random.Next());
+            for (uint8_t& b : bytes) b = uint8_t(random());
             SerialBits in{bytes, size_t(start)};
             std::vector<int> want;
             while (want.size() < 400) {
