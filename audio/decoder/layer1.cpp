@@ -83,7 +83,6 @@ int32_t DecodeLayerI(AudioStream* stream) {
     }
 
     int32_t codes[2][32]; // at most 16 bits
-
     for (int block = 0; block < 12; block++) {
         // Separate codes per channel below the bound, one code for both above
         // it (the intensity region of joint stereo); a width of 0 reads nothing.
