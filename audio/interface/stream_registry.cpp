@@ -7,6 +7,12 @@
 // anything, so it only ever stays within the array it started on and its
 // answer is thrown away. An array that has been outgrown is kept, never
 // freed: a reader may still be searching it.
+//
+// The ordering comes from the accesses themselves, not from fences: writers
+// store every value with release, readers load every value with acquire, so
+// a reader that sees any value of a change also sees the odd sequence that
+// came before it, and its second look at the sequence cannot move ahead of
+// its searching. On x86 these are plain moves.
 #include "audio/interface/stream_registry.h"
 
 #include <atomic>
@@ -39,7 +45,7 @@ size_t LowerBound(const Slot* slots, size_t count, uintptr_t key) {
     size_t low = 0, high = count;
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        if (slots[mid].load(std::memory_order_relaxed) < key)
+        if (slots[mid].load(std::memory_order_acquire) < key)
             low = mid + 1;
         else
             high = mid;
@@ -49,7 +55,6 @@ size_t LowerBound(const Slot* slots, size_t count, uintptr_t key) {
 
 void BeginChange() {
     g_sequence.store(g_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void EndChange() {
@@ -66,7 +71,7 @@ Entries* Grow(const Entries* from, size_t count) {
         return nullptr;
     }
     for (size_t i = 0; i < count; i++)
-        slots[i].store(from->slots[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        slots[i].store(from->slots[i].load(std::memory_order_relaxed), std::memory_order_release);
     return grown;
 }
 
@@ -104,9 +109,9 @@ bool RegisterStream(const void* stream) {
     g_entries.store(entries, std::memory_order_release);
     for (size_t i = count; i > at; i--)
         entries->slots[i].store(entries->slots[i - 1].load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
-    entries->slots[at].store(key, std::memory_order_relaxed);
-    g_count.store(count + 1, std::memory_order_relaxed);
+                                std::memory_order_release);
+    entries->slots[at].store(key, std::memory_order_release);
+    g_count.store(count + 1, std::memory_order_release);
     EndChange();
     return true;
 }
@@ -120,9 +125,9 @@ void UnregisterStream(const void* stream) {
     BeginChange();
     for (size_t i = at; i + 1 < count; i++)
         entries->slots[i].store(entries->slots[i + 1].load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
-    entries->slots[count - 1].store(0, std::memory_order_relaxed);
-    g_count.store(count - 1, std::memory_order_relaxed);
+                                std::memory_order_release);
+    entries->slots[count - 1].store(0, std::memory_order_release);
+    g_count.store(count - 1, std::memory_order_release);
     EndChange();
 }
 
@@ -135,11 +140,10 @@ bool IsRegisteredStream(const void* stream) {
             continue;
         }
         const Entries* entries = g_entries.load(std::memory_order_acquire);
-        size_t count = g_count.load(std::memory_order_relaxed);
+        size_t count = g_count.load(std::memory_order_acquire);
         if (count > entries->capacity) count = entries->capacity; // seen mid-change
         const size_t at = LowerBound(entries->slots, count, key);
-        const bool found = at < count && entries->slots[at].load(std::memory_order_relaxed) == key;
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const bool found = at < count && entries->slots[at].load(std::memory_order_acquire) == key;
         if (g_sequence.load(std::memory_order_relaxed) == before) return found;
     }
 }
