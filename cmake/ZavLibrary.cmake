@@ -17,6 +17,7 @@ set(ZAV_COMMON_SOURCES
     audio/interface/positions.cpp
     audio/interface/settings.cpp
     audio/interface/stream_info.cpp
+    audio/interface/stream_registry.cpp
     audio/interface/stream_selection.cpp
     audio/interface/user_callback.cpp
     audio/interface/version.cpp
