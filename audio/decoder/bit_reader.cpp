@@ -77,7 +77,7 @@ void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n) {
         int32_t head =
             input->cursor < input->windowEnd ? int32_t(input->windowEnd - input->cursor) : 0;
         std::memcpy(reader->buffer, input->cursor, size_t(head));
-        RefillInput(input);
+        if (RefillInput(input) == 0) return; // the frame is abandoned
         std::memcpy(reader->buffer + head, input->windowStart, size_t(n - head));
         input->cursor = input->windowStart + (n - head);
     }

@@ -2,7 +2,6 @@
 #include "audio/decoder/frame_driver.h"
 
 #include "audio/decoder/frame_header.h"
-#include "audio/decoder/recovery.h"
 #include "audio/interface/notification.h"
 #include "audio/interface/stream.h"
 #include "audio/layer3/layer3.h"
@@ -12,12 +11,14 @@ namespace {
 enum { kMaxFrameLength = 2048 };
 
 // Header search: reads candidate words until one passes every test. Returns
-// with the header fields, the frame's rates and both lengths stored.
-void FindHeader(AudioStream* stream) {
+// true with the header fields, the frame's rates and both lengths stored, or
+// false at the end of the input.
+bool FindHeader(AudioStream* stream) {
     FrameHeader* h = &stream->header;
     InputBuffer* input = stream->input;
     for (;;) {
         uint32_t word = ReadHeaderWord(input);
+        if (input->exhausted) return false;
         if (h->headerTemplate == 0) h->headerTemplate = word & kHeaderTemplateMask;
         if ((word & kHeaderTemplateMask) != h->headerTemplate) {
             h->headerTemplate = 0;
@@ -46,7 +47,7 @@ void FindHeader(AudioStream* stream) {
             h->headerTemplate = 0;
             continue;
         }
-        return;
+        return true;
     }
 }
 
@@ -71,11 +72,12 @@ int32_t DecodeFrame(AudioStream* stream) {
             next = stream->refusedHeaderEnd;
         SeekInput(input, next);
     }
+    if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
     stream->hasRefusedHeader = 0;
-    FindHeader(stream);
+    if (!FindHeader(stream)) return ZAV_STATUS_END_OF_STREAM;
     if (h->frameLength >= kMaxFrameLength) return RefuseFrame(stream);
     h->frameCount++;
-    if (h->version < 2) throw RecoveryAbandon{RefuseFrame(stream)};
+    if (h->version < 2) return RefuseFrame(stream);
 
     int32_t headerOffset = InputOffset(input) - 4;
     int32_t beforeMainData = 4 + (h->protection == 0 ? 2 : 0) + h->sideInfoLength;
@@ -83,17 +85,16 @@ int32_t DecodeFrame(AudioStream* stream) {
     NotifyHeader(stream);
     int32_t payload = h->layerCode == 1 ? beforeMainData - 4 : h->frameLength - 4;
     LoadFramePayload(stream->bitReader, input, payload);
+    if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
     return DecodeFramePayload(stream);
 }
 
 } // namespace
 
 int32_t DecodeNextFrame(AudioStream* stream) {
-    try {
-        return DecodeFrame(stream);
-    } catch (const RecoveryAbandon& abandon) {
-        return abandon.code;
-    }
+    // Every decode may ask the source again, however the last one ended.
+    stream->input->exhausted = 0;
+    return DecodeFrame(stream);
 }
 
 int32_t DecodeFramePayload(AudioStream* stream) {
@@ -112,17 +113,11 @@ int32_t DecodeFramePayload(AudioStream* stream) {
     }
     switch (h.layerCode) {
     case 3:
-        DecodeLayerI(stream);
-        break;
+        return DecodeLayerI(stream);
     case 2:
-        DecodeLayerII(stream);
-        break;
+        return DecodeLayerII(stream);
     default:
-        if (h.id)
-            DecodeLayer3Frame(stream);
-        else
-            DecodeLayer3LsfFrame(stream);
-        break;
+        // Layer III gathers main data from the input, which may end there.
+        return h.id ? DecodeLayer3Frame(stream) : DecodeLayer3LsfFrame(stream);
     }
-    return ZAV_STATUS_OK;
 }

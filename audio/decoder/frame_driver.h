@@ -10,7 +10,9 @@ struct AudioStream;
 // 0 when a frame was decoded, -20 when the source ran dry, -14 when the frame
 // found is refused.
 int32_t DecodeNextFrame(AudioStream* stream);
-// Skips the error check word, sets the output cursors and runs the layer decoder.
+// Skips the error check word, sets the output cursors and runs the layer
+// decoder; returns its status (-20 when Layer III main data runs past the
+// end of the input).
 int32_t DecodeFramePayload(AudioStream* stream);
 
 // The layer decoders.

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/decoder/recovery.h"
-
 InputBuffer* CreateInputBuffer() {
     InputBuffer* input = static_cast<InputBuffer*>(std::calloc(1, sizeof(InputBuffer)));
     if (!input) return nullptr;
@@ -30,6 +28,7 @@ void ReleaseInputBuffer(InputBuffer* input) {
 
 void ResetInputBuffer(InputBuffer* input) {
     std::memset(input->history, 0, sizeof(MainDataHistory));
+    input->exhausted = 0;
     input->windowEnd = input->cursor = input->windowStart;
     int32_t clear = input->lastDeliverySize;
     if (clear < 0) clear = 0;
@@ -38,6 +37,7 @@ void ResetInputBuffer(InputBuffer* input) {
 }
 
 int32_t RefillInput(InputBuffer* input) {
+    if (input->exhausted) return 0;
     // Keep the 2048 bytes that end at the window end in front of the new window.
     std::memmove(input->windowStart - kHistoryBytes, input->windowEnd - kHistoryBytes,
                  kHistoryBytes);
@@ -58,7 +58,10 @@ int32_t RefillInput(InputBuffer* input) {
     // A source may not place more than the window holds.
     if (count < 0) count = 0;
     if (count > kWindowBytes) count = kWindowBytes;
-    if (count == 0) throw RecoveryAbandon{ZAV_STATUS_END_OF_STREAM};
+    if (count == 0) {
+        input->exhausted = 1;
+        return 0;
+    }
 
     input->cursor = input->windowStart;
     input->windowEnd = input->windowStart + count;
@@ -67,24 +70,27 @@ int32_t RefillInput(InputBuffer* input) {
 }
 
 uint32_t ReadHeaderWord(InputBuffer* input) {
-    for (;;) {
+    while (!input->exhausted) {
         if (ReadInputByte(input) != 0xFF) continue;
         uint32_t b = ReadInputByte(input);
         if (b < 0xE0) continue;
         uint32_t c = ReadInputByte(input);
         uint32_t d = ReadInputByte(input);
+        if (input->exhausted) break;
         return 0xFF000000u | b << 16 | c << 8 | d;
     }
+    return 0;
 }
 
 int32_t SkipToSync(InputBuffer* input) {
-    while (ReadInputByte(input) != 0xFF) {
+    while (ReadInputByte(input) != 0xFF && !input->exhausted) {
     }
     // Step over further bytes whose high nibble is F; the cursor then goes two
     // bytes before the first other byte (just read), which may put it in the
     // history area.
     while ((ReadInputByte(input) & 0xF0) == 0xF0) {
     }
+    if (input->exhausted) return InputOffset(input);
     input->cursor -= 3;
     if (input->cursor < input->store) input->cursor = input->store;
     return InputOffset(input);
@@ -96,12 +102,13 @@ static uint8_t* ClampToStore(InputBuffer* input, uint8_t* p) {
 }
 
 int32_t SeekInput(InputBuffer* input, int32_t offset) {
+    if (input->exhausted) return 0;
     if (offset < int32_t(input->windowEnd - input->windowStart)) {
         input->cursor = ClampToStore(input, input->windowStart + offset);
         return offset;
     }
     offset -= int32_t(input->windowEnd - input->windowStart);
-    RefillInput(input);
+    if (RefillInput(input) == 0) return offset;
     // An offset beyond the new window is not carried further: the next read
     // refills again.
     if (offset > kWindowBytes) offset = kWindowBytes;
@@ -110,20 +117,22 @@ int32_t SeekInput(InputBuffer* input, int32_t offset) {
 }
 
 int32_t SkipInput(InputBuffer* input, int32_t n) {
+    if (input->exhausted) return 0;
     if (n < int32_t(input->windowEnd - input->cursor)) {
         input->cursor = ClampToStore(input, input->cursor + n);
         return n;
     }
     n -= int32_t(input->windowEnd - input->cursor);
-    RefillInput(input);
+    if (RefillInput(input) == 0) return n;
     if (n > kWindowBytes) n = kWindowBytes;
     input->cursor = input->windowStart + n;
     return n;
 }
 
 void CopyInputBytes(InputBuffer* input, uint8_t* dst, int32_t n) {
+    if (input->exhausted) return;
     while (n > 0) {
-        if (input->cursor >= input->windowEnd) RefillInput(input);
+        if (input->cursor >= input->windowEnd && RefillInput(input) == 0) return;
         int32_t chunk = int32_t(input->windowEnd - input->cursor);
         if (chunk > n) chunk = n;
         std::memcpy(dst, input->cursor, size_t(chunk));

@@ -3,6 +3,13 @@
 // window preceded by a 2048-byte history area holding the bytes delivered
 // before the window, plus the history of the last ten frames for the Layer III
 // bit reservoir.
+//
+// The end of the input: when the source delivers no bytes, the refill marks
+// the buffer exhausted and returns 0. From then on every operation below
+// reads zeros and moves nothing, and no refill asks the source again, until
+// the next decode starts (or a reset). The frame driver and the main-data
+// assembly check the mark after each step that can refill and abandon the
+// frame there with -20: nothing of the abandoned frame is rolled back.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +40,25 @@ struct InputBuffer {
     MainDataHistory* history;
     void* sourceHandle; // written by the source's open slot
     const AudioSource* source;
+    int32_t exhausted; // the last refill got no bytes (see above)
 };
 
 InputBuffer* CreateInputBuffer();
 void ReleaseInputBuffer(InputBuffer* input);
 void ResetInputBuffer(InputBuffer* input);
 
-// Returns the number of bytes delivered; throws RecoveryAbandon{-20} when the
-// source delivers none.
+// Returns the number of bytes delivered, or 0 at the end of the input, which
+// marks the buffer exhausted. An exhausted buffer is not refilled again.
 int32_t RefillInput(InputBuffer* input);
 
+// The next byte, refilling at the window end; 0 once the buffer is exhausted.
 inline uint8_t ReadInputByte(InputBuffer* input) {
-    if (input->cursor >= input->windowEnd) RefillInput(input);
+    if (input->cursor >= input->windowEnd && RefillInput(input) == 0) return 0;
     return *input->cursor++;
 }
+
+// The operations below stop where a refill finds the end of the input; the
+// caller checks `exhausted`.
 
 uint32_t ReadHeaderWord(InputBuffer* input);
 int32_t SkipToSync(InputBuffer* input);

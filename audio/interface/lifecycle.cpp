@@ -5,7 +5,6 @@
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/frame_driver.h"
-#include "audio/decoder/recovery.h"
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/handle.h"
 #include "audio/interface/positions.h"
@@ -85,12 +84,8 @@ void ResetDecoder(AudioStream* stream) {
     ResetBitReader(stream->bitReader);
     ResetInputBuffer(stream->input);
     if (!stream->input->source) return;
-    try {
-        RefillInput(stream->input);
-        stream->state = kStateReady;
-    } catch (const RecoveryAbandon&) {
-        // The end of the input is not an error here; the next decode reports it.
-    }
+    // The end of the input is not an error here; the next decode reports it.
+    if (RefillInput(stream->input) > 0) stream->state = kStateReady;
 }
 
 extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioSource* source) {

@@ -35,7 +35,7 @@ void FinishGranule(AudioStream* stream, int granule) {
 
 int32_t DecodeLayer3Frame(AudioStream* stream) {
     const int channels = FrameChannels(stream);
-    AssembleMainData(stream, ReadSideInfo(stream));
+    if (AssembleMainData(stream, ReadSideInfo(stream)) != 0) return ZAV_STATUS_END_OF_STREAM;
     for (int g = 0; g < 2; g++) {
         for (int c = 0; c < channels; c++) {
             ReadScaleFactors(stream, g, c);
@@ -48,7 +48,7 @@ int32_t DecodeLayer3Frame(AudioStream* stream) {
 
 int32_t DecodeLayer3LsfFrame(AudioStream* stream) {
     const int channels = FrameChannels(stream);
-    AssembleMainData(stream, ReadSideInfoLsf(stream));
+    if (AssembleMainData(stream, ReadSideInfoLsf(stream)) != 0) return ZAV_STATUS_END_OF_STREAM;
     for (int c = 0; c < channels; c++) {
         ReadScaleFactorsLsf(stream, c);
         DecodeHuffmanGranule(stream, 0, c);

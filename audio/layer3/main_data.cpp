@@ -54,7 +54,7 @@ int32_t AssembleMainData(AudioStream* stream, int32_t length) {
         // Nothing is kept before the history area.
         if (c < -kHistoryBytes) c = -kHistoryBytes;
         SeekInput(input, c);
-        for (int j = i - 1; j >= 0; j--) {
+        for (int j = i - 1; j >= 0 && !input->exhausted; j--) {
             out.Append(offset[j] - c);
             SkipInput(input, before[j]);
             c = offset[j] + before[j];
@@ -62,6 +62,7 @@ int32_t AssembleMainData(AudioStream* stream, int32_t length) {
     }
     // The rest comes from the frame itself.
     if (out.written < length) out.Append(length - out.written);
+    if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
     FinishPayload(reader, length);
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "audio/decoder/recovery.h"
 #include "audio/layer3/side_info.h"
 #include "tests/layer3/layer3_test_util.h"
 #include "tests/support/fake_source.h"
@@ -447,10 +446,7 @@ TEST_F(Reservoir, DamagedHistoryStaysInBounds) {
             stream()->input->history->bytesBeforeMainData[i] = i * 7;
         }
         stream()->input->history->mainDataBegin[0] = 511;
-        try {
-            AssembleMainData(stream(), 2048);
-        } catch (const RecoveryAbandon&) {
-        }
+        AssembleMainData(stream(), 2048);
         EXPECT_GE(stream()->input->cursor, stream()->input->store);
         EXPECT_LE(stream()->input->cursor, stream()->input->windowEnd);
     }

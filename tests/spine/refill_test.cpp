@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/decoder/recovery.h"
 #include "tests/spine/input_fixture.h"
 
 namespace {
@@ -109,18 +108,21 @@ TEST(RefillInput, LowersHistoryOffsetsAndDropsThoseBelowTheHistoryArea) {
     for (int i = 4; i < kMainDataHistoryEntries; i++) EXPECT_EQ(h.offset[i], 0) << "entry " << i;
 }
 
-TEST(RefillInput, EmptyDeliveryAbandonsWithEndOfStream) {
+TEST(RefillInput, EmptyDeliveryMarksTheEndAndAsksNoMore) {
     std::vector<uint8_t> data = PatternBytes(2500);
     InputFixture f(data, {2500});
     ASSERT_EQ(RefillInput(f.input), 2500);
     PushHistoryEntry(f.input, 2400, 4);
     f.input->cursor = f.input->windowStart + 1234;
-    try {
-        RefillInput(f.input);
-        FAIL() << "an empty delivery returned";
-    } catch (const RecoveryAbandon& abandon) {
-        EXPECT_EQ(abandon.code, ZAV_STATUS_END_OF_STREAM);
-    }
+    EXPECT_EQ(RefillInput(f.input), 0);
+    EXPECT_EQ(f.input->exhausted, 1);
+    // An exhausted buffer reads zeros and does not ask the source again.
+    const int reads = f.source.calls.read;
+    EXPECT_EQ(ReadInputByte(f.input), 0);
+    EXPECT_EQ(RefillInput(f.input), 0);
+    EXPECT_EQ(SeekInput(f.input, -100), 0);
+    EXPECT_EQ(f.input->cursor, f.input->windowStart);
+    EXPECT_EQ(f.source.calls.read, reads);
     // Nothing is rolled back: the window is empty, the history area holds the
     // last 2048 bytes and the offsets are already lowered.
     EXPECT_EQ(f.input->windowEnd, f.input->windowStart);
