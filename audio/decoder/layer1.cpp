@@ -82,6 +82,13 @@ int32_t DecodeLayerI(AudioStream* stream) {
         }
     }
 
+    // The frame's blocks go to the synthesis together, so that it transforms
+    // them side by side; the last one is the record's (the notification
+    // shows it after the decode, as it shows the other layers' last data).
+    float earlier[11][2][32];
+    float(*blocks[12])[32];
+    for (int block = 0; block < 11; block++) blocks[block] = earlier[block];
+    blocks[11] = s.samples;
     int32_t codes[2][32]; // at most 16 bits
     for (int block = 0; block < 12; block++) {
         // Separate codes per channel below the bound, one code for both above
@@ -90,13 +97,14 @@ int32_t DecodeLayerI(AudioStream* stream) {
             for (int ch = 0; ch < nch; ch++) codes[ch][sb] = int32_t(ReadBits(c, bits[ch][sb]));
         for (int sb = bound; sb < 32; sb++)
             codes[0][sb] = codes[1][sb] = int32_t(ReadBits(c, bits[0][sb]));
+        float(*samples)[32] = blocks[block];
         for (int ch = 0; ch < nch; ch++)
             for (int sb = 0; sb < 32; sb++)
-                s.samples[ch][sb] = float(
-                    (double(codes[ch][sb]) * quantC[ch][sb] - quantD[ch][sb]) * scale[ch][sb]);
-        SynthesizeLayerIBlock(stream, s.samples);
-        stream->frame.samplesPerChannel += 32;
+                samples[ch][sb] = float((double(codes[ch][sb]) * quantC[ch][sb] - quantD[ch][sb]) *
+                                        scale[ch][sb]);
     }
+    SynthesizeLayerIBlocks(stream, blocks, 12);
+    stream->frame.samplesPerChannel += 12 * 32;
     CloseBitCursor(stream->bitReader, c);
     return 0;
 }

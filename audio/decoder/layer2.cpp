@@ -166,6 +166,11 @@ int32_t DecodeLayerII(AudioStream* stream) {
         }
     }
 
+    // The four groups of a part go to the synthesis together, so that it
+    // transforms their blocks side by side; the frame's last group is the
+    // record's (the notification shows it after the decode).
+    float earlier[3][3][2][32];
+    float(*groups[4])[2][32] = {earlier[0], earlier[1], earlier[2], s.samples};
     TripleScale scales[2][32];
     for (int part = 0; part < 3; part++) {
         // Subbands without samples keep a null class: they are cleared below.
@@ -180,7 +185,7 @@ int32_t DecodeLayerII(AudioStream* stream) {
         for (int group = 0; group < 4; group++) {
             for (int sb = 0; sb < bound; sb++) {
                 for (int ch = 0; ch < nch; ch++) {
-                    float* out = &s.samples[0][ch][sb];
+                    float* out = &groups[group][0][ch][sb];
                     if (s.allocation[ch][sb] == 0)
                         ClearTriple(out);
                     else
@@ -188,8 +193,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
                 }
             }
             for (int sb = bound; sb < sblimit; sb++) {
-                float* left = &s.samples[0][0][sb];
-                float* right = nch == 2 ? &s.samples[0][1][sb] : nullptr;
+                float* left = &groups[group][0][0][sb];
+                float* right = nch == 2 ? &groups[group][0][1][sb] : nullptr;
                 if (s.allocation[0][sb] == 0) {
                     ClearTriple(left);
                     if (right) ClearTriple(right);
@@ -198,9 +203,9 @@ int32_t DecodeLayerII(AudioStream* stream) {
                 // Intensity region: one set of codes, each channel's own scale.
                 RequantizeTriple(c, scales[0][sb], left, right, right ? scales[1][sb].scale : 0.0);
             }
-            SynthesizeLayerIIGroup(stream, s.samples, sblimit);
-            stream->frame.samplesPerChannel += 96;
         }
+        SynthesizeLayerIIGroups(stream, groups, 4, sblimit);
+        stream->frame.samplesPerChannel += 4 * 96;
     }
     CloseBitCursor(stream->bitReader, c);
     return 0;

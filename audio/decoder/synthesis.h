@@ -14,10 +14,12 @@
 
 struct AudioStream;
 
-// One Layer I block: samples[ch][0..31] for every channel of the frame.
-void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]);
-// One Layer II group of three blocks: samples[block][ch][0..count-1].
-void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count);
+// Layer I blocks, n of them (1..12) in order: blocks[b][ch][0..31] for every
+// channel of the frame.
+void SynthesizeLayerIBlocks(AudioStream* stream, float (*const* blocks)[32], int n);
+// Layer II groups of three blocks, n of them (1..4) in order:
+// groups[g][block][ch][0..count-1].
+void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32], int n, int count);
 // One Layer III granule: the 18 slots of layer3.subbandSamples of every channel,
 // each channel with its own count layer3.activeSubbands[ch].
 void SynthesizeLayer3Granule(AudioStream* stream);

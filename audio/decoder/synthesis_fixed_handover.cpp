@@ -42,25 +42,26 @@ void Emit(AudioStream* stream, int16_t (*pcm)[576], int blocks) {
 
 } // namespace
 
-void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
+void SynthesizeLayerIBlocks(AudioStream* stream, float (*const* blocks)[32], int n) {
     alignas(64) int16_t pcm[2][576];
-    alignas(64) int16_t x[2][32];
+    alignas(64) int16_t x[2][12][32];
     for (int ch = 0; ch < stream->frame.channels; ch++)
-        FixedSynthesis.toQ14(samples[ch], 32, 1, 32, x[ch]);
-    const int16_t* blocks[2] = {x[0], x[1]};
-    SynthesizeChannels(stream, blocks, 1, pcm);
-    Emit(stream, pcm, 1);
+        for (int b = 0; b < n; b++) FixedSynthesis.toQ14(blocks[b][ch], 32, 1, 32, x[ch][b]);
+    const int16_t* channels[2] = {x[0][0], x[1][0]};
+    SynthesizeChannels(stream, channels, n, pcm);
+    Emit(stream, pcm, n);
 }
 
-void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count) {
+void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32], int n, int count) {
     count = ClampCount(count);
     alignas(64) int16_t pcm[2][576];
-    alignas(64) int16_t x[2][3][32];
+    alignas(64) int16_t x[2][12][32];
     for (int ch = 0; ch < stream->frame.channels; ch++)
-        FixedSynthesis.toQ14(samples[0][ch], 64, 3, count, x[ch][0]);
-    const int16_t* blocks[2] = {x[0][0], x[1][0]};
-    SynthesizeChannels(stream, blocks, 3, pcm);
-    Emit(stream, pcm, 3);
+        for (int g = 0; g < n; g++)
+            FixedSynthesis.toQ14(groups[g][0][ch], 64, 3, count, x[ch][3 * g]);
+    const int16_t* channels[2] = {x[0][0], x[1][0]};
+    SynthesizeChannels(stream, channels, 3 * n, pcm);
+    Emit(stream, pcm, 3 * n);
 }
 
 void SynthesizeLayer3Granule(AudioStream* stream) {

@@ -83,25 +83,28 @@ void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* 
                           stream->frame.channels == 2 ? 2 : 1);
 }
 
-void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
+void SynthesizeLayerIBlocks(AudioStream* stream, float (*const* blocks)[32], int n) {
     const int channels = stream->frame.channels;
-    const float* in[2] = {samples[0], samples[1]};
-    float x[2][32];
-    FloatSynthesis.matrix(in, channels, x[0]);
-    WindowBlocks(stream, x[0], 1);
+    const float* in[24] = {};
+    for (int ch = 0; ch < channels; ch++)
+        for (int b = 0; b < n; b++) in[n * ch + b] = blocks[b][ch];
+    float x[24][32];
+    FloatSynthesis.matrix(in, n * channels, x[0]);
+    WindowBlocks(stream, x[0], n);
 }
 
-void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count) {
+void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32], int n, int count) {
     const int channels = stream->frame.channels;
-    const float* in[6] = {};
+    const float* in[24] = {};
     for (int ch = 0; ch < channels; ch++)
-        for (int b = 0; b < 3; b++) {
-            ClearAbove(samples[b][ch], count);
-            in[3 * ch + b] = samples[b][ch];
-        }
-    float x[6][32];
-    FloatSynthesis.matrix(in, 3 * channels, x[0]);
-    WindowBlocks(stream, x[0], 3);
+        for (int g = 0; g < n; g++)
+            for (int b = 0; b < 3; b++) {
+                ClearAbove(groups[g][b][ch], count);
+                in[3 * (n * ch + g) + b] = groups[g][b][ch];
+            }
+    float x[24][32];
+    FloatSynthesis.matrix(in, 3 * n * channels, x[0]);
+    WindowBlocks(stream, x[0], 3 * n);
 }
 
 void SynthesizeLayer3Granule(AudioStream* stream) {

@@ -68,7 +68,8 @@ TEST_F(FixedHandover, LayerIFourThirdsOfTheLargestScaleFactorSaturates) {
     handed->outputCursor[0] = buffer;
     float samples[2][32] = {};
     samples[0][0] = sample;
-    SynthesizeLayerIBlock(handed.get(), samples);
+    float(*blocks[1])[32] = {samples};
+    SynthesizeLayerIBlocks(handed.get(), blocks, 1);
     int16_t x[32] = {};
     x[0] = 32767;
     FixedSynthesizeBlock(direct.get(), 0, x, 32, expected);
@@ -117,7 +118,8 @@ TEST_P(FixedHandoverChannels, LayerIBlockPerChannelInterleaved) {
             RandomBlock(random, samples[ch], x);
             FixedSynthesizeBlock(direct.get(), ch, x, 32, pcm[size_t(ch)].data());
         }
-        SynthesizeLayerIBlock(handed.get(), samples);
+        float(*blocks[1])[32] = {samples};
+        SynthesizeLayerIBlocks(handed.get(), blocks, 1);
         Arrange(pcm, &expected);
         EXPECT_EQ(handed->outputCursor[0], buffer.data() + 32 * nch * (block + 1));
     }
@@ -146,7 +148,8 @@ TEST_P(FixedHandoverChannels, LayerIIGroupUsesTheCountOnly) {
                 FixedSynthesizeBlock(direct.get(), ch, x, count, pcm[size_t(ch)].data() + 32 * b);
             }
         }
-        SynthesizeLayerIIGroup(handed.get(), samples, count);
+        float(*groups[1])[2][32] = {samples};
+        SynthesizeLayerIIGroups(handed.get(), groups, 1, count);
         Arrange(pcm, &expected);
         EXPECT_EQ(handed->outputCursor[0], buffer.data() + 96 * nch * (group + 1));
     }
