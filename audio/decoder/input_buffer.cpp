@@ -48,8 +48,12 @@ int32_t RefillInput(InputBuffer* input) {
         if (h->offset[i] < -kHistoryBytes) {
             h->offset[i] = 0;
             h->bytesBeforeMainData[i] = 0;
+            // Entries are newest first: this one and every older one are gone.
+            if (h->known > i) h->known = i;
         }
     }
+    h->firstByte -= consumed;
+    if (h->firstByte < -kHistoryBytes) h->firstByte = -kHistoryBytes;
     input->windowEnd = input->cursor = input->windowStart;
 
     int32_t count = kWindowBytes;
@@ -152,6 +156,7 @@ void PushHistoryEntry(InputBuffer* input, int32_t offset, int32_t bytesBeforeMai
     h->offset[0] = offset;
     h->bytesBeforeMainData[0] = bytesBeforeMainData;
     h->mainDataBegin[0] = 0;
+    if (h->known < kMainDataHistoryEntries) h->known++;
 }
 
 void SetMainDataBegin(InputBuffer* input, int32_t value) {

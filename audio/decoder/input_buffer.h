@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Input buffer: compressed bytes as the source delivered them, a 32768-byte
 // window preceded by a 2048-byte history area holding the bytes delivered
-// before the window, plus the history of the last ten frames for the Layer III
+// before the window, plus the history of the last frames for the Layer III
 // bit reservoir.
 //
 // The end of the input: when the source delivers no bytes, the refill marks
@@ -16,20 +16,30 @@
 
 #include "audio/interface/zav.h"
 
+// The history reaches as far back as a reservoir can: 255 bytes of main data
+// at the low rates, where the smallest frames (8 kbit/s at 24 kHz, one
+// channel, with an error check word: 24 bytes, 15 of them before the main
+// data) carry 9 bytes each, span 29 frames before the current one; MPEG-1's
+// 511 bytes span at most 7 (32 kbit/s at 48 kHz: 75 bytes per frame). All of
+// them lie within the 2048-byte history area.
 enum {
     kHistoryBytes = 2048,
     kWindowBytes = ZAV_READ_SIZE,
     kStoreBytes = kHistoryBytes + kWindowBytes,
-    kMainDataHistoryEntries = 10
+    kMainDataHistoryEntries = 32
 };
 
 struct MainDataHistory {
     int32_t offset[kMainDataHistoryEntries];              // first header byte, from window start
     int32_t bytesBeforeMainData[kMainDataHistoryEntries]; // header, check word, side information
     int32_t mainDataBegin[kMainDataHistoryEntries];
-    int32_t spare;
+    // Entries 0..known-1 are frames of the stream whose bytes the store
+    // still holds: since the last reset, and not yet dropped by a refill.
+    int32_t known;
+    // The first byte delivered since the last reset, from window start (at
+    // most kHistoryBytes before it): bytes before it are not the stream's.
+    int32_t firstByte;
 };
-static_assert(sizeof(MainDataHistory) == 124, "history record is 124 bytes");
 
 struct InputBuffer {
     uint8_t* store;           // kStoreBytes, heap

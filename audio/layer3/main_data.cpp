@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The bit reservoir: a frame's main data begins main_data_begin bytes of main
 // data before the frame, spread over earlier frames between their headers and
-// side information. The history of the last ten frames says where those are.
+// side information. The history of the last frames says where those are.
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
 #include "audio/interface/stream.h"
@@ -45,12 +45,20 @@ int32_t AssembleMainData(AudioStream* stream, int32_t length) {
     MainDataWriter out{input, reader->buffer, 0};
     if (reservoir > 0) {
         // Walk back over the frames whose headers lie inside the reservoir.
+        // Past the oldest frame known, the reservoir can only continue in
+        // bytes without a frame header: those delivered since the stream's
+        // start or a jump, before the first frame found. A reservoir that
+        // begins before them (or beyond the whole history) cannot be
+        // gathered.
+        const MainDataHistory& h = *input->history;
         int32_t c = offset[0] - reservoir;
         int i = 1;
-        for (; i < kMainDataHistoryEntries; i++) {
+        for (; i < h.known; i++) {
             if (c > offset[i] && c >= offset[i] + before[i]) break;
             c -= before[i];
         }
+        if (i == kMainDataHistoryEntries || (i == h.known && c < h.firstByte))
+            return kMainDataUnavailable;
         // Nothing is kept before the history area.
         if (c < -kHistoryBytes) c = -kHistoryBytes;
         SeekInput(input, c);

@@ -15,6 +15,10 @@ int32_t ReadSideInfoLsf(AudioStream* stream); // lower sampling frequencies: one
 // Gathers the frame's main data from the reservoir (the main_data_begin bytes
 // of main data before the frame, skipping the headers and side information of
 // the frames in the history) and the frame itself into the bit reader.
+// Returns 0, -20 when the input ends, or kMainDataUnavailable when the
+// reservoir reaches before the stream's start or before the place of the last
+// jump: the frame then decodes as silence.
+enum { kMainDataUnavailable = 1 };
 int32_t AssembleMainData(AudioStream* stream, int32_t length);
 
 // Scale factors of one granule-channel, into sideInfo.scalefactors[gc].

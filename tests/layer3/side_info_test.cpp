@@ -427,6 +427,38 @@ TEST_F(Reservoir, CrossingTheInputWindowGivesTheSameBytes) {
     for (int i = 0; i < 300; i++) EXPECT_EQ(whole[size_t(i)], uint8_t(9 + i)) << i;
 }
 
+// At the low rates the smallest frames carry a few bytes of main data each,
+// so a reservoir of 255 bytes reaches back over many frames.
+TEST_F(Reservoir, ReachesBackOverTwentyNineSmallFrames) {
+    std::vector<int> offsets;
+    for (int f = 0; f < 31; f++) offsets.push_back(45 * f); // 9 bytes of main data each
+    Layout(offsets, 31 * 45 + 40);
+    SetMainDataBegin(stream()->input, 255);
+    Deliver(bytes.size());
+    // The current frame's own bytes are numbered from 9 x 30 + 1 = 271.
+    std::vector<uint8_t> data = MainData(260);
+    ASSERT_EQ(data.size(), 260u);
+    for (int i = 0; i < 260; i++) EXPECT_EQ(data[size_t(i)], uint8_t(16 + i)) << i;
+}
+
+// A reservoir can continue in the bytes before the first frame found (the
+// end of a frame cut by the stream's beginning or by a jump), but not before
+// the first byte delivered: the frame then has no main data.
+TEST_F(Reservoir, BeforeTheFirstByteDeliveredIsUnavailable) {
+    Layout({40, 140, 240}, 400);
+    for (int i = 0; i < 40; i++) bytes[size_t(i)] = uint8_t(0xA0 + i % 16);
+    Deliver(400);
+    // 64 + 64 bytes of frames 1 and 0, and the last 20 bytes before frame 0.
+    SetMainDataBegin(stream()->input, 148);
+    std::vector<uint8_t> data = MainData(150);
+    for (int i = 0; i < 20; i++) EXPECT_EQ(data[size_t(i)], uint8_t(0xA0 + (20 + i) % 16)) << i;
+    for (int i = 20; i < 150; i++) EXPECT_EQ(data[size_t(i)], uint8_t(i - 19)) << i;
+
+    SetMainDataBegin(stream()->input, 169); // one byte before the stream's first
+    stream()->input->cursor = stream()->input->windowStart + current + kBefore;
+    EXPECT_EQ(AssembleMainData(stream(), 150), kMainDataUnavailable);
+}
+
 // Damaged histories never take the copies outside the reader's buffer or the
 // store.
 TEST_F(Reservoir, DamagedHistoryStaysInBounds) {

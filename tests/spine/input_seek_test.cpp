@@ -67,22 +67,25 @@ TEST(InputOffset, CountsFromTheWindowStart) {
     EXPECT_EQ(InputOffset(f.input), 42);
 }
 
-TEST(MainDataHistory, PushShiftsTenEntriesAndDropsTheOldest) {
+TEST(MainDataHistory, PushShiftsTheEntriesAndDropsTheOldest) {
     InputFixture f({});
-    for (int32_t i = 1; i <= 11; i++) {
+    const int32_t pushed = kMainDataHistoryEntries + 1;
+    for (int32_t i = 1; i <= pushed; i++) {
         PushHistoryEntry(f.input, 100 * i, i);
         SetMainDataBegin(f.input, 1000 + i);
+        EXPECT_EQ(f.input->history->known,
+                  i < kMainDataHistoryEntries ? i : kMainDataHistoryEntries);
     }
     const MainDataHistory& h = *f.input->history;
     for (int e = 0; e < kMainDataHistoryEntries; e++) {
-        const int32_t frame = 11 - e; // entry 0 is the newest
+        const int32_t frame = pushed - e; // entry 0 is the newest
         EXPECT_EQ(h.offset[e], 100 * frame);
         EXPECT_EQ(h.bytesBeforeMainData[e], frame);
         EXPECT_EQ(h.mainDataBegin[e], 1000 + frame);
     }
     PushHistoryEntry(f.input, 5, 6);
     EXPECT_EQ(h.mainDataBegin[0], 0) << "a new entry starts with main_data_begin 0";
-    EXPECT_EQ(h.mainDataBegin[1], 1011);
+    EXPECT_EQ(h.mainDataBegin[1], 1000 + pushed);
 }
 
 } // namespace
