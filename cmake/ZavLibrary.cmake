@@ -112,13 +112,15 @@ function(zav_add_library_build name variant fixed sources)
         # The linker's own import library would carry the plain names too;
         # dlltool writes one that maps the decorated symbols to them, once for
         # MinGW (lib<name>.dll.a) and once under the name that MSVC's linker
-        # looks for (<name>.lib).
+        # looks for (<name>.lib). dlltool names the library's members and
+        # internal symbols after the output path as given: given without its
+        # folder, two builds in different folders write the same bytes.
         find_program(ZAV_DLLTOOL NAMES ${ZAV_MINGW_PREFIX}-dlltool dlltool REQUIRED)
-        foreach(import_library $<TARGET_LINKER_FILE:${name}>
-                $<TARGET_LINKER_FILE_DIR:${name}>/${name}.lib)
+        foreach(import_library $<TARGET_LINKER_FILE_NAME:${name}> ${name}.lib)
             add_custom_command(TARGET ${name} POST_BUILD
                 COMMAND ${ZAV_DLLTOOL} --kill-at -d ${ZAV_EXPORTS_DEF}
                     -D $<TARGET_FILE_NAME:${name}> -l ${import_library}
+                WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
                 VERBATIM)
         endforeach()
     else()

@@ -49,6 +49,13 @@ foreach(component ${zav_debian_components})
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${zav_package_${component}}
         COMPONENT ${component})
 endforeach()
+# One package holds both library builds, so its name follows neither SONAME.
+file(WRITE ${zav_debian_dir}/lintian-overrides
+    "${ZAV_RUNTIME_PACKAGE}: package-name-doesnt-match-sonames "
+    "libzavgen${ZAV_ABI_VERSION} libzavopt${ZAV_ABI_VERSION}\n")
+install(FILES ${zav_debian_dir}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${ZAV_RUNTIME_PACKAGE}
+    COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zav)
@@ -62,42 +69,46 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZAV_DEBIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A shlibs file for the package that holds shared objects (libzav1): programs
+# built against this version need at least it.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ZAV_RUNTIME_PACKAGE})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# A shlibs file and the ldconfig trigger; programs built against this
-# version need at least it.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "MPEG audio decoding library
- zav decodes MPEG-1 and MPEG-2 lower-sampling-frequency audio, Layers I, II
- and III, to interleaved 16-bit PCM through a plain C interface: the host
- supplies the bytes through a table of callbacks and receives one block of
- PCM per frame.
- .
- This package holds the two builds of the library: libzavgen, with
- floating-point synthesis, and libzavopt, with 16-bit fixed-point SIMD
- synthesis.")
+zav decodes MPEG-1 and MPEG-2 lower-sampling-frequency audio, Layers I, II
+and III, to interleaved 16-bit PCM through a plain C interface: the host
+supplies the bytes through a table of callbacks and receives one block of
+PCM per frame.
+
+This package holds the two builds of the library: libzavgen, with
+floating-point synthesis, and libzavopt, with 16-bit fixed-point SIMD
+synthesis.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzav-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${ZAV_RUNTIME_PACKAGE} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "MPEG audio decoding library - development files
- zav decodes MPEG-1 and MPEG-2 lower-sampling-frequency audio, Layers I, II
- and III, to interleaved 16-bit PCM through a plain C interface.
- .
- This package holds the header <zav/zav.h>, the link files, the pkg-config
- files zavgen and zavopt and the CMake package zav (imported targets
- zav::zavgen and zav::zavopt).")
+zav decodes MPEG-1 and MPEG-2 lower-sampling-frequency audio, Layers I, II
+and III, to interleaved 16-bit PCM through a plain C interface.
+
+This package holds the header <zav/zav.h>, the link files, the pkg-config
+files zavgen and zavopt and the CMake package zav (imported targets
+zav::zavgen and zav::zavopt).")
 
 set(CPACK_DEBIAN_ZAVDECODE_PACKAGE_NAME zavdecode)
 set(CPACK_DEBIAN_ZAVDECODE_PACKAGE_SECTION sound)
 # The program loads the library at run time, so no linker dependency names it.
 set(CPACK_DEBIAN_ZAVDECODE_PACKAGE_DEPENDS "${ZAV_RUNTIME_PACKAGE} (>= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_ZAVDECODE_DESCRIPTION "MPEG audio decoder for the command line
- zavdecode decodes MPEG audio files (Layers I, II and III) and the audio of
- MPEG-1 system and MPEG-2 program streams to WAV or raw PCM with the zav
- library, trimming encoder delay and padding. It also describes streams,
- as text or JSON, and seeks by time.")
+zavdecode decodes MPEG audio files (Layers I, II and III) and the audio of
+MPEG-1 system and MPEG-2 program streams to WAV or raw PCM with the zav
+library, trimming encoder delay and padding. It also describes streams,
+as text or JSON, and seeks by time.")
+
+# The ldconfig trigger and reproducible time stamps (cmake/debian).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/finish-packages.cmake)
+set(CPACK_ZAV_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 
 include(CPack)
