@@ -110,19 +110,31 @@ function(zav_add_library_build name variant fixed sources)
         # reference.
         target_link_options(${name} PRIVATE -Wl,--kill-at)
         # The linker's own import library would carry the plain names too;
-        # dlltool writes one that maps the decorated symbols to them, once for
-        # MinGW (lib<name>.dll.a) and once under the name that MSVC's linker
-        # looks for (<name>.lib). dlltool names the library's members and
+        # dlltool writes one that maps the decorated symbols to them
+        # (lib<name>.dll.a, for MinGW). It names the library's members and
         # internal symbols after the output path as given: given without its
         # folder, two builds in different folders write the same bytes.
         find_program(ZAV_DLLTOOL NAMES ${ZAV_MINGW_PREFIX}-dlltool dlltool REQUIRED)
-        foreach(import_library $<TARGET_LINKER_FILE_NAME:${name}> ${name}.lib)
-            add_custom_command(TARGET ${name} POST_BUILD
-                COMMAND ${ZAV_DLLTOOL} --kill-at -d ${ZAV_EXPORTS_DEF}
-                    -D $<TARGET_FILE_NAME:${name}> -l ${import_library}
-                WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
-                VERBATIM)
-        endforeach()
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${ZAV_DLLTOOL} --kill-at -d ${ZAV_EXPORTS_DEF}
+                -D $<TARGET_FILE_NAME:${name}> -l $<TARGET_LINKER_FILE_NAME:${name}>
+            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
+            VERBATIM)
+        # The import library for MSVC (<name>.lib) comes from LLVM's dlltool,
+        # in the short import format that MSVC's lib.exe writes. The GNU
+        # format holds code that is not marked safe for SEH, and 32-bit MSVC
+        # links with /SAFESEH, their default, refuse it.
+        find_program(ZAV_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+            set(machine i386:x86-64)
+        else()
+            set(machine i386)
+        endif()
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${ZAV_LLVM_DLLTOOL} -m ${machine} --kill-at -d ${ZAV_EXPORTS_DEF}
+                -D $<TARGET_FILE_NAME:${name}> -l ${name}.lib
+            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
+            VERBATIM)
     else()
         add_library(${name} SHARED ${entry})
         # libzavgen.so.1 and its node ZAV_1: the ABI version, not the release.
