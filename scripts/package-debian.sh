@@ -11,11 +11,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 build=$(realpath -m "${1:-$ROOT/build-deb}")
 
-# The build date of the version record and the packages' dates and times.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
-    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
-fi
+. "$ROOT/scripts/lib/source-date-epoch.sh"
 
 mkdir -p "$build"
 cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

@@ -24,11 +24,7 @@ win64) toolchain=$ROOT/cmake/x86_64-w64-mingw32.cmake ;;
 esac
 build=$(realpath -m "${2:-$ROOT/build-$arch}")
 
-# The build date of the version record, and the time of every zip entry.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
-    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
-fi
+. "$ROOT/scripts/lib/source-date-epoch.sh"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -39,7 +35,8 @@ else
     cmake "$build" >/dev/null
 fi
 cmake --build "$build" -j"${JOBS:-$(nproc)}" \
-    --target zavgen zavopt zavdecode VelmConfig velm_sample_filters
+    --target zavgen zavopt zavdecode VelmConfig velm_sample_filters >"$build/package-build.log" 2>&1 ||
+    { tail -40 "$build/package-build.log"; exit 1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=zav-$version-$arch
