@@ -80,7 +80,7 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     file(READ ${PROJECT_SOURCE_DIR}/audio/interface/zav.def zav_def)
     string(REGEX REPLACE "@[0-9]+" "" zav_def "${zav_def}")
     set(ZAV_EXPORTS_DEF ${ZAV_GENERATED_DIR}/zav.def)
-    file(CONFIGURE OUTPUT ${ZAV_EXPORTS_DEF} CONTENT "${zav_def}")
+    file(CONFIGURE OUTPUT ${ZAV_EXPORTS_DEF} CONTENT "${zav_def}" @ONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/audio/interface/zav.def)
 else()
@@ -137,7 +137,9 @@ function(zav_add_library_build name variant fixed sources)
             VERBATIM)
     else()
         add_library(${name} SHARED ${entry})
-        # libzavgen.so.1 and its node ZAV_1: the ABI version, not the release.
+        # The SONAME carries the ABI version (libzavgen.so.1, as does the
+        # version node ZAV_1 of zav.map), the file name the release
+        # (libzavgen.so.1.75).
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
             SOVERSION ${ZAV_ABI_VERSION})
         target_link_options(${name} PRIVATE -Wl,--no-undefined

@@ -12,13 +12,8 @@
 # Usage: check-debian-packages.sh DEB_DIR
 # Exit 77 when neither root nor sudo without a password is available.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$(dirname "$0")/common.sh"
 debs=$(realpath "$1")
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
 }
@@ -39,8 +34,6 @@ for package in "${packages[@]}"; do
 done
 
 # apt's download user reads the files from a folder open to it.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
 echo "--- lintian"

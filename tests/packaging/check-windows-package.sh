@@ -13,17 +13,9 @@
 # Wine runs in the prefix that WINEPREFIX names, of the build's architecture.
 # Usage: check-windows-package.sh BUILD_DIR [SHARED_DIR]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$(dirname "$0")/common.sh"
 build=$(realpath "$1")
 shared=${2:-$root/../shared}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
 version=$(cache CMAKE_PROJECT_VERSION)
 emulator=$(cache ZAV_WINE)
