@@ -20,6 +20,7 @@ set(ZAV_COMMON_SOURCES
     audio/interface/stream_selection.cpp
     audio/interface/user_callback.cpp
     audio/interface/version.cpp
+    audio/cpu/cpu_level.cpp
     audio/decoder/bit_reader.cpp
     audio/decoder/decoder_tables.cpp
     audio/decoder/frame_driver.cpp
@@ -46,13 +47,46 @@ set(ZAV_COMMON_SOURCES
 # zavgen, 16-bit fixed point in zavopt.
 set(ZAV_FLOAT_SYNTHESIS_SOURCES
     audio/decoder/subband_dct32.cpp
-    audio/decoder/synthesis_float.cpp)
+    audio/decoder/synthesis_float.cpp
+    audio/decoder/synthesis_float_window.cpp)
 set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis_fixed.cpp
     audio/decoder/synthesis_fixed_handover.cpp
     audio/decoder/synthesis_fixed_scalar.cpp
     audio/decoder/synthesis_fixed_sse2.cpp
     audio/decoder/synthesis_fixed_tables.cpp)
+
+# Kernels written for one x86 processor level, each file compiled for its
+# level; the kernel tables choose among them at run time (audio/cpu). Such a
+# file includes nothing but the intrinsics, <cstdint> and its family's
+# header of plain declarations, and keeps every helper static or in an
+# unnamed namespace: an inline function compiled for AVX2 must never stand
+# in for the baseline copy of the same function elsewhere in the library.
+# No -mfma: the arithmetic stays the C reference's, product by product.
+set(ZAV_X86_KERNELS OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+    set(ZAV_X86_KERNELS ON)
+endif()
+set(ZAV_KERNEL_FLAGS_sse2 "")
+set(ZAV_KERNEL_FLAGS_avx2 -mavx2 -mbmi -mbmi2)
+set(ZAV_KERNEL_FLAGS_avx512 -mavx512f -mavx512bw -mavx512dq -mavx512vl -mbmi -mbmi2)
+# zav_kernels(LIST LEVEL FILE...): on x86, adds the files to LIST, compiled
+# for LEVEL (sse2, avx2 or avx512).
+function(zav_kernels list level)
+    if(NOT ZAV_X86_KERNELS)
+        return()
+    endif()
+    foreach(file ${ARGN})
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
+            COMPILE_OPTIONS "${ZAV_KERNEL_FLAGS_${level}}")
+    endforeach()
+    set(${list} ${${list}} ${ARGN} PARENT_SCOPE)
+endfunction()
+
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_float_sse2.cpp)
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_float_avx2.cpp)
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_float_avx512.cpp)
+
 list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM ZAV_FIXED_SYNTHESIS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -93,6 +127,9 @@ function(zav_add_library_build name variant fixed sources)
         PRIVATE ${ZAV_GENERATED_DIR})
     target_compile_definitions(${name}_core PUBLIC ZAV_FIXED_POINT=${fixed}
         PRIVATE ZAV_BUILDING_LIBRARY ZAV_BUILD_VARIANT="${variant}")
+    if(ZAV_X86_KERNELS)
+        target_compile_definitions(${name}_core PUBLIC ZAV_X86_KERNELS=1)
+    endif()
     set_target_properties(${name}_core PROPERTIES POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     if(NOT WIN32)

@@ -5,14 +5,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/cpu/cpu_level.h"
+#include "audio/decoder/synthesis.h"
 #include "audio/layer3/layer3.h"
 
 float SynthesisWindow[512];
 float ScaleFactorTable[64];
-
-// The synthesis build's own tables (the window scaling of the floating-point
-// build, the fixed-point window of the other).
-void InitSynthesisTables();
 
 namespace {
 
@@ -24,7 +22,7 @@ constexpr double kSampleUnit = 1.0;
 
 void InitSharedTables() {
     std::memcpy(SynthesisWindow, kSynthesisWindowCoefficients, sizeof SynthesisWindow);
-    InitSynthesisTables();
+    InitSynthesisTables(ChosenCpuLevel());
     for (int i = 0; i < 64; i++)
         ScaleFactorTable[i] = float(std::pow(2.0, 1.0 - i * 0.3333333333333333) * kSampleUnit);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The matrixing of the polyphase synthesis as a fast 32-point DCT:
 // V[k] = sum over n of cos((16 + k)(2n + 1) pi / 64) S[n], k = 0..63.
-// Arithmetic in double precision; every value stored back into x or v is
-// rounded to single precision.
+// Arithmetic in double precision; every value stored back into x or into the
+// output is rounded to single precision. This is the C reference of the
+// matrixing kernels.
 #include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis_float.h"
 
 namespace {
 
@@ -68,13 +70,15 @@ void Dct8(float* y) {
     y[7] = float(odd.y6);
 }
 
-} // namespace
-
-void SubbandDct32(float* x, float* v) {
+// X[0..31], the unnormalised DCT-II of the 32 samples, each rounded to single
+// precision.
+void MatrixBlock(const float* in, float* out) {
+    float x[32];
+    for (int n = 0; n < 32; n++) x[n] = in[n];
     ButterflyStage(x);
     for (int block = 0; block < 32; block += 8) Dct8(x + block);
 
-    // Recombination into the unnormalised DCT-II X[0..31] of the input.
+    // Recombination.
     double X[32];
     for (int m = 0; m < 8; m++) X[4 * m] = x[m];
     for (int m = 0; m < 7; m++) {
@@ -86,10 +90,17 @@ void SubbandDct32(float* x, float* v) {
     X[30] = x[15];
     X[29] = double(x[23]) + x[31];
     X[31] = x[31];
+    for (int k = 0; k < 32; k++) out[k] = float(X[k]);
+}
 
-    for (int k = 0; k < 16; k++) v[k] = float(X[16 + k]);
-    v[16] = 0.0f;
-    for (int j = 1; j <= 16; j++) v[16 + j] = float(-X[32 - j]);
-    for (int j = 1; j <= 16; j++) v[32 + j] = float(-X[16 - j]);
-    for (int j = 1; j <= 15; j++) v[48 + j] = float(-X[j]);
+} // namespace
+
+void MatrixBlocksC(const float* const* in, int32_t n, float* out) {
+    for (int32_t b = 0; b < n; b++) MatrixBlock(in[b], out + 32 * b);
+}
+
+void SubbandDct32(const float* x, float* v) {
+    float X[32];
+    MatrixBlock(x, X);
+    RingValuesFromMatrix(X, v);
 }

@@ -118,10 +118,10 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
 
 void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t* samples, int count,
                                 int16_t* out) {
-    int32_t& offset = stream->ringOffset[channel];
+    int32_t& offset = stream->synthesis.ringOffset[channel];
     const int o = offset;
     offset = (o - 64) & 1023;
-    int16_t* ring = stream->ring[channel].fixed;
+    int16_t* ring = stream->synthesis.ring[channel];
 
     if (count < 0) count = 0;
     if (count > 32) count = 32;

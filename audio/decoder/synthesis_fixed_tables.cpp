@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
 
 alignas(16) int16_t FixedWindow[512];
@@ -54,7 +55,7 @@ void BuildFixedStageConstants(FixedStageConstants* constants) {
 }
 
 // This build's part of InitDecoderTables: SynthesisWindow stays unscaled.
-void InitSynthesisTables() {
+void InitSynthesisTables(CpuLevel) {
     BuildFixedWindow(SynthesisWindow, FixedWindow);
     BuildFixedStageConstants(&FixedStage);
 }

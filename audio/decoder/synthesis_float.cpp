@@ -1,87 +1,120 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Floating-point polyphase synthesis: the 32767-scaled window, a ring of
 // 1024 values per channel with a moving offset, rounding to nearest even and
-// symmetric clipping.
-#include <cstring>
-
+// symmetric clipping. The layers hand over several blocks at once, so that
+// the matrixing kernels can transform them side by side.
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis_float.h"
 #include "audio/interface/stream.h"
 
-void InitSynthesisTables() {
-    for (int i = 0; i < 512; i++) SynthesisWindow[i] = float(double(SynthesisWindow[i]) * 32767.0);
+FloatSynthesisKernels FloatSynthesis;
+alignas(64) double SynthesisWindowWide[512];
+
+void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
+    kernels->matrix = MatrixBlocksC;
+    kernels->window = WindowBlocksC;
+#if ZAV_X86_KERNELS
+    if (level >= kCpuSse2) {
+        kernels->matrix = MatrixBlocksSse2;
+        kernels->window = WindowBlocksSse2;
+    }
+    if (level >= kCpuAvx2) {
+        kernels->matrix = MatrixBlocksAvx2;
+        kernels->window = WindowBlocksAvx2;
+    }
+    if (level >= kCpuAvx512) {
+        kernels->matrix = MatrixBlocksAvx512;
+        kernels->window = WindowBlocksAvx512;
+    }
+#else
+    (void)level;
+#endif
 }
 
-int16_t RoundAndClip(float sum) {
-    // Adding 1.5 x 2^52 leaves the integer, rounded to nearest even, in the
-    // low 32 bits of the double.
-    double shifted = double(sum) + double(6755399441055744.0f);
-    uint64_t bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    int32_t value = int32_t(uint32_t(bits));
-    // Beyond 2^31 the low word no longer holds the integer; the sign decides.
-    if (sum >= 2147483648.0f) value = 32767;
-    if (sum <= -2147483648.0f) value = -32767;
-    if (value > 32767) value = 32767;
-    if (value < -32767) value = -32767;
-    return int16_t(value);
+void InitSynthesisTables(CpuLevel level) {
+    for (int i = 0; i < 512; i++) {
+        SynthesisWindow[i] = float(double(SynthesisWindow[i]) * 32767.0);
+        SynthesisWindowWide[i] = SynthesisWindow[i];
+    }
+    InitFloatSynthesisKernels(&FloatSynthesis, level);
 }
 
 namespace {
 
-// sum[i] += window[i] x values[i] for 32 positions, in double precision. Kept
-// out of line so that the compiler vectorises it rather than unrolling it.
-__attribute__((noinline)) void AccumulateProducts(const float* __restrict window,
-                                                  const float* __restrict values,
-                                                  double* __restrict sum) {
-    for (int i = 0; i < 32; i++) sum[i] += double(window[i]) * double(values[i]);
+// Clears the samples of the subbands above count: the matrixing reads all 32.
+void ClearAbove(float* samples, int count) {
+    if (count < 0) count = 0;
+    for (int n = count; n < 32; n++) samples[n] = 0.0f;
+}
+
+const double* WindowOf(const SynthesisState& s) {
+    return s.window ? s.window : SynthesisWindowWide;
+}
+
+// Windows the frame's channels' matrixed blocks in order, block b of channel
+// c at x + 32 (c n + b); each block's PCM at the output cursors.
+void WindowBlocks(AudioStream* stream, const float* x, int n) {
+    SynthesisState& s = stream->synthesis;
+    const int32_t channels = stream->frame.channels == 2 ? 2 : 1;
+    double* ring[2] = {s.ring[0], s.ring[1]};
+    for (int b = 0; b < n; b++) {
+        const float* blocks[2] = {x + 32 * b, x + 32 * (n + b)};
+        for (int32_t c = 0; c < channels; c++) s.ringOffset[c] = (s.ringOffset[c] - 64) & 1023;
+        FloatSynthesis.window(WindowOf(s), channels, blocks, ring, s.ringOffset,
+                              stream->outputCursor[0], channels);
+        for (int32_t c = 0; c < channels; c++) stream->outputCursor[c] += stream->outputStride;
+    }
 }
 
 } // namespace
 
 void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* out, int count) {
-    int32_t& offset = stream->ringOffset[channel];
+    SynthesisState& s = stream->synthesis;
+    int32_t& offset = s.ringOffset[channel];
     offset = (offset - 64) & 1023;
-    if (count < 0) count = 0;
-    for (int n = count; n < 32; n++) samples[n] = 0.0f;
-    float* ring = stream->ring[channel].value;
-    SubbandDct32(samples, ring + offset);
-
-    // sum[i] = sum over j of window[32j + i] x ring[(offset + 128 (j / 2) + 96 (j % 2) + i) &
-    // 1023], products and running sums in double precision, added in the order of j. The offset is
-    // a multiple of 64 and each j's start a multiple of 32, so the 32 ring values of one j never
-    // wrap: the inner loop runs over contiguous arrays and vectorises, without changing any sum.
-    double sum[32] = {};
-    for (int j = 0; j < 16; j++)
-        AccumulateProducts(SynthesisWindow + 32 * j,
-                           ring + ((offset + 128 * (j >> 1) + 96 * (j & 1)) & 1023), sum);
-    const int step = stream->frame.channels == 2 ? 2 : 1;
-    for (int i = 0; i < 32; i++) out[step * i] = RoundAndClip(float(sum[i]));
+    ClearAbove(samples, count);
+    float x[32];
+    const float* in[1] = {samples};
+    FloatSynthesis.matrix(in, 1, x);
+    const float* blocks[1] = {x};
+    double* ring[1] = {s.ring[channel]};
+    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out,
+                          stream->frame.channels == 2 ? 2 : 1);
 }
 
 void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
-        SynthesizeBlock(stream, ch, samples[ch], stream->outputCursor[ch], 32);
-        stream->outputCursor[ch] += stream->outputStride;
-    }
+    const int channels = stream->frame.channels;
+    const float* in[2] = {samples[0], samples[1]};
+    float x[2][32];
+    FloatSynthesis.matrix(in, channels, x[0]);
+    WindowBlocks(stream, x[0], 1);
 }
 
 void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count) {
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
+    const int channels = stream->frame.channels;
+    const float* in[6] = {};
+    for (int ch = 0; ch < channels; ch++)
         for (int b = 0; b < 3; b++) {
-            SynthesizeBlock(stream, ch, samples[b][ch], stream->outputCursor[ch], count);
-            stream->outputCursor[ch] += stream->outputStride;
+            ClearAbove(samples[b][ch], count);
+            in[3 * ch + b] = samples[b][ch];
         }
-    }
+    float x[6][32];
+    FloatSynthesis.matrix(in, 3 * channels, x[0]);
+    WindowBlocks(stream, x[0], 3);
 }
 
 void SynthesizeLayer3Granule(AudioStream* stream) {
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
+    const int channels = stream->frame.channels;
+    const float* in[36] = {};
+    for (int ch = 0; ch < channels; ch++) {
         float* slots = stream->layer3.subbandSamples[ch];
         for (int t = 0; t < 18; t++) {
-            SynthesizeBlock(stream, ch, slots + 32 * t, stream->outputCursor[ch],
-                            stream->layer3.activeSubbands[ch]);
-            stream->outputCursor[ch] += stream->outputStride;
+            ClearAbove(slots + 32 * t, stream->layer3.activeSubbands[ch]);
+            in[18 * ch + t] = slots + 32 * t;
         }
     }
+    float x[36][32];
+    FloatSynthesis.matrix(in, 18 * channels, x[0]);
+    WindowBlocks(stream, x[0], 18);
 }

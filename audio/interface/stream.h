@@ -6,6 +6,7 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
+#include "audio/decoder/synthesis_state.h"
 #include "audio/interface/zav.h"
 
 enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian word
@@ -35,14 +36,6 @@ struct Layer3State {
 #endif
 };
 
-// One channel's synthesis history: 1024 values, the V vectors of the last 16
-// blocks, newest first from the ring offset. The fixed-point build keeps Q14
-// values in the first 2048 bytes.
-union SynthesisRing {
-    float value[1024];
-    int16_t fixed[1024];
-};
-
 struct AudioStream {
     uint32_t tag;
     int32_t state;
@@ -62,8 +55,7 @@ struct AudioStream {
 
     FrameHeader header;
 
-    int32_t ringOffset[2];
-    SynthesisRing ring[2];
+    SynthesisState synthesis;
     float overlap[2][32][18];
 
     int32_t outputStride;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/reference_scale.h"
+
 #include "audio/decoder/decoder_tables.h"
 #include "tests/support/test_data.h"
 
@@ -38,19 +40,6 @@ std::vector<Vector> LayerIAndIIVectors(const std::string& dir) {
 
 std::string Stem(const std::string& file) {
     return file.substr(0, file.rfind('.'));
-}
-
-// Decodes with the process-wide window scaled by 32768 instead of 32767 and
-// puts the window back as it was.
-DecodeResult DecodeAtReferenceScale(const std::vector<uint8_t>& bytes) {
-    DecodeBytes({}); // the tables are built by the first creation
-    float saved[512];
-    std::memcpy(saved, SynthesisWindow, sizeof saved);
-    for (int i = 0; i < 512; i++)
-        SynthesisWindow[i] = float(double(kSynthesisWindowCoefficients[i]) * 32768.0);
-    DecodeResult result = DecodeBytes(bytes);
-    std::memcpy(SynthesisWindow, saved, sizeof saved);
-    return result;
 }
 
 PcmDifference Against(const std::vector<DecodedBlock>& blocks,

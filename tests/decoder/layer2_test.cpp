@@ -137,13 +137,13 @@ TEST_P(LayerIIZeroFrameTest, ReadsTheAllocationsOfTheSelectedSet) {
     const AudioStream* s = f.stream();
     EXPECT_EQ(s->outputStride, 32 * channels);
     EXPECT_EQ(s->outputCursor[0] - s->frame.samples, 36 * 32 * channels);
-    EXPECT_EQ(s->ringOffset[0], (-36 * 64) & 1023);
+    EXPECT_EQ(s->synthesis.ringOffset[0], (-36 * 64) & 1023);
     if (channels == 2) {
         EXPECT_EQ(s->outputCursor[1] - s->frame.samples, 1 + 36 * 64);
-        EXPECT_EQ(s->ringOffset[1], (-36 * 64) & 1023);
+        EXPECT_EQ(s->synthesis.ringOffset[1], (-36 * 64) & 1023);
     } else {
         EXPECT_EQ(s->outputCursor[1], nullptr);
-        EXPECT_EQ(s->ringOffset[1], 0);
+        EXPECT_EQ(s->synthesis.ringOffset[1], 0);
     }
 }
 

@@ -28,7 +28,7 @@ TEST(Synthesis, ZeroBlockOnAFreshChannelGivesSilenceAndOffset960) {
     int16_t out[32];
     for (int16_t& s : out) s = 777;
     SynthesizeBlock(f.stream(), 0, x, out, 32);
-    EXPECT_EQ(f.stream()->ringOffset[0], 960);
+    EXPECT_EQ(f.stream()->synthesis.ringOffset[0], 960);
     for (int16_t s : out) EXPECT_EQ(s, 0);
 }
 
@@ -37,7 +37,7 @@ TEST(Synthesis, OffsetVisitsEveryBlockPositionAndEachBlockRewritesItsRange) {
     ASSERT_TRUE(f.ok());
     AudioStream* s = f.stream();
     s->frame.channels = 1;
-    float* ring = s->ring[0].value;
+    double* ring = s->synthesis.ring[0];
     for (int i = 0; i < 1024; i++) ring[i] = 12345.0f;
     std::mt19937 rng(3);
     int16_t out[32];
@@ -48,13 +48,13 @@ TEST(Synthesis, OffsetVisitsEveryBlockPositionAndEachBlockRewritesItsRange) {
         SubbandDct32(copy.data(), v);
         SynthesizeBlock(s, 0, x.data(), out, 32);
         const int offset = (960 - 64 * block + 1024) % 1024;
-        ASSERT_EQ(s->ringOffset[0], offset) << "block " << block;
+        ASSERT_EQ(s->synthesis.ringOffset[0], offset) << "block " << block;
         for (int k = 0; k < 64; k++) ASSERT_EQ(ring[offset + k], v[k]) << "block " << block;
         if (block == 15) {
             for (int i = 0; i < 1024; i++) ASSERT_NE(ring[i], 12345.0f) << "ring value " << i;
         }
     }
-    EXPECT_EQ(s->ringOffset[1], 0) << "the other channel's ring is untouched";
+    EXPECT_EQ(s->synthesis.ringOffset[1], 0) << "the other channel's ring is untouched";
 }
 
 TEST(Synthesis, WindowingReadsTheStandardsUVector) {
@@ -110,7 +110,7 @@ TEST(Synthesis, CountEightEqualsZeroedSubbandsEightToThirtyOne) {
         for (int i = 0; i < 32; i++) ASSERT_EQ(outA[i], outB[i]) << "block " << block;
     }
     for (int i = 0; i < 1024; i++)
-        ASSERT_EQ(a.stream()->ring[0].value[i], b.stream()->ring[0].value[i]);
+        ASSERT_EQ(a.stream()->synthesis.ring[0][i], b.stream()->synthesis.ring[0][i]);
 }
 
 TEST(Synthesis, TwoChannelsFillAlternatePositionsOneChannelConsecutive) {

@@ -17,7 +17,7 @@
 
 #include "tests/layer12/fixture_list.h"
 #include "tests/layer12/frame_walk.h"
-#include "tests/layer12/pcm_hash.h"
+#include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"
 
 namespace {

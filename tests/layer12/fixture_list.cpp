@@ -24,11 +24,6 @@ std::vector<FixtureRow> Layer12FixtureRows() {
     return rows;
 }
 
-bool FixturesRequired() {
-    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
-    return v && std::strcmp(v, "1") == 0;
-}
-
 std::vector<uint8_t> ReadFixtureFile(const std::string& relativePath) {
     std::vector<uint8_t> bytes;
     std::string dir = FixtureDir();

@@ -25,7 +25,6 @@ inline void PrintTo(const FixtureRow& row, std::ostream* out) {
 
 // The manifest's rows of Layers I and II; empty without a manifest.
 std::vector<FixtureRow> Layer12FixtureRows();
-bool FixturesRequired();
 // The bytes of a fixture file; empty when it cannot be read.
 std::vector<uint8_t> ReadFixtureFile(const std::string& relativePath);
 

@@ -10,6 +10,8 @@
 // full-accuracy limits of ISO/IEC 11172-4 apply.
 #include <gtest/gtest.h>
 
+#include "tests/support/reference_scale.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,19 +48,6 @@ Alignment AlignByBlocks(const std::vector<DecodedBlock>& blocks, const std::vect
         }
     }
     return best;
-}
-
-// Decodes with the synthesis window scaled to 32768 instead of 32767, then
-// puts the process-wide window back exactly as it was.
-DecodeResult DecodeAtReferenceScale(const std::vector<uint8_t>& bits) {
-    DecodeBytes({}); // makes sure the tables are built
-    float saved[512];
-    std::memcpy(saved, SynthesisWindow, sizeof saved);
-    for (int i = 0; i < 512; i++)
-        SynthesisWindow[i] = float(double(kSynthesisWindowCoefficients[i]) * 32768.0);
-    DecodeResult result = DecodeBytes(bits);
-    std::memcpy(SynthesisWindow, saved, sizeof saved);
-    return result;
 }
 
 class Layer3Conformance : public testing::TestWithParam<const char*> {};

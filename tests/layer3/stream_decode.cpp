@@ -45,20 +45,6 @@ void Count(const AudioStream* s, BlockStats* stats) {
     if (si.mainDataBegin > 0) stats->reservoir++;
 }
 
-const uint64_t kFnvOffset = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
-
-uint64_t Mix(uint64_t h, const void* data, size_t n) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * kFnvPrime;
-    return h;
-}
-
-std::string Hex(uint64_t v) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
 } // namespace
 
 StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
@@ -90,20 +76,6 @@ StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
     }
     zavDestroyAudioStream(stream);
     return out;
-}
-
-uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks) {
-    uint64_t h = kFnvOffset;
-    for (const DecodedBlock& b : blocks) {
-        int32_t head[2] = {b.channels, int32_t(b.samples.size())};
-        h = Mix(h, head, sizeof head);
-        h = Mix(h, b.samples.data(), b.samples.size() * sizeof(int16_t));
-    }
-    return h;
-}
-
-uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
-    return Mix(kFnvOffset, bytes.data(), bytes.size());
 }
 
 std::string Fingerprint(const std::vector<uint8_t>& input,
@@ -145,11 +117,6 @@ std::vector<Layer3Fixture> Layer3Fixtures() {
         rows.push_back(row);
     }
     return rows;
-}
-
-bool FixturesRequired() {
-    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
-    return v && std::strcmp(v, "1") == 0;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"
 
 // Granule-channels by block kind, over a whole stream.
@@ -31,10 +32,6 @@ struct StreamDecode {
 StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls = 1 << 20,
                           std::vector<int32_t> deliverySizes = {}, int stallLimit = 0);
 
-// FNV-1a over each block's channel count, sample count and samples.
-uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks);
-uint64_t HashBytes(const std::vector<uint8_t>& bytes);
-
 // name -> "input-hash pcm-hash"; the native run writes, the cross run reads.
 std::map<std::string, std::string> ReadFingerprintFile(const std::string& path);
 bool MergeFingerprintFile(const std::string& path, const std::map<std::string, std::string>& add);
@@ -46,8 +43,6 @@ struct Layer3Fixture {
 };
 // The manifest's Layer III rows; empty without a manifest.
 std::vector<Layer3Fixture> Layer3Fixtures();
-// ZAV_REQUIRE_FIXTURES=1: a missing fixture set is a failure, not a skip.
-bool FixturesRequired();
 
 // Keeps the fingerprint of a decode. The native run writes every kept one to
 // its build folder at the end; the cross build's run checks each against the

@@ -27,7 +27,7 @@ class FixedBlock : public ::testing::TestWithParam<SynthesisPath> {
     void Run(const int16_t* x, int count, int16_t* out, int channel = 0) {
         RunBlock(GetParam(), stream.get(), channel, x, count, out);
     }
-    int16_t* Ring(int channel = 0) { return stream->ring[channel].fixed; }
+    int16_t* Ring(int channel = 0) { return stream->synthesis.ring[channel]; }
 
     std::unique_ptr<AudioStream> stream;
 };
@@ -38,14 +38,14 @@ TEST_P(FixedBlock, ZeroBlockIntoResetChannelGivesSilenceAtRingStart) {
     for (int16_t& p : out) p = 77;
     Run(x, 32, out);
     for (int i = 0; i < 32; i++) EXPECT_EQ(out[i], 0) << i;
-    EXPECT_EQ(stream->ringOffset[0], 960);
+    EXPECT_EQ(stream->synthesis.ringOffset[0], 960);
 
     // Mark the ring to see which positions the block writes.
     auto marked = NewStream(1);
-    for (int p = 0; p < 1024; p++) marked->ring[0].fixed[p] = 0x1234;
+    for (int p = 0; p < 1024; p++) marked->synthesis.ring[0][p] = 0x1234;
     RunBlock(GetParam(), marked.get(), 0, x, 32, out);
     for (int p = 0; p < 1024; p++)
-        EXPECT_EQ(marked->ring[0].fixed[p], p < 64 ? 0 : 0x1234) << "ring position " << p;
+        EXPECT_EQ(marked->synthesis.ring[0][p], p < 64 ? 0 : 0x1234) << "ring position " << p;
 }
 
 TEST_P(FixedBlock, OffsetStepsBackBy64AndWrapsAfterSixteenBlocks) {
@@ -53,8 +53,8 @@ TEST_P(FixedBlock, OffsetStepsBackBy64AndWrapsAfterSixteenBlocks) {
     int16_t out[32];
     for (int block = 1; block <= 33; block++) {
         Run(x, 32, out);
-        EXPECT_EQ(stream->ringOffset[0], (1024 - 64 * (block % 16)) % 1024) << block;
-        EXPECT_EQ(stream->ringOffset[1], 0);
+        EXPECT_EQ(stream->synthesis.ringOffset[0], (1024 - 64 * (block % 16)) % 1024) << block;
+        EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
     }
 }
 
@@ -93,13 +93,13 @@ TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
         RunBlock(GetParam(), garbage.get(), 0, dirty, 27, b);
         RunBlock(GetParam(), probe.get(), 0, nudged, 27, c);
         for (int i = 0; i < 32; i++) ASSERT_EQ(a[i], b[i]) << "block " << block << " sample " << i;
-        for (int p = 0; p < 1024; p++) ASSERT_EQ(Ring()[p], garbage->ring[0].fixed[p]) << p;
+        for (int p = 0; p < 1024; p++) ASSERT_EQ(Ring()[p], garbage->synthesis.ring[0][p]) << p;
         // x[26] is still used: its ring values differ.
         int differing = 0;
-        for (int p = 0; p < 1024; p++) differing += Ring()[p] != probe->ring[0].fixed[p];
+        for (int p = 0; p < 1024; p++) differing += Ring()[p] != probe->synthesis.ring[0][p];
         EXPECT_GT(differing, 0) << "block " << block;
         // Keep the probe's history equal to the others for the next block.
-        for (int p = 0; p < 1024; p++) probe->ring[0].fixed[p] = Ring()[p];
+        for (int p = 0; p < 1024; p++) probe->synthesis.ring[0][p] = Ring()[p];
     }
 }
 
@@ -107,13 +107,13 @@ TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
 // signed like its coefficient (times sign), leaving the block's own
 // positions to the block.
 void PresetRingForExtremes(AudioStream* stream, int sign) {
-    const int o = stream->ringOffset[0];
+    const int o = stream->synthesis.ringOffset[0];
     for (int r = 0; r < 8; r++) {
         for (int i = 0; i < 32; i++) {
             const int16_t* w = FixedWindow + 2 * (64 * (i / 8) + 8 * r + i % 8);
-            stream->ring[0].fixed[(o + 128 * r + i) & 1023] =
+            stream->synthesis.ring[0][(o + 128 * r + i) & 1023] =
                 int16_t(w[0] < 0 ? -32767 * sign : 32767 * sign);
-            stream->ring[0].fixed[(o + 128 * r + 96 + i) & 1023] =
+            stream->synthesis.ring[0][(o + 128 * r + 96 + i) & 1023] =
                 int16_t(w[1] < 0 ? -32767 * sign : 32767 * sign);
         }
     }
@@ -127,7 +127,7 @@ TEST_P(FixedBlock, WindowedResultsBeyondSixteenBitsSaturate) {
     for (const Case& c : cases) {
         for (int offset = 0; offset < 1024; offset += 64) {
             stream = NewStream(1);
-            stream->ringOffset[0] = offset;
+            stream->synthesis.ringOffset[0] = offset;
             PresetRingForExtremes(stream.get(), c.sign);
             const int16_t x[32] = {};
             int16_t out[32];
@@ -225,12 +225,12 @@ TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
     x[3] = 2000;
     int16_t left[32], right[32];
     Run(x, 32, left, 0);
-    EXPECT_EQ(stream->ringOffset[0], 960);
-    EXPECT_EQ(stream->ringOffset[1], 0);
-    for (int p = 0; p < 1024; p++) ASSERT_EQ(stream->ring[1].fixed[p], 0) << p;
+    EXPECT_EQ(stream->synthesis.ringOffset[0], 960);
+    EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
+    for (int p = 0; p < 1024; p++) ASSERT_EQ(stream->synthesis.ring[1][p], 0) << p;
     Run(x, 32, right, 1);
     for (int p = 0; p < 1024; p++)
-        ASSERT_EQ(stream->ring[1].fixed[p], stream->ring[0].fixed[p]) << p;
+        ASSERT_EQ(stream->synthesis.ring[1][p], stream->synthesis.ring[0][p]) << p;
     for (int i = 0; i < 32; i++) EXPECT_EQ(left[i], right[i]) << i;
 }
 

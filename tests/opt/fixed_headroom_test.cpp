@@ -159,7 +159,7 @@ class FixedHeadroom : public ::testing::TestWithParam<SynthesisPath> {
         auto stream = NewStream(1);
         int16_t out[32];
         RunBlock(GetParam(), stream.get(), 0, x, 32, out);
-        std::copy(stream->ring[0].fixed, stream->ring[0].fixed + 64, v);
+        std::copy(stream->synthesis.ring[0], stream->synthesis.ring[0] + 64, v);
     }
 };
 

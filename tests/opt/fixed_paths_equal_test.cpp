@@ -100,8 +100,9 @@ TEST_P(FixedPaths, Sse2EqualsScalarBitForBit) {
         RunBlock(SynthesisPath::kScalar, scalar.get(), channel, x, count, a);
         RunBlock(SynthesisPath::kSse2, packed.get(), channel, x, count, b);
         ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "PCM of block " << block;
-        ASSERT_EQ(scalar->ringOffset[channel], packed->ringOffset[channel]);
-        ASSERT_EQ(std::memcmp(scalar->ring[channel].fixed, packed->ring[channel].fixed, 2048), 0)
+        ASSERT_EQ(scalar->synthesis.ringOffset[channel], packed->synthesis.ringOffset[channel]);
+        ASSERT_EQ(
+            std::memcmp(scalar->synthesis.ring[channel], packed->synthesis.ring[channel], 2048), 0)
             << "ring after block " << block;
     }
 }

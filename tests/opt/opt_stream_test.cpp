@@ -62,11 +62,6 @@ std::vector<Stream> Fixtures() {
     return streams;
 }
 
-bool FixturesRequired() {
-    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
-    return v && std::strcmp(v, "1") == 0;
-}
-
 struct Decodes {
     DecodeResult gen, opt, scalar;
 };

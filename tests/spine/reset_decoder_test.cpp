@@ -31,16 +31,16 @@ TEST(ResetDecoder, ClearsTheDecoderAndPreReadsOneWindow) {
     AudioFrame* frame = nullptr;
     ASSERT_EQ(zavGetNextAudioFrame(stream, &frame), 0);
     ASSERT_EQ(zavGetNextAudioFrame(stream, &frame), 0);
-    ASSERT_NE(stream->ringOffset[0], 0);
+    ASSERT_NE(stream->synthesis.ringOffset[0], 0);
     const uint32_t lockedTemplate = stream->header.headerTemplate;
     const int readsBefore = source.calls.read;
 
     stream->soundSystem = 0;
     ResetDecoder(stream);
-    EXPECT_EQ(stream->ringOffset[0], 0);
-    EXPECT_EQ(stream->ringOffset[1], 0);
+    EXPECT_EQ(stream->synthesis.ringOffset[0], 0);
+    EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
     for (int ch = 0; ch < 2; ch++)
-        for (int i = 0; i < 1024; i++) ASSERT_EQ(stream->ring[ch].value[i], 0.0f);
+        for (int i = 0; i < 1024; i++) ASSERT_EQ(stream->synthesis.ring[ch][i], 0.0f);
     EXPECT_EQ(stream->header.frameCount, 0);
     EXPECT_EQ(stream->header.headerTemplate, lockedTemplate) << "the template survives a reset";
     EXPECT_EQ(stream->soundSystem, 2);

@@ -26,6 +26,10 @@ std::string SharedDir() {
 std::string FixtureDir() {
     return DirFrom("ZAV_FIXTURES", ZAV_FIXTURE_DIR, "manifest.tsv");
 }
+bool FixturesRequired() {
+    const char* v = std::getenv("ZAV_REQUIRE_FIXTURES");
+    return v && std::strcmp(v, "1") == 0;
+}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -84,14 +88,18 @@ DecodedBlock CopyBlock(const AudioFrame& frame) {
     return block;
 }
 
-DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
-                             std::vector<int32_t> deliverySizes, int maxCalls) {
+namespace {
+
+DecodeResult DecodeLoop(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+                        std::vector<int32_t> deliverySizes, int maxCalls,
+                        void (*prepare)(AudioStream*)) {
     DecodeResult result;
     FakeSource source(bytes);
     source.deliverySizes = std::move(deliverySizes);
     AudioStream* stream = nullptr;
     result.createStatus = functions.create(&stream, source.table());
     if (result.createStatus != 0) return result;
+    if (prepare) prepare(stream);
     for (int call = 0; call < maxCalls; call++) {
         AudioFrame* frame = nullptr;
         int32_t status = functions.next(stream, &frame);
@@ -107,11 +115,22 @@ DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector
     return result;
 }
 
+const DecodeFunctions kLinked = {zavCreateAudioStream, zavDestroyAudioStream, zavGetNextAudioFrame};
+
+} // namespace
+
+DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+                             std::vector<int32_t> deliverySizes, int maxCalls) {
+    return DecodeLoop(functions, bytes, std::move(deliverySizes), maxCalls, nullptr);
+}
+
+DecodeResult DecodeBytesPrepared(const std::vector<uint8_t>& bytes, void (*prepare)(AudioStream*)) {
+    return DecodeLoop(kLinked, bytes, {}, 1 << 20, prepare);
+}
+
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes,
                          int maxCalls) {
-    const DecodeFunctions linked = {zavCreateAudioStream, zavDestroyAudioStream,
-                                    zavGetNextAudioFrame};
-    return DecodeBytesWith(linked, bytes, std::move(deliverySizes), maxCalls);
+    return DecodeLoop(kLinked, bytes, std::move(deliverySizes), maxCalls, nullptr);
 }
 
 std::vector<int16_t> Concatenate(const std::vector<DecodedBlock>& blocks) {

@@ -13,6 +13,8 @@
 std::string SharedDir();
 // Encoder-made fixtures (ZAV_FIXTURES env overrides); empty if absent.
 std::string FixtureDir();
+// ZAV_REQUIRE_FIXTURES=1: a missing fixture set is a failure, not a skip.
+bool FixturesRequired();
 bool ReadFile(const std::string& path, std::vector<uint8_t>* out);
 std::vector<int16_t> ReadPcm16(const std::string& path);
 std::vector<float> ReadFloat32(const std::string& path);
@@ -46,6 +48,8 @@ struct DecodeFunctions {
 };
 DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
                              std::vector<int32_t> deliverySizes = {}, int maxCalls = 1 << 20);
+// DecodeBytes with prepare(stream) called once after the stream's creation.
+DecodeResult DecodeBytesPrepared(const std::vector<uint8_t>& bytes, void (*prepare)(AudioStream*));
 // A copy of the block a frame record describes.
 DecodedBlock CopyBlock(const AudioFrame& frame);
 // All blocks' samples concatenated, each block with its own channel count.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/layer12/pcm_hash.h"
+#include "tests/support/pcm_hash.h"
 
 #include <cinttypes>
 #include <cstdio>
