@@ -28,7 +28,6 @@ set(zav_package_zavdecode zavdecode)
 # Every package carries its copyright file and changelog, dated from
 # SOURCE_DATE_EPOCH when it is set so that two builds give the same packages.
 string(TIMESTAMP ZAV_DEBIAN_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP ZAV_DEBIAN_YEAR "%Y" UTC)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE zav_license)
 # The license text below the copyright line, indented as the format wants,
 # with "." for empty lines.
@@ -37,8 +36,15 @@ string(REGEX REPLACE "\n+$" "" zav_license "${zav_license}")
 string(REGEX REPLACE "\n\n" "\n.\n" zav_license "${zav_license}")
 string(REGEX REPLACE "\n" "\n " ZAV_DEBIAN_LICENSE " ${zav_license}")
 set(zav_debian_dir ${ZAV_GENERATED_DIR}/debian)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${zav_debian_dir}/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${zav_debian_dir}/changelog @ONLY)
+# The templates' first line, their license, is not part of the files: neither
+# format has comments.
+foreach(file copyright changelog)
+    set(template ${PROJECT_SOURCE_DIR}/cmake/debian/${file}.in)
+    file(READ ${template} text)
+    string(REGEX REPLACE "^# SPDX-License-Identifier:[^\n]*\n" "" text "${text}")
+    file(CONFIGURE OUTPUT ${zav_debian_dir}/${file} CONTENT "${text}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+endforeach()
 add_custom_command(OUTPUT ${zav_debian_dir}/changelog.gz
     COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${zav_debian_dir}/changelog
         ${zav_debian_dir}/changelog.gz

@@ -17,10 +17,14 @@ export JOBS
 . "$ROOT/scripts/lib/source-date-epoch.sh"
 
 failures=()
+timings=()
 step() { # name, command...
     local name=$1; shift
+    local start=$SECONDS status=0
     echo "=== $name"
-    if ! "$@"; then failures+=("$name"); return 1; fi
+    "$@" || status=$?
+    timings+=("$(printf '%5ds  %s' $((SECONDS - start)) "$name")")
+    if [ "$status" -ne 0 ]; then failures+=("$name"); return 1; fi
 }
 
 configure_and_build() { # dir, cmake args...
@@ -109,6 +113,8 @@ done
 step "reproducible packages" "$ROOT/scripts/check-reproducible.sh" build-repro
 
 echo
+printf '%s\n' "${timings[@]}"
+echo "total: ${SECONDS}s"
 if [ ${#failures[@]} -gt 0 ]; then
     echo "FAILED: ${failures[*]}"
 else
