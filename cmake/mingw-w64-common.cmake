@@ -16,10 +16,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # produces the same PCM.
 #
 # GCC assumes a 32-byte aligned stack when it spills AVX registers, but on
-# Windows it cannot align its frames beyond the 16 bytes the ABI guarantees;
-# an aligned move to such a spill slot then faults. The assembler option turns
-# every aligned vector move the compiler emits into its unaligned form, which
-# costs nothing on aligned data (binutils 2.38 and later).
+# Windows it cannot align its frames beyond the 16 bytes the ABI guarantees
+# (GCC bug 54412); an aligned move to such a spill slot then faults. The
+# assembler option (binutils 2.38 and later) turns every aligned vector move
+# into its unaligned form, which costs nothing on aligned data: those the
+# compiler writes and those in inline assembly, whether or not the compiler
+# avoids them itself (Debian's GCC 12 for mingw-w64 already writes unaligned
+# moves only).
 set(ZAV_MINGW_FLAGS "-msse2 -mfpmath=sse -Wa,-muse-unaligned-vector-move ${ZAV_MINGW_TARGET_FLAGS}")
 set(CMAKE_C_FLAGS_INIT "${ZAV_MINGW_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${ZAV_MINGW_FLAGS}")
