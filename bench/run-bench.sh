@@ -1,52 +1,61 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Speed and memory of zavdecode (both library builds) beside mpg123 and ffmpeg,
-# on the same files in one run. Usage: bench/run-bench.sh [SECONDS_OF_AUDIO]
+# Builds the benchmarks, makes the benchmark files and prints every table:
+# decoding from memory (zav_bench: both builds at every processor level beside
+# libmpg123 and libavcodec, then N streams on N threads), the kernels per
+# processor level (zav_kernel_table over the kernel tests) and whole commands
+# with their peak memory (command-bench.sh). The tables also go to
+# build-bench/bench-report.md.
+#
+#   bench/run-bench.sh [--seconds N] [--quick] [zav_bench options...]
+#
+# --seconds: length of the benchmark files (default 120); --quick: 2-second
+# files and one round of everything, to see that it all runs. Other options go
+# to zav_bench (--rounds, --scaling-rounds, --streams, --levels).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-SECONDS_OF_AUDIO=${1:-120}
 OUT=$ROOT/build-bench
-mkdir -p "$OUT/files"
+seconds=120
+quick=0
+pass=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --quick) quick=1 seconds=2; shift ;;
+    *) pass+=("$1"); shift ;;
+    esac
+done
+command_rounds=3
+if [ "$quick" = 1 ]; then
+    pass=(--rounds 1 --scaling-rounds 1 "${pass[@]}")
+    command_rounds=1
+fi
 
-cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DZAV_BUILD_BENCH=ON -DZAV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$OUT" -j"$(nproc)" >/dev/null
+"$ROOT/scripts/install-deps.sh" >&2
+mkdir -p "$OUT"
+cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DZAV_BUILD_BENCH=ON -DZAV_BUILD_TESTS=ON \
+    -DZAV_BUILD_TOOLS=ON >"$OUT/configure.log" 2>&1 || { cat "$OUT/configure.log"; exit 1; }
+# The kernel tests, whatever families there are, by their target names.
+mapfile -t kernel_tests < <(cmake --build "$OUT" --target help | grep -o '[A-Za-z0-9_]*_kernel_tests' | sort -u)
+cmake --build "$OUT" -j"$(nproc)" --target zav_bench zav_kernel_table zavdecode zav_layer1_encoder \
+    "${kernel_tests[@]}" >"$OUT/build.log" 2>&1 || { tail -50 "$OUT/build.log"; exit 1; }
 
-# Test material: a music-like mix of tones and noise.
-SIG=$OUT/files/signal.wav
-[ -f "$SIG" ] || sox -n -r 44100 -c 2 "$SIG" synth "$SECONDS_OF_AUDIO" sine 220-880 sine 330 \
-    pinknoise tremolo 3 40 vol 0.5 2>/dev/null
-[ -f "$OUT/files/l3-128.mp3" ] || lame --quiet -b 128 "$SIG" "$OUT/files/l3-128.mp3"
-[ -f "$OUT/files/l3-v2.mp3" ] || lame --quiet -V 2 "$SIG" "$OUT/files/l3-v2.mp3"
-[ -f "$OUT/files/l2-192.mp2" ] || twolame --quiet -b 192 "$SIG" "$OUT/files/l2-192.mp2"
-
-measure() { # label, command... : best wall time of three runs, max RSS
-    local label=$1; shift
-    local best="" rss=0
-    for _ in 1 2 3; do
-        local t0 t1 r
-        t0=$(date +%s.%N)
-        /usr/bin/time -f '%M' -o "$OUT/rss" "$@" >/dev/null 2>&1
-        r=$(tail -1 "$OUT/rss")
-        t1=$(date +%s.%N)
-        local dt; dt=$(echo "$t1 - $t0" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$dt < $best" | bc -l)" = 1 ]; then best=$dt; fi
-        [ "${r:-0}" -gt "$rss" ] 2>/dev/null && rss=$r
-    done
-    printf '%-28s %8.3f s %8.1fx realtime %8d KiB\n' "$label" "$best" \
-        "$(echo "$SECONDS_OF_AUDIO / $best" | bc -l)" "$rss"
-}
-
-for f in l3-128.mp3 l3-v2.mp3 l2-192.mp2; do
-    in=$OUT/files/$f
-    echo "== $f ($SECONDS_OF_AUDIO s of audio)"
-    measure "zavdecode --lib gen" "$OUT/bin/zavdecode" -q --raw --no-gapless --lib gen -o /dev/null "$in"
-    measure "zavdecode --lib opt" "$OUT/bin/zavdecode" -q --raw --no-gapless --lib opt -o /dev/null "$in"
-    measure "mpg123" mpg123 -q --no-gapless -s "$in"
-    measure "ffmpeg" ffmpeg -v quiet -i "$in" -f s16le -y /dev/null
+files_dir=$OUT/files-$seconds
+ZAV_LAYER1_ENCODER=$OUT/bin/zav_layer1_encoder "$ROOT/bench/make-bench-files.sh" "$files_dir" "$seconds"
+files=()
+for name in l3-128.mp3 l3-320.mp3 l3-v2.mp3 l3-64-22k.mp3 l2-384.mp2 l1-384.mp1; do
+    files+=("$files_dir/$name")
 done
 
-echo "== library only, decoding from memory"
-files=$OUT/files/l3-128.mp3:$OUT/files/l3-v2.mp3:$OUT/files/l2-192.mp2
-ZAV_BENCH_FILES=$files "$OUT/bin/zavgen_decode_bench" --benchmark_min_time=1
-ZAV_BENCH_FILES=$files "$OUT/bin/zavopt_decode_bench" --benchmark_min_time=1
+status=0
+{
+    "$OUT/bin/zav_bench" "${pass[@]}" "${files[@]}" || status=1
+    if [ ${#kernel_tests[@]} -gt 0 ]; then
+        kernel_binaries=()
+        for t in "${kernel_tests[@]}"; do kernel_binaries+=("$OUT/bin/$t"); done
+        "$OUT/bin/zav_kernel_table" "${kernel_binaries[@]}" || status=1
+    fi
+    "$ROOT/bench/command-bench.sh" "$OUT" "$command_rounds" "${files[@]}" || status=1
+    exit $status
+} | tee "$OUT/bench-report.md"

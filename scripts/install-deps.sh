@@ -9,15 +9,16 @@
 set -euo pipefail
 
 MAIN_PACKAGES=(
-    # native build
-    build-essential cmake
+    # native build; zavdecode --rate resamples with libsoxr, found by pkg-config
+    build-essential cmake pkg-config libsoxr-dev
     # the demo clip: synthesised with sox, encoded with lame
     sox lame
 )
 TEST_PACKAGES=(
-    # native tests, sanitizers, fuzzing, benchmarks
-    pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev time bc
+    # native tests, sanitizers, fuzzing
+    python3 googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev
+    # benchmarks: the peer decoders' libraries, GNU time for peak memory
+    libmpg123-dev libavcodec-dev libavutil-dev time bc
     # Windows cross builds, 32 and 64 bit, and their test runs under Wine;
     # LLVM's dlltool writes the MSVC import libraries, clang and lld-link
     # link a host against them

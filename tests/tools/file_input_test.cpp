@@ -48,35 +48,69 @@ TEST(FileInput, MissingFileAndDirectory) {
 }
 
 #ifndef _WIN32
-TEST(FileInput, PipeKeepsWhatItRead) {
+// A pipe fed by a thread with data, closed at the end.
+class FedPipe {
+  public:
+    explicit FedPipe(const std::vector<uint8_t>& data) : data_(data) {
+        EXPECT_EQ(pipe(fds_), 0);
+        writer_ = std::thread([this] {
+            size_t done = 0;
+            while (done < data_.size()) {
+                ssize_t n = write(fds_[1], data_.data() + done,
+                                  std::min<size_t>(65536, data_.size() - done));
+                if (n <= 0) break;
+                done += size_t(n);
+            }
+            close(fds_[1]);
+        });
+    }
+    ~FedPipe() { writer_.join(); }
+    std::FILE* ReadEnd() { return fdopen(fds_[0], "rb"); }
+
+  private:
+    const std::vector<uint8_t>& data_;
+    int fds_[2];
+    std::thread writer_;
+};
+
+TEST(FileInput, PipeKeepsItsRetentionBehindTheFurthestRead) {
     std::vector<uint8_t> data = Pattern(3 * 1024 * 1024 + 17);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::thread writer([&] {
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n =
-                write(fds[1], data.data() + done, std::min<size_t>(65536, data.size() - done));
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        close(fds[1]);
-    });
-    auto in = FileInput::FromStream(fdopen(fds[0], "rb"), true);
+    FedPipe pipe(data);
+    auto in = FileInput::FromStream(pipe.ReadEnd(), true);
     EXPECT_FALSE(in->Seekable());
     EXPECT_FALSE(in->Size());
     std::vector<uint8_t> b(1000);
-    ASSERT_EQ(in->ReadAt(2 * 1024 * 1024, b.data(), b.size()), b.size());
-    EXPECT_TRUE(std::equal(b.begin(), b.end(), data.begin() + 2 * 1024 * 1024));
-    // Earlier bytes are still there.
-    ASSERT_EQ(in->ReadAt(100, b.data(), b.size()), b.size());
-    EXPECT_TRUE(std::equal(b.begin(), b.end(), data.begin() + 100));
+    const uint64_t far = 2 * 1024 * 1024;
+    ASSERT_EQ(in->ReadAt(far, b.data(), b.size()), b.size());
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), data.begin() + long(far)));
+    // Bytes within the retention behind it are still there, older ones not.
+    const uint64_t back = far - FileInput::kPipeRetention + FileInput::kPipeChunk;
+    ASSERT_EQ(in->ReadAt(back, b.data(), b.size()), b.size());
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), data.begin() + long(back)));
+    EXPECT_EQ(in->ReadAt(100, b.data(), b.size()), 0u);
     EXPECT_FALSE(in->Size());
     in->Prefetch(UINT64_MAX);
     ASSERT_TRUE(in->Size());
     EXPECT_EQ(*in->Size(), data.size());
     EXPECT_EQ(in->ReadAt(data.size() - 5, b.data(), b.size()), 5u);
-    writer.join();
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + 5, data.end() - 5));
+}
+
+TEST(FileInput, PipeMemoryStaysBoundedOnALongStream) {
+    std::vector<uint8_t> data = Pattern(40 * 1024 * 1024);
+    FedPipe pipe(data);
+    auto in = FileInput::FromStream(pipe.ReadEnd(), true);
+    std::vector<uint8_t> b(32768);
+    size_t largest = 0;
+    bool same = true;
+    for (uint64_t at = 0; at < data.size(); at += b.size()) {
+        size_t got = in->ReadAt(at, b.data(), b.size());
+        same = same && got == std::min<size_t>(b.size(), data.size() - at) &&
+               std::equal(b.begin(), b.begin() + long(got), data.begin() + long(at));
+        largest = std::max(largest, in->RetainedBytes());
+    }
+    EXPECT_TRUE(same);
+    EXPECT_LE(largest, FileInput::kPipeRetention + FileInput::kPipeChunk);
 }
 #endif
 

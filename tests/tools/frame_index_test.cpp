@@ -4,6 +4,7 @@
 #include "tests/tools/memory_stream.h"
 #include "tools/zavdecode/audio_track.h"
 #include "tools/zavdecode/frame_index.h"
+#include "tools/zavdecode/part_locator.h"
 
 namespace zavdecode {
 namespace {
@@ -77,6 +78,71 @@ TEST(FrameIndex, StatisticsLeaveOutTheInformationFrame) {
     EXPECT_EQ(index.FramesKnown(), 5u);
     EXPECT_EQ(index.FramesCounted(), 4u);
     EXPECT_EQ(index.MaxBitRate(), 128000);
+}
+
+// Two joined parts: an Info frame counting `first` frames and 5 frames,
+// then one counting 3 and 3 frames.
+std::vector<uint8_t> JoinedParts(uint32_t first) {
+    std::vector<uint8_t> bytes = LameInfoFrame(first, 576, 1000);
+    Append(&bytes, Layer3Stream(5));
+    Append(&bytes, LameInfoFrame(3, 576, 600));
+    Append(&bytes, Layer3Stream(3));
+    return bytes;
+}
+
+TEST(FrameIndex, FindsTheInformationFramesOfJoinedParts) {
+    MemoryStream s(JoinedParts(5));
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    const FrameIndex::InformationFrame* second = index.InformationFrameBetween(0, 10);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->frame, 6u);
+    EXPECT_EQ(second->offset, 6u * kL3Length + 1); // one of the first frames is padded
+    EXPECT_EQ(*second->info.frames, 3u);
+    EXPECT_EQ(second->info.encoderPadding, 600);
+    index.ExtendToEnd();
+    ASSERT_EQ(index.InformationFrames().size(), 2u);
+    EXPECT_EQ(index.InformationFrames()[0].frame, 0u);
+    EXPECT_EQ(index.FramesKnown(), 10u);
+    EXPECT_EQ(index.FramesCounted(), 8u); // the information frames are not audio
+}
+
+TEST(PartLocator, FindsTheFrameOfAnOutputSampleAcrossParts) {
+    const uint64_t spf = 1152, skip = 576 + kDecoderDelay;
+    const uint64_t first = 5 * spf - 1576, second = 3 * spf - 1176;
+    struct Case {
+        uint32_t count; // of the first part
+        uint64_t sample;
+        bool beyond;
+        uint64_t frame, partFirstFrame, partOutputStart;
+    };
+    const Case cases[] = {
+        {5, 0, false, 1, 1, 0},
+        {5, first - 1, false, 1 + (first - 1 + skip) / spf, 1, 0},
+        {5, first, false, 7, 7, first}, // the second part's first sample
+        {5, first + second - 1, false, 9, 7, first},
+        {5, first + second, true, 0, 0, 0},               // beyond the end
+        {2, 3000, false, 1 + (3000 + skip) / spf, 1, 0},  // a count the stream overrules
+        {9, 5 * spf - skip, false, 7, 7, 5 * spf - skip}, // a count too high: the part ends early
+    };
+    for (const Case& c : cases) {
+        MemoryStream s(JoinedParts(c.count));
+        AudioData data(s, false);
+        FrameIndex index(data, 0, StreamTemplate(kL3Header));
+        std::optional<InfoFrame> firstInfo =
+            ParseInfoFrame(LameInfoFrame(c.count, 576, 1000).data(), kL3Length, [] {
+                MpegHeader h;
+                ParseMpegHeader(kL3Header, &h);
+                return h;
+            }());
+        ASSERT_TRUE(firstInfo);
+        OutputLocation at = LocateOutputSample(index, int(spf), c.sample, firstInfo, true);
+        EXPECT_EQ(at.beyondEnd, c.beyond) << c.count << " " << c.sample;
+        if (c.beyond) continue;
+        EXPECT_EQ(at.frame, c.frame) << c.count << " " << c.sample;
+        EXPECT_EQ(at.partFirstFrame, c.partFirstFrame) << c.count << " " << c.sample;
+        EXPECT_EQ(at.partOutputStart, c.partOutputStart) << c.count << " " << c.sample;
+    }
 }
 
 TEST(AudioTrack, FindsTheFirstFrameAfterTagsAndJunk) {

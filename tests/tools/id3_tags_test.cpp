@@ -107,6 +107,46 @@ TEST(TrailingTags, EveryKindAndOrder) {
     }
 }
 
+std::vector<uint8_t> Lyrics3() {
+    std::vector<uint8_t> t = Bytes("LYRICSBEGININD0000211LYR00005words");
+    std::string size = std::to_string(t.size());
+    Append(&t, Bytes(std::string(6 - size.size(), '0') + size + "LYRICS200"));
+    return t;
+}
+
+TEST(TagsBetweenFrames, RecognisedFromTheirStart) {
+    // The end of one file and the start of the next: ID3v1, APE with a
+    // header, Lyrics3 and ID3v2, as joined files carry them.
+    struct Piece {
+        std::vector<uint8_t> bytes;
+        TagKind kind;
+    };
+    std::vector<Piece> pieces = {{Id3v1(), TagKind::kId3v1},
+                                 {Ape(100, true), TagKind::kApe},
+                                 {Lyrics3(), TagKind::kLyrics3},
+                                 {Id3v2(300, false, 3), TagKind::kId3v2}};
+    std::vector<uint8_t> all;
+    for (const Piece& p : pieces) Append(&all, p.bytes);
+    MemoryStream s(all);
+    uint64_t at = 0;
+    for (const Piece& p : pieces) {
+        TagKind kind;
+        EXPECT_EQ(TagLengthAt(s, at, all.size(), &kind), p.bytes.size()) << TagName(p.kind);
+        EXPECT_EQ(kind, p.kind);
+        at += p.bytes.size();
+    }
+    // Not from the start: an APE tag without a header, a tag that would
+    // reach past the end, plain audio.
+    TagKind kind;
+    MemoryStream noHeader(Ape(100, false));
+    EXPECT_EQ(TagLengthAt(noHeader, 0, 132, &kind), 0u);
+    EXPECT_EQ(TagLengthAt(s, 128, 200, &kind), 0u);
+    MemoryStream audio(Frame(kL3Header, kL3Length));
+    EXPECT_EQ(TagLengthAt(audio, 0, kL3Length, &kind), 0u);
+    EXPECT_EQ(TagText(TagKind::kApe, 5), "an APE tag of 5 bytes");
+    EXPECT_EQ(TagText(TagKind::kLyrics3, 7), "a Lyrics3 tag of 7 bytes");
+}
+
 TEST(TrailingTags, NeverMoreThanTheData) {
     std::vector<uint8_t> data = Bytes("TAG"); // too short for an ID3v1 tag
     MemoryStream s(data);

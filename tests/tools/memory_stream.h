@@ -63,6 +63,21 @@ constexpr uint32_t kL3Header = 0xFFFB9064;
 constexpr uint32_t kL3HeaderPadded = 0xFFFB9264;
 constexpr int kL3Length = 417;
 
+// An Info frame as lame writes it into a stream of such frames: the tag
+// after the side information, the frame count, and a LAME tag with the
+// encoder delay and padding.
+inline std::vector<uint8_t> LameInfoFrame(uint32_t frames, int delay, int padding) {
+    std::vector<uint8_t> f = Frame(kL3Header, kL3Length, 0);
+    const char head[] = {'I', 'n', 'f', 'o', 0, 0, 0, 1};
+    std::memcpy(&f[36], head, sizeof head);
+    for (int i = 0; i < 4; ++i) f[44 + size_t(i)] = uint8_t(frames >> (24 - 8 * i));
+    std::memcpy(&f[48], "LAME3.100", 9);
+    f[48 + 21] = uint8_t(delay >> 4);
+    f[48 + 22] = uint8_t((delay & 15) << 4 | padding >> 8);
+    f[48 + 23] = uint8_t(padding);
+    return f;
+}
+
 // A stream of n such frames, every third one padded.
 inline std::vector<uint8_t> Layer3Stream(int n) {
     std::vector<uint8_t> s;

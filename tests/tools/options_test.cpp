@@ -54,7 +54,13 @@ TEST(Options, Errors) {
         {{"--stream", "446", "a"}, ""},
         {{"a", "--output"}, "option '--output' needs a value"},
         {{}, "no input file given"},
-        {{"a", "b"}, "more than one input file given ('b')"},
+        {{"a", "b", "-o", "x.wav"},
+         "-o names one output, but 2 inputs are given; use -O DIR for several"},
+        {{"a", "-"}, "standard input cannot be one of several inputs"},
+        {{"-O", "d", "-o", "x", "a"}, "-o and -O exclude each other"},
+        {{"-j", "0", "a"}, "--jobs must be a number of files from 1 to 256, not '0'"},
+        {{"--resampler", "cubic", "a"},
+         "--resampler must be 'soxr', 'sinc' or 'library', not 'cubic'"},
         {{"--info=1", "a"}, "option '--info' takes no value"},
         {{"--duration", "0", "a"}, "--duration must be more than 0"},
     };
@@ -66,6 +72,28 @@ TEST(Options, Errors) {
             EXPECT_EQ(r.error, c.message);
         }
     }
+}
+
+TEST(Options, SeveralInputsAndWhereTheirOutputsGo) {
+    Options o;
+    ParseOutcome r =
+        Parse({"-j3", "a.mp3", "dir/b.mp2", "-O", "out", "--strict", "--resampler", "library"}, &o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.mp3", "dir/b.mp2"}));
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_TRUE(o.strict);
+    EXPECT_EQ(o.resampler, ResamplerKind::kLibrary);
+    EXPECT_EQ(OutputPathFor(o, "dir/b.mp2"), "out/b.wav");
+    o.outputDir.clear();
+    EXPECT_EQ(OutputPathFor(o, "dir/b.mp2"), "dir/b.wav");
+    EXPECT_EQ(OutputPathFor(o, "-"), "-");
+    o.raw = true;
+    o.outputDir = "out/";
+    EXPECT_EQ(OutputPathFor(o, "c"), "out/c.raw");
+    o.output = "x.pcm";
+    EXPECT_EQ(OutputPathFor(o, "c"), "x.pcm");
+    EXPECT_EQ(DefaultResampler(), ResamplerAvailable(ResamplerKind::kSoxr) ? ResamplerKind::kSoxr
+                                                                           : ResamplerKind::kSinc);
 }
 
 TEST(Options, HelpNeedsNoInput) {

@@ -62,7 +62,7 @@ TEST(PcmWriter, PatchesTheHeaderOfAFile) {
     ASSERT_TRUE(f);
     {
         auto w = PcmWriter::FromStream(f, true, false);
-        ASSERT_TRUE(w->Start(2, 32000));
+        ASSERT_TRUE(w->Start(2, 32000, 100));
         const int16_t s[] = {1, -2, 0x1234, -32768};
         ASSERT_TRUE(w->Write(s, 4));
         ASSERT_TRUE(w->Write(s, 2));
@@ -90,6 +90,73 @@ TEST(PcmWriter, RawHasNoHeader) {
     std::vector<uint8_t> b = Slurp(f);
     std::fclose(f);
     EXPECT_EQ(b, (std::vector<uint8_t>{0xFF, 0xFF, 2, 0}));
+}
+
+// Writes frames of stereo into a file whose RIFF sizes are limited to
+// limit, and returns the file.
+std::vector<uint8_t> WriteLimited(uint64_t limit, size_t frames,
+                                  std::optional<uint64_t> expected = std::nullopt,
+                                  bool* rf64 = nullptr) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_TRUE(f);
+    auto w = PcmWriter::FromStream(f, true, false);
+    w->SetSizeLimit(limit);
+    EXPECT_TRUE(w->Start(2, 48000, expected));
+    std::vector<int16_t> s(frames * 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(i);
+    EXPECT_TRUE(w->Write(s.data(), s.size()));
+    EXPECT_TRUE(w->Finish());
+    EXPECT_TRUE(w->SizesPatched());
+    if (rf64) *rf64 = w->IsRf64();
+    std::vector<uint8_t> b = Slurp(f);
+    std::fclose(f);
+    return b;
+}
+
+uint64_t Le64(const uint8_t* p) {
+    return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
+}
+
+TEST(PcmWriter, ReservesRoomForRf64WhenTheSizeMayPassTheLimit) {
+    // A known small size: the canonical 44-byte header.
+    EXPECT_EQ(WriteLimited(1000, 10, 40).size(), 44u + 40);
+    // Unknown, or possibly beyond half the limit: RIFF with a JUNK chunk
+    // that ds64 can replace, still an ordinary WAV file below the limit.
+    for (std::optional<uint64_t> expected :
+         {std::optional<uint64_t>(), std::optional<uint64_t>(600)}) {
+        bool rf64 = true;
+        std::vector<uint8_t> b = WriteLimited(1000, 10, expected, &rf64);
+        ASSERT_EQ(b.size(), kWavHeaderSizeWithReserve + 40);
+        EXPECT_FALSE(rf64);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+        EXPECT_EQ(Le32(&b[4]), b.size() - 8);
+        EXPECT_EQ(std::string(b.begin() + 12, b.begin() + 16), "JUNK");
+        EXPECT_EQ(Le32(&b[16]), 28u);
+        EXPECT_EQ(std::string(b.begin() + 48, b.begin() + 52), "fmt ");
+        EXPECT_EQ(std::string(b.begin() + 72, b.begin() + 76), "data");
+        EXPECT_EQ(Le32(&b[76]), 40u);
+    }
+}
+
+TEST(PcmWriter, SwitchesToRf64PastTheLimit) {
+    // 2000 bytes of data in a file whose 32-bit fields hold at most 1000.
+    bool rf64 = false;
+    std::vector<uint8_t> b = WriteLimited(1000, 500, std::nullopt, &rf64);
+    ASSERT_EQ(b.size(), kWavHeaderSizeWithReserve + 2000);
+    EXPECT_TRUE(rf64);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RF64");
+    EXPECT_EQ(Le32(&b[4]), 0xFFFFFFFFu);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEds64");
+    EXPECT_EQ(Le32(&b[16]), 28u);
+    EXPECT_EQ(Le64(&b[20]), b.size() - 8); // RIFF size
+    EXPECT_EQ(Le64(&b[28]), 2000u);        // data size
+    EXPECT_EQ(Le64(&b[36]), 500u);         // sample frames
+    EXPECT_EQ(std::string(b.begin() + 48, b.begin() + 52), "fmt ");
+    EXPECT_EQ(Le16(&b[48 + 10]), 2u); // fmt: channels
+    EXPECT_EQ(std::string(b.begin() + 72, b.begin() + 76), "data");
+    EXPECT_EQ(Le32(&b[76]), 0xFFFFFFFFu); // data size: in ds64
+    EXPECT_EQ(Le16(&b[80]), 0u);          // the first sample
+    EXPECT_EQ(Le16(&b[82]), 1u);
 }
 
 #ifndef _WIN32

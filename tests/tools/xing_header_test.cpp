@@ -99,9 +99,31 @@ TEST(InfoFrame, Vbri) {
     EXPECT_NEAR(info->toc.TimeFractionAt(0.75), 0.5, 1e-9);
 }
 
+TEST(InfoFrame, FrameWithAnErrorCheckWord) {
+    // The check word puts the side information 2 bytes later; LAME still
+    // writes its tag where an unprotected frame has it.
+    const uint32_t protectedHeader = kL3Header & ~0x00010000u;
+    MpegHeader h;
+    ASSERT_TRUE(ParseMpegHeader(protectedHeader, &h));
+    ASSERT_TRUE(h.errorCheck);
+    for (size_t shift : {0, 2}) {
+        std::vector<uint8_t> f = XingFrame("Info", 1, 114, 0, nullptr, "LAME3.100", 576, 1500);
+        f.insert(f.begin() + 4, shift, 0);
+        f.resize(size_t(kL3Length));
+        f[1] = uint8_t(protectedHeader >> 16);
+        std::optional<InfoFrame> info = ParseInfoFrame(f.data(), f.size(), h);
+        ASSERT_TRUE(info) << "tag " << shift << " bytes after the unprotected place";
+        EXPECT_EQ(*info->frames, 114u);
+        EXPECT_EQ(info->encoderDelay, 576);
+        EXPECT_EQ(info->encoderPadding, 1500);
+        EXPECT_TRUE(HasInfoFrameTag(f.data(), kInfoTagProbeBytes, h));
+    }
+}
+
 TEST(InfoFrame, PlainAudioFrameHasNone) {
     std::vector<uint8_t> f = Frame(kL3Header, kL3Length);
     EXPECT_FALSE(ParseInfoFrame(f.data(), f.size(), Header()));
+    EXPECT_FALSE(HasInfoFrameTag(f.data(), f.size(), Header()));
     MpegHeader layer2;
     ASSERT_TRUE(ParseMpegHeader(0xFFFDA004, &layer2));
     std::vector<uint8_t> x = XingFrame("Xing", 1, 5, 0, nullptr, nullptr, 0, 0);

@@ -105,6 +105,10 @@ def read_wav(data):
     return fmt, riff, data_field, payload
 
 
+def DefaultName(name, extension=".wav"):
+    return os.path.splitext(name)[0] + extension
+
+
 def read_file(path):
     with open(path, "rb") as f:
         return f.read()
@@ -227,6 +231,54 @@ def ape_tag(header=True):
 
 def id3v1():
     return b"TAG" + b"zavdecode".ljust(30, b"\x00") + b"\xff" * 30 + b"\x00" * 64 + b"\x01"
+
+
+def id3v2_text(title=b"joined part"):
+    """An ID3v2.3 tag of text only: nothing in it looks like a frame header."""
+    text = b"\x00" + title
+    body = b"TIT2" + struct.pack(">I", len(text)) + b"\x00\x00" + text + b"\x00" * 200
+    return b"ID3" + bytes([3, 0, 0]) + syncsafe(len(body)) + body
+
+
+def info_frame_fields(data):
+    """Offsets of the frame count and the LAME delay/padding in the first
+    frame, an Info/Xing frame (tag at 36 or, after a check word, 38)."""
+    for at in (36, 38):
+        if data[at:at + 4] in (b"Info", b"Xing"):
+            flags = struct.unpack(">I", data[at + 4:at + 8])[0]
+            frames_at = at + 8
+            lame = at + 8 + (4 if flags & 1 else 0) + (4 if flags & 2 else 0) + \
+                (100 if flags & 4 else 0) + (4 if flags & 8 else 0)
+            delay = (data[lame + 21] << 4) | (data[lame + 22] >> 4)
+            return frames_at, delay
+    raise Failure("no Info/Xing frame at the start")
+
+
+def tone_figures(data, rate, frequency):
+    """Left channel of 16-bit stereo: (level at frequency, whole level,
+    noise and distortion around the best-fitting sine at frequency), in dBFS
+    of a full-scale sine, away from both ends."""
+    x = samples(data)[0::2]
+    skip = rate // 10
+    x = x[skip:len(x) - skip]
+    n = len(x)
+    full = 32767 / math.sqrt(2)
+    w = 2 * math.pi * frequency / rate
+    c = [math.cos(w * (i + skip)) for i in range(n)]
+    s_ = [math.sin(w * (i + skip)) for i in range(n)]
+    cc = sum(v * v for v in c)
+    ss = sum(v * v for v in s_)
+    cs = sum(a * b for a, b in zip(c, s_))
+    xc = sum(a * b for a, b in zip(x, c))
+    xs = sum(a * b for a, b in zip(x, s_))
+    det = cc * ss - cs * cs
+    a, b = (xc * ss - xs * cs) / det, (xs * cc - xc * cs) / det
+    residual = math.sqrt(sum((x[i] - a * c[i] - b * s_[i]) ** 2 for i in range(n)) / n)
+    whole = math.sqrt(sum(v * v for v in x) / n)
+
+    def db(v):
+        return 20 * math.log10(max(v, 1e-9) / full)
+    return db(math.hypot(a, b) / math.sqrt(2)), db(whole), db(residual)
 
 
 def lyrics3():
@@ -494,10 +546,71 @@ class Suite:
         out = wav_file(self.write_wav("plain128.mp3"))[3]
         check(len(out) == len(frames) * 1152 * 4, "without an information frame nothing is trimmed")
 
+    def joined_case(self):
+        self.need_fixtures()
+        parts = {}
+        for name in ("cbr128.mp3", "sweep.mp3", "vbr.mp3", "plain128.mp3"):
+            parts[name] = (read_file(self.fx(name)), self.decode_bytes(["-q", "--raw", self.fx(name)]))
+        a, b, c, plain = (parts[n] for n in ("cbr128.mp3", "sweep.mp3", "vbr.mp3", "plain128.mp3"))
+        # Every part keeps its own delay and padding: the join gives exactly
+        # the parts' samples, also with tags between them and a part without
+        # an information frame in front.
+        for label, members, between in (("a+b", (a, b), b""), ("b+a+c", (b, a, c), b""),
+                                        ("a+tags+b", (a, b), id3v1() + id3v2_text()),
+                                        ("plain+a", (plain, a), b"")):
+            path = self.z.path("joined.mp3")
+            with open(path, "wb") as f:
+                f.write(between.join(m[0] for m in members))
+            r = self.z.decode(["--raw", path, "-o", "-"])
+            want = b"".join(m[1] for m in members)
+            check(r.stdout == want, "%s: %d bytes, the parts give %d" % (label, len(r.stdout), len(want)))
+            check(b"warning" not in r.stderr, "%s: %r" % (label, r.stderr))
+            info = json.loads(self.z.decode(["--info", "--json", path]).stdout)
+            check(info["samples"] == len(want) // 4, "%s: --info %d samples" % (label, info["samples"]))
+            check(len(info["parts"]) == len(members) and
+                  [p["samples"] for p in info["parts"]] == [len(m[1]) // 4 for m in members],
+                  "%s: parts %r" % (label, info["parts"]))
+        # --start in the second part, exactly where the whole decode has it.
+        path = self.z.path("joined.mp3")
+        with open(path, "wb") as f:
+            f.write(a[0] + b[0])
+        whole = a[1] + b[1]
+        start = len(a[1]) // 4 + 22050
+        part = self.decode_bytes(["-q", "--raw", "--start", "%.6f" % (start / 44100), path])
+        check(part == whole[start * 4:], "--start in the second part: %d bytes, %d expected" %
+              (len(part), len(whole) - start * 4))
+        r = self.z.decode(["-v", path, "-o", self.z.path("joined.wav")])
+        check(b"part 2" in r.stderr, "-v does not name the second part: %r" % r.stderr)
+
+    def damaged_count_case(self, name):
+        self.need_fixtures()
+        data = bytearray(read_file(self.fx(name)))
+        frames_at, delay = info_frame_fields(data)
+        full = self.raw(self.fx(name))
+        audio_frames = len(walk_frames(bytes(data))) - 1
+        for count in (0, 1):
+            data[frames_at:frames_at + 4] = struct.pack(">I", count)
+            path = self.z.path("count%d.mp3" % count)
+            with open(path, "wb") as f:
+                f.write(data)
+            r = self.z.decode(["-v", "--raw", path, "-o", "-"])
+            # The stream wins: every frame after the delays is kept.
+            want = full[(1152 + delay + 529) * 4:]
+            check(r.stdout == want, "count %d: %d bytes, %d expected" % (count, len(r.stdout), len(want)))
+            check(b"counts %d frames" % count in r.stderr, "-v: %r" % r.stderr)
+            info = json.loads(self.z.decode(["--info", "--json", path]).stdout)
+            check(info["frames"] == audio_frames and info["samples"] == len(want) // 4 and
+                  info["duration_source"] == "scan", "count %d: --info %r" % (count, info))
+
     def group_gapless(self):
         self.case("gapless CBR (Info frame, LAME tag)", self.gapless_case, "cbr128.mp3")
         self.case("gapless VBR (Xing frame, LAME tag)", self.gapless_case, "vbr.mp3")
+        self.case("gapless CBR with error check words", self.gapless_case, "cbr-crc.mp3")
+        self.case("gapless VBR with error check words", self.gapless_case, "vbr-crc.mp3")
         self.case("no information frame", self.no_info_frame_case)
+        self.case("joined files, part by part", self.joined_case)
+        self.case("Info frame count damaged", self.damaged_count_case, "cbr128.mp3")
+        self.case("Xing frame count damaged", self.damaged_count_case, "vbr.mp3")
 
     # program streams ----------------------------------------------------
 
@@ -674,7 +787,35 @@ class Suite:
                                  self.fx("cbr128.mp3")])
         check(abs(len(out) // 4 - 1.1 * 48000) <= 1, "%d frames for 1.1 s" % (len(out) // 4))
 
+    def rate_quality_case(self):
+        self.need_fixtures()
+        # A 15 kHz tone taken to 22050 Hz must leave nothing (an alias would
+        # be at 7050 Hz); a 1 kHz tone to 48000 Hz keeps noise and distortion
+        # below -90 dBFS. The library's linear interpolation, still there
+        # with --resampler library, does neither.
+        high = self.decode_bytes(["-q", "--raw", "--rate", "22050", self.fx("tone15k.mp3")])
+        alias, whole, _ = tone_figures(high, 22050, 7050)
+        low = self.decode_bytes(["-q", "--raw", "--rate", "48000", self.fx("tone1k.mp2")])
+        _, _, distortion = tone_figures(low, 48000, 1000)
+        linear = self.decode_bytes(["-q", "--raw", "--rate", "22050", "--resampler", "library",
+                                    self.fx("tone15k.mp3")])
+        linear_alias = tone_figures(linear, 22050, 7050)[0]
+        print("      15 kHz to 22050 Hz: 7050 Hz at %.1f dBFS, everything %.1f dBFS (library: %.1f); "
+              "1 kHz to 48000 Hz: noise and distortion %.1f dBFS" % (alias, whole, linear_alias, distortion))
+        check(alias < -90 and whole < -90, "alias %.1f, level %.1f dBFS" % (alias, whole))
+        check(distortion < -90, "noise and distortion %.1f dBFS" % distortion)
+        check(linear_alias > -40, "the library's conversion: alias %.1f dBFS" % linear_alias)
+
+    def rate_verbose_case(self):
+        self.need_fixtures()
+        r = self.z.decode(["-v", "--rate", "48000", self.fx("cbr128.mp3"), "-o", self.z.path("v.wav")])
+        check(b"resampling 44100 Hz to 48000 Hz with " in r.stderr, "-v: %r" % r.stderr)
+        r = self.z.decode(["--help"])
+        check(b"--resampler" in r.stdout and b"resample the output to HZ" in r.stdout, "--help")
+
     def group_rate(self):
+        self.case("--rate: alias and distortion", self.rate_quality_case)
+        self.case("--rate: -v names the resampler", self.rate_verbose_case)
         self.case("--rate 48000 gapless", lambda: self.rate_case("cbr128.mp3", 48000,
                                                                  self.signal_frames()))
         self.case("--rate 48000 VBR", lambda: self.rate_case("vbr.mp3", 48000, self.signal_frames()))
@@ -710,7 +851,7 @@ class Suite:
             (["--stream", "99", "x.mp3"], "--stream needs"),
             (["x.mp3", "-o"], "needs a value"),
             ([], "no input file"),
-            (["a.mp3", "b.mp3"], "more than one input"),
+            (["a.mp3", "b.mp3"], "-o names one output"),
             (["--json", "x.mp3"], "--json goes with"),
             (["--raw=yes", "x.mp3"], "takes no value"),
         ]
@@ -784,17 +925,20 @@ class Suite:
         self.expect_error([self.fx("cbr128.mp3"), "-o", out], 2, "error writing '%s'" % out,
                           "partial file is kept", preexec=limited)
         check(os.path.getsize(out) == limit, "partial file of %d bytes" % os.path.getsize(out))
+        fmt, riff, size, payload = read_wav(read_file(out))
+        check(riff == limit - 8 and size == limit - 44, "the partial file's header says %d, %d" % (riff, size))
 
     def closed_pipe_case(self):
         self.need_fixtures()
+        # As other filters: ended by SIGPIPE, without a word, also without -q.
         p = subprocess.Popen(self.z.command([self.fx("cbr128.mp3"), "-o", "-"]),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        p.stdout.read(100)
+        p.stdout.read(44)
         p.stdout.close()
         err = p.stderr.read().decode(errors="replace")
         status = p.wait()
-        check(status == 2, "status %d after the reader went away" % status)
-        check("error writing standard output" in err, "message %r" % err)
+        check(status == -signal.SIGPIPE, "status %d after the reader went away" % status)
+        check(err == "", "message %r" % err)
 
     def truncated_case(self):
         self.need_fixtures()
@@ -844,34 +988,166 @@ class Suite:
                               "cannot load the 'gen' library build", binary=alone,
                               env=dict(env, ZAV_LIBRARY_PATH=libdir))
 
-    def interrupt_case(self):
+    def long_input(self):
+        # Four minutes of audio: the plain stream's frames over and over.
+        plain = read_file(self.fx("plain128.mp3"))
+        path = self.z.path("long.mp3")
+        with open(path, "wb") as f:
+            f.write(plain * 100)
+        return path
+
+    def wait_for_output(self, out, least=1 << 20):
+        """Until the output, under its temporary name, has grown to least."""
+        folder, base = os.path.split(out)
+        for _ in range(500):
+            for name in os.listdir(folder):
+                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
+                    return
+            subprocess.run(["sleep", "0.01"])
+
+    def interrupt_case(self, signum, status_expected):
         self.need_fixtures()
         if self.z.wine:
             raise Skip("signals are tested natively")
-        # Four minutes of audio: the plain stream's frames over and over.
-        plain = read_file(self.fx("plain128.mp3"))
-        long_path = self.z.path("long.mp3")
-        with open(long_path, "wb") as f:
-            f.write(plain * 100)
+        long_path = self.long_input()
         out = self.z.path("interrupted.wav")
         if os.path.exists(out):
             os.remove(out)
         p = subprocess.Popen(self.z.command([long_path, "-o", out]), stderr=subprocess.PIPE)
-        deadline = 100
-        while deadline and (not os.path.exists(out) or os.path.getsize(out) < 1 << 20):
-            subprocess.run(["sleep", "0.02"])
-            deadline -= 1
-        p.send_signal(signal.SIGINT)
+        self.wait_for_output(out)
+        p.send_signal(signum)
         err = p.stderr.read().decode(errors="replace")
         status = p.wait()
-        check(status == 130, "status %d after an interrupt (%s)" % (status, err.strip()))
+        check(status == status_expected, "status %d after signal %d (%s)" % (status, signum, err.strip()))
         check("interrupted" in err, "message %r" % err)
         data = read_file(out)
         fmt, riff, size, payload = read_wav(data)
         check(size == len(data) - 44 and riff == len(data) - 8, "header not completed: %d %d for %d bytes" %
               (riff, size, len(data)))
-        check(payload == self.decode_bytes(["-q", "--raw", long_path])[:len(payload)],
+        check(len(payload) >= 1 << 20 and
+              payload == self.decode_bytes(["-q", "--raw", long_path])[:len(payload)],
               "interrupted output is not the start of the decode")
+        check(not [n for n in os.listdir(self.z.work) if n.startswith(".interrupted.wav.")],
+              "a temporary file was left behind")
+
+    def stop_in_long_search_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("signals are tested natively")
+        # After the audio, zeros without end: the decoder searches them for a
+        # sync word; a stop request ends the input, and the file is finished
+        # with everything decoded.
+        plain = read_file(self.fx("plain128.mp3"))
+        out = self.z.path("zeros.wav")
+        p = subprocess.Popen(self.z.command(["-o", out, "-"]), stdin=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        stop = []
+
+        def feed():
+            try:
+                p.stdin.write(plain)
+                while not stop:
+                    p.stdin.write(b"\x00" * 65536)
+            except (BrokenPipeError, ValueError, OSError):
+                pass
+        import threading
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        subprocess.run(["sleep", "1"])
+        p.send_signal(signal.SIGTERM)
+        try:
+            status = p.wait(timeout=20)
+        finally:
+            stop.append(True)
+            feeder.join()
+        err = p.stderr.read().decode(errors="replace")
+        check(status == 128 + signal.SIGTERM, "status %d (%s)" % (status, err.strip()))
+        fmt, riff, size, payload = read_wav(read_file(out))
+        want = self.raw(self.fx("plain128.mp3"))
+        check(size == len(payload) and payload == want, "%d bytes of PCM, the stream has %d" %
+              (len(payload), len(want)))
+
+    def damage_case(self):
+        self.need_fixtures()
+        data = bytearray(read_file(self.fx("cbr128.mp3")))
+        middle = len(data) // 2
+        import random
+        rng = random.Random(12)
+        data[middle:middle + 2048] = bytes(rng.randrange(256) for _ in range(2048))
+        path = self.z.path("damaged.mp3")
+        with open(path, "wb") as f:
+            f.write(data)
+        r = self.z.decode(["--raw", path, "-o", "-"])
+        err = r.stderr.decode(errors="replace")
+        check("damaged data at 0:01." in err and "bytes skipped" in err and "audio lost" in err,
+              "no report of the damage: %r" % err)
+        offsets = [int(w.rstrip("):")) for w in err.replace("(byte ", "byte ").split() if w.rstrip("):").isdigit()]
+        check(any(abs(o - middle) < 1000 for o in offsets), "no byte offset near %d in %r" % (middle, err))
+        check("damaged stretch" in err, "no count at the end: %r" % err)
+        check(len(r.stdout) < len(self.decode_bytes(["-q", "--raw", self.fx("cbr128.mp3")])),
+              "nothing was lost?")
+        self.expect_error(["--strict", path, "-o", self.z.path("strict.wav")], 3, "damaged",
+                          "--strict")
+        check(self.z.decode(["-q", path, "-o", self.z.path("q.wav")]).stderr == b"", "-q is not quiet")
+        r = self.z.run(["--help"])
+        check(b"--strict" in r.stdout and b"3 damaged" in r.stdout, "--help does not give status 3")
+
+    def refused_kinds_case(self):
+        self.need_fixtures()
+        self.expect_error([self.fx("freeformat.mp3"), "-o", self.z.path("f.wav")], 2,
+                          "a free-format stream", "MPEG-1 Layer III", "does not support")
+        self.expect_error(["--info", self.fx("freeformat.mp3")], 2, "free-format")
+        self.expect_error([self.fx("mpeg25.mp3"), "-o", self.z.path("f.wav")], 2, "MPEG-2.5")
+        # Tags whose size covers all the audio.
+        plain = read_file(self.fx("plain128.mp3"))
+        path = self.z.path("tagged-over.mp3")
+        with open(path, "wb") as f:
+            f.write(b"ID3" + bytes([3, 0, 0]) + syncsafe(len(plain) + 100) + plain)
+        self.expect_error([path, "-o", self.z.path("f.wav")], 2,
+                          "an ID3v2 tag of %d bytes covers the rest of the file" % (len(plain) + 110))
+        items = b"\x00" * 300
+        size = len(items) + 32
+
+        def block(flags):
+            return b"APETAGEX" + struct.pack("<IIII", 2000, size, 1, flags) + b"\x00" * 8
+        with open(path, "wb") as f:
+            f.write(block(0xA0000000) + items + block(0x80000000))
+        self.expect_error([path, "-o", self.z.path("f.wav")], 2,
+                          "an APE tag of %d bytes covers the rest of the file" % (size + 32))
+
+    def start_beyond_end_case(self):
+        self.need_fixtures()
+        for raw in (False, True):
+            out = self.z.path("beyond." + ("raw" if raw else "wav"))
+            r = self.z.run(["--start", "10"] + (["--raw"] if raw else []) + [self.fx("cbr128.mp3"), "-o", out])
+            check(r.returncode == 0, "status %d: %r" % (r.returncode, r.stderr))
+            check(b"beyond the end" in r.stderr, "no warning: %r" % r.stderr)
+            data = read_file(out)
+            if raw:
+                check(data == b"", "%d bytes of raw PCM" % len(data))
+            else:
+                fmt, riff, size, payload = read_wav(data)
+                check(size == 0 and riff == len(data) - 8 and fmt["channels"] == 2 and
+                      fmt["rate"] == 44100, "not a valid empty WAV: %r %d %d" % (fmt, riff, size))
+
+    def keep_existing_case(self):
+        self.need_fixtures()
+        d = tempfile.mkdtemp(dir=self.z.work)
+        keep = os.path.join(d, "keep.wav")
+        self.z.decode(["-q", self.fx("cbr128.mp3"), "-o", keep])
+        before = read_file(keep)
+        png = os.path.join(d, "picture.png")
+        with open(png, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 40)
+        for bad in (self.fx("mpeg25.mp3"), png, self.fx("freeformat.mp3")):
+            r = self.z.run([bad, "-o", keep])
+            check(r.returncode == 2, "%s: status %d" % (bad, r.returncode))
+            check(read_file(keep) == before, "%s: the existing output was changed" % bad)
+        check(sorted(os.listdir(d)) == ["keep.wav", "picture.png"], "files left: %r" % os.listdir(d))
+        # A good decode replaces it.
+        self.z.decode(["-q", self.fx("vbr.mp3"), "-o", keep])
+        check(read_file(keep) != before and read_wav(read_file(keep))[3] ==
+              wav_file(self.write_wav("vbr.mp3"))[3], "not replaced by the new decode")
 
     def group_errors(self):
         self.case("usage errors", self.usage_errors_case)
@@ -883,7 +1159,14 @@ class Suite:
         self.case("closed output pipe", self.closed_pipe_case)
         self.case("truncated stream", self.truncated_case)
         self.case("library not found or broken", self.library_errors_case)
-        self.case("interrupt finishes the file", self.interrupt_case)
+        self.case("interrupt finishes the file", self.interrupt_case, signal.SIGINT, 130)
+        self.case("SIGTERM finishes the file", self.interrupt_case, signal.SIGTERM, 143)
+        self.case("SIGHUP finishes the file", self.interrupt_case, signal.SIGHUP, 129)
+        self.case("a stop ends a long search for audio", self.stop_in_long_search_case)
+        self.case("damage in the middle is reported", self.damage_case)
+        self.case("free format, MPEG-2.5, tags over the audio", self.refused_kinds_case)
+        self.case("--start beyond the end", self.start_beyond_end_case)
+        self.case("a failed decode keeps the existing output", self.keep_existing_case)
 
     # pipes --------------------------------------------------------------
 
@@ -903,8 +1186,83 @@ class Suite:
         info = json.loads(self.z.decode(["--info", "--json", "-"], stdin=data).stdout)
         check(info["samples"] == self.signal_frames(), "--info from standard input: %r" % info["samples"])
 
+    def long_pipe_case(self):
+        self.need_fixtures()
+        # Far more than a pipe keeps for going back: the same samples as
+        # from the file.
+        plain = read_file(self.fx("plain128.mp3")) * 100
+        path = self.z.path("long-pipe.mp3")
+        with open(path, "wb") as f:
+            f.write(plain)
+        from_file = self.decode_bytes(["-q", "--raw", path])
+        check(self.decode_bytes(["-q", "--raw", "-"], stdin=plain) == from_file,
+              "a long stream from standard input gives other samples")
+        late = self.decode_bytes(["-q", "--raw", "--start", "200", "-"], stdin=plain)
+        check(late == from_file[200 * 44100 * 4:], "--start 200 on standard input")
+
     def group_pipes(self):
         self.case("standard input and output", self.pipes_case)
+        self.case("a long stream on standard input", self.long_pipe_case)
+
+    # several inputs -----------------------------------------------------
+
+    def batch_inputs(self):
+        d = tempfile.mkdtemp(dir=self.z.work)
+        names = []
+        for name in ("cbr128.mp3", "vbr.mp3", "signal.mp2", "sweep.mp3"):
+            shutil.copy(self.fx(name), os.path.join(d, name))
+            names.append(name)
+        return d, names
+
+    def batch_case(self):
+        self.need_fixtures()
+        d, names = self.batch_inputs()
+        singles = {n: wav_file(self.write_wav(n)) for n in names}
+        r = subprocess.run(self.z.command(names), cwd=d, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE)
+        check(r.returncode == 0, "status %d: %r" % (r.returncode, r.stderr))
+        lines = [l for l in r.stderr.decode().splitlines() if l]
+        check(len(lines) == 1 and "4 of 4 files decoded" in lines[0] and "no failures" in lines[0],
+              "summary %r" % lines)
+        for n in names:
+            got = wav_file(os.path.join(d, DefaultName(n)))
+            check(got[3] == singles[n][3] and got[0] == singles[n][0], "%s differs from a single decode" % n)
+        # -O and -j: the same files in a folder that is made, decoded side by side.
+        out = os.path.join(d, "out", "wav")
+        r = subprocess.run(self.z.command(["-q", "-j", "3", "-O", out] + names), cwd=d,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(r.returncode == 0 and r.stderr == b"", "-O -j: %d %r" % (r.returncode, r.stderr))
+        for n in names:
+            check(read_file(os.path.join(out, DefaultName(n))) == read_file(os.path.join(d, DefaultName(n))),
+                  "-j 3: %s differs" % n)
+        # The worst file's status; the others are still decoded.
+        shutil.copy(self.fx("mpeg25.mp3"), os.path.join(d, "bad.mp3"))
+        out2 = os.path.join(d, "out2")
+        r = subprocess.run(self.z.command(["-O", out2, "bad.mp3"] + names), cwd=d,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        err = r.stderr.decode()
+        check(r.returncode == 2 and "MPEG-2.5" in err and "1 failed" in err, "worst: %d %r" % (r.returncode, err))
+        check(sorted(os.listdir(out2)) == sorted(DefaultName(n) for n in names), "outputs %r" % os.listdir(out2))
+        # Usage errors.
+        self.expect_error(names[:2] + ["-o", "x.wav"], 1, "-o names one output")
+        self.expect_error([self.fx("cbr128.mp3"), os.path.join(d, "cbr128.mp3"), "-O", out], 1,
+                          "would both be written to")
+
+    def batch_info_case(self):
+        self.need_fixtures()
+        files = [self.fx("cbr128.mp3"), self.fx("system.mpg")]
+        info = json.loads(self.z.decode(["--info", "--json"] + files).stdout)
+        check(isinstance(info, list) and [i["file"] for i in info] == files and
+              info[1]["container"] == "MPEG-1 system stream", "--info --json: %r" % info)
+        text = self.z.decode(["--info"] + files).stdout.decode()
+        check(text.count("File:") == 2, "--info text %r" % text)
+        listing = json.loads(self.z.decode(["--list-streams", "--json"] + files).stdout)
+        check([l["file"] for l in listing] == files and len(listing[1]["streams"]) == 2,
+              "--list-streams --json: %r" % listing)
+
+    def group_batch(self):
+        self.case("several inputs, -O, -j", self.batch_case)
+        self.case("--info and --list-streams of several inputs", self.batch_info_case)
 
     # --info, --version, --help, progress -------------------------------
 
@@ -961,19 +1319,14 @@ class Suite:
         r = self.z.decode(["-v", self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
         check(b"LAME" in r.stderr and b"wrote" in r.stderr, "-v said %r" % r.stderr)
 
-    def progress_case(self):
-        self.need_fixtures()
-        if self.z.wine:
-            raise Skip("no terminal under Wine")
+    def on_terminal(self, args):
+        """Runs with standard error on a terminal; what it showed there."""
         master, slave = pty.openpty()
-        p = subprocess.Popen(self.z.command([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")]),
-                             stdout=subprocess.DEVNULL, stderr=slave, stdin=subprocess.DEVNULL)
+        p = subprocess.Popen(self.z.command(args), stdout=subprocess.DEVNULL, stderr=slave,
+                             stdin=subprocess.DEVNULL)
         os.close(slave)
         seen = b""
-        while True:
-            ready, _, _ = select.select([master], [], [], 30)
-            if not ready:
-                break
+        while select.select([master], [], [], 30)[0]:
             try:
                 chunk = os.read(master, 4096)
             except OSError:
@@ -983,11 +1336,27 @@ class Suite:
             seen += chunk
         os.close(master)
         check(p.wait() == 0, "status %d" % p.returncode)
+        return seen
+
+    def progress_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("no terminal under Wine")
+        seen = self.on_terminal([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
         check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
               "no progress line on a terminal: %r" % seen)
 
+    def progress_range_case(self):
+        self.need_fixtures()
+        if self.z.wine:
+            raise Skip("no terminal under Wine")
+        for extra, total in ((["--start", "1"], b"/ 0:01.4"), (["--start", "0.5", "--duration", "1.5"], b"/ 0:01.5")):
+            seen = self.on_terminal(extra + [self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
+            check(total in seen, "%r: the progress line does not count against the range: %r" % (extra, seen))
+
     def group_info(self):
         self.case("--info", self.info_case)
+        self.case("progress counts against the range", self.progress_range_case)
         self.case("--version and --help", self.version_help_case)
         self.case("quiet success, -v", self.quiet_success_case)
         self.case("progress line on a terminal", self.progress_case)
@@ -1013,12 +1382,39 @@ class Suite:
         else:
             self.case("Wine: vectors", self.need_shared)
         cases = [["cbr128.mp3"], ["vbr.mp3", "--start", "0.9"], ["system.mpg", "--stream", "1"],
-                 ["program.vob", "--rate", "44100"], ["vbr.mp3", "--channels", "1", "--lib", "opt"]]
+                 ["program.vob", "--rate", "44100", "--resampler", "sinc"],
+                 ["vbr.mp3", "--channels", "1", "--lib", "opt"], ["cbr-crc.mp3"],
+                 ["tone1k.mp2", "--rate", "48000", "--resampler", "sinc"],
+                 ["vbr.mp3", "--rate", "22050", "--resampler", "library"]]
         for c in cases:
             if self.fixtures:
                 self.case("Wine: %s" % " ".join(c), self.wine_case, ["-q", "--raw", self.fx(c[0])] + c[1:])
             else:
                 self.case("Wine: %s" % " ".join(c), self.need_fixtures)
+        self.case("Wine: joined files", self.wine_joined_case)
+        self.case("Wine: several inputs with -O and -j", self.wine_batch_case)
+        self.case("Wine: the resampler's figures", self.rate_quality_case)
+
+    def wine_joined_case(self):
+        self.need_fixtures()
+        path = self.z.path("joined.mp3")
+        with open(path, "wb") as f:
+            f.write(read_file(self.fx("cbr128.mp3")) + id3v1() + read_file(self.fx("sweep.mp3")))
+        self.wine_case(["-q", "--raw", path])
+
+    def wine_batch_case(self):
+        self.need_fixtures()
+        native = self.args.native
+        if not native or not os.path.isfile(native):
+            raise Skip("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
+        d, names = self.batch_inputs()
+        r = subprocess.run(self.z.command(["-q", "-j", "2", "-O", "exe"] + names), cwd=d,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(r.returncode == 0, "zavdecode.exe: status %d: %r" % (r.returncode, r.stderr[-300:]))
+        subprocess.run([native, "-q", "-O", "native"] + names, cwd=d, check=True)
+        for n in names:
+            check(read_file(os.path.join(d, "exe", DefaultName(n))) ==
+                  read_file(os.path.join(d, "native", DefaultName(n))), "%s differs" % n)
 
 
 def main():

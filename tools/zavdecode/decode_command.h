@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Decoding INPUT to PCM: the main loop of zavdecode.
+// Decoding the inputs: one, or several on a pool of threads, each to its
+// own output, with a summary line for several.
 #pragma once
 
 #include "tools/zavdecode/library_loader.h"
@@ -9,8 +10,5 @@
 namespace zavdecode {
 
 int RunDecode(const Options& options, const ZavApi& api, Messages& messages);
-
-// Set from a signal handler: finish the output cleanly and stop.
-void RequestStop();
 
 } // namespace zavdecode

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "tools/zavdecode/interruption.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -92,41 +94,54 @@ bool FileInput::FillFileBlock(uint64_t offset) {
     return offset < bufferStart_ + got;
 }
 
+uint64_t FileInput::PipeEnd() const {
+    return chunks_.empty()
+               ? chunksStart_
+               : chunksStart_ + (chunks_.size() - 1) * kPipeChunk + chunks_.back().size();
+}
+
+size_t FileInput::RetainedBytes() const {
+    return size_t(PipeEnd() - chunksStart_);
+}
+
 void FileInput::ReadPipeUntil(uint64_t end) {
-    while (!size_ && bufferStart_ + buffer_.size() < end) {
-        size_t before = buffer_.size();
-        // Whole chunks, however far ahead the caller asks.
-        size_t want =
-            size_t(std::clamp<uint64_t>(end - (bufferStart_ + before), 64 * 1024, 1024 * 1024));
-        buffer_.resize(before + want);
-        size_t got = std::fread(buffer_.data() + before, 1, want, file_);
-        buffer_.resize(before + got);
+    while (!size_ && PipeEnd() < end) {
+        if (StopRequested()) {
+            size_ = PipeEnd();
+            break;
+        }
+        if (chunks_.empty() || chunks_.back().size() == kPipeChunk) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(kPipeChunk);
+        }
+        std::vector<uint8_t>& last = chunks_.back();
+        size_t before = last.size();
+        size_t want = kPipeChunk - before;
+        last.resize(kPipeChunk);
+        size_t got = std::fread(last.data() + before, 1, want, file_);
+        last.resize(before + got);
         if (got < want) {
             if (std::ferror(file_)) NoteReadError();
-            size_ = bufferStart_ + buffer_.size();
+            size_ = PipeEnd();
         }
+        DropOldPipeChunks();
     }
 }
 
-void FileInput::DropOldPipeBytes() {
-    // Erasing from the front moves the whole buffer, so it is done only when
-    // a good amount has accumulated beyond the retention.
-    const size_t slack = 4 * 1024 * 1024;
-    if (buffer_.size() > kPipeRetention + slack) {
-        size_t drop = buffer_.size() - kPipeRetention;
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(drop));
-        bufferStart_ += drop;
+void FileInput::DropOldPipeChunks() {
+    // Whole chunks that lie entirely beyond the retention behind the end.
+    while (chunks_.size() > 1 && PipeEnd() - (chunksStart_ + kPipeChunk) >= retention_) {
+        chunks_.pop_front();
+        chunksStart_ += kPipeChunk;
     }
 }
 
 void FileInput::Prefetch(uint64_t end) {
-    if (!seekable_) {
-        ReadPipeUntil(end);
-        DropOldPipeBytes();
-    }
+    if (!seekable_) ReadPipeUntil(end);
 }
 
 size_t FileInput::ReadAt(uint64_t offset, uint8_t* destination, size_t n) {
+    if (StopRequested()) return 0;
     if (size_ && offset >= *size_) return 0;
     size_t done = 0;
     if (seekable_) {
@@ -142,14 +157,16 @@ size_t FileInput::ReadAt(uint64_t offset, uint8_t* destination, size_t n) {
         }
         return done;
     }
-    if (offset < bufferStart_) return 0; // already released
     ReadPipeUntil(offset + n);
-    uint64_t end = bufferStart_ + buffer_.size();
-    if (offset < end) {
-        done = static_cast<size_t>(std::min<uint64_t>(n, end - offset));
-        std::memcpy(destination, buffer_.data() + (offset - bufferStart_), done);
+    if (offset < chunksStart_) return 0; // already released
+    while (done < n && offset + done < PipeEnd()) {
+        uint64_t at = offset + done - chunksStart_;
+        const std::vector<uint8_t>& chunk = chunks_[size_t(at / kPipeChunk)];
+        size_t within = size_t(at % kPipeChunk);
+        size_t take = std::min(n - done, chunk.size() - within);
+        std::memcpy(destination + done, chunk.data() + within, take);
+        done += take;
     }
-    DropOldPipeBytes();
     return done;
 }
 

@@ -195,6 +195,12 @@ int32_t ZAV_CALL FileSource::SetRate(const AudioSource* table, void*, const doub
 int32_t ZAV_CALL FileSource::GetTime(const AudioSource* table, void*, int32_t consumed,
                                      double* out) {
     FileSource* s = Of(table);
+    if (s->probing_) {
+        s->probing_ = false;
+        s->probed_ = s->PositionOf(consumed);
+        *out = 0;
+        return 0;
+    }
     *out = s->TimeAt(s->PositionOf(consumed));
     return 0;
 }

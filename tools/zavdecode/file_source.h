@@ -44,6 +44,17 @@ class FileSource {
     uint64_t DeliveredEnd() const { return next_; }
     bool Connected() const { return connected_; }
 
+    // The next call of the time slot only notes where the decoder stands
+    // (for FrameWatch); TakeProbedPosition returns it and ends the probe.
+    void ProbeNextTimeQuery() {
+        probing_ = true;
+        probed_.reset();
+    }
+    std::optional<uint64_t> TakeProbedPosition() {
+        probing_ = false;
+        return probed_;
+    }
+
     // The measures, also used directly by tests.
     double TimeAt(uint64_t offset);
     uint64_t OffsetForTime(double seconds);
@@ -82,6 +93,8 @@ class FileSource {
     uint64_t next_ = 0;          // where the next delivery begins
     int32_t reportedBitRate_ = 0;
     bool connected_ = false;
+    bool probing_ = false;
+    std::optional<uint64_t> probed_;
     std::string selectionError_;
 };
 

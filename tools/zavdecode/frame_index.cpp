@@ -10,6 +10,7 @@ FrameIndex::FrameIndex(AudioData& data, uint64_t firstFrame, uint32_t streamTemp
 
 void FrameIndex::Restart(uint64_t offset, bool isFirstFrame) {
     starts_.clear();
+    information_.clear();
     scan_ = offset;
     fromFirst_ = isFirstFrame;
     complete_ = truncated_ = false;
@@ -28,7 +29,7 @@ void FrameIndex::Step() {
             return;
         }
         starts_.push_back(scan_);
-        if (scan_ >= statisticsFrom_) {
+        if (!NoteInformationFrame(scan_, h) && scan_ >= statisticsFrom_) {
             ++framesCounted_;
             frameBytes_ += uint64_t(h.frameLength);
             minBitRate_ = minBitRate_ ? std::min(minBitRate_, h.bitRate) : h.bitRate;
@@ -52,6 +53,27 @@ void FrameIndex::Step() {
     }
     skippedBytes_ += *found - scan_;
     scan_ = *found;
+}
+
+bool FrameIndex::NoteInformationFrame(uint64_t offset, const MpegHeader& h) {
+    if (h.layer != 3) return false;
+    uint8_t probe[kInfoTagProbeBytes];
+    size_t got = data_.Read(offset, probe, sizeof probe);
+    if (!HasInfoFrameTag(probe, got, h)) return false;
+    uint8_t frame[kInfoFrameBytes];
+    got = data_.Read(offset, frame, sizeof frame);
+    std::optional<InfoFrame> info = ParseInfoFrame(frame, got, h);
+    if (!info) return false;
+    information_.push_back({starts_.size() - 1, offset, std::move(*info)});
+    return true;
+}
+
+const FrameIndex::InformationFrame* FrameIndex::InformationFrameBetween(uint64_t after,
+                                                                        uint64_t upTo) {
+    while (!complete_ && starts_.size() <= upTo) Step();
+    for (const InformationFrame& f : information_)
+        if (f.frame > after && f.frame <= upTo) return &f;
+    return nullptr;
 }
 
 void FrameIndex::ExtendTo(uint64_t offset) {

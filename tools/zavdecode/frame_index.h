@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The start offsets of the frames of a stream, found by walking from header
-// to header (reading four bytes per frame, decoding nothing). It gives the
-// source exact time positions, lands seeks on frame boundaries, counts
-// frames for --info and tells whether the last frame was cut short.
+// to header (reading the first bytes of each frame, decoding nothing). It
+// gives the source exact time positions, lands seeks on frame boundaries,
+// counts frames for --info, finds the information frames that begin the
+// parts of joined files and tells whether the last frame was cut short.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tools/zavdecode/audio_data.h"
+#include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
 
@@ -33,8 +35,19 @@ class FrameIndex {
     std::optional<uint64_t> FirstStartAtOrAfter(uint64_t offset);
 
     // Bit-rate and byte statistics leave out frames that start before
-    // offset (the information frame is not audio).
+    // offset; information frames are never counted (they are not audio).
     void CountStatisticsFrom(uint64_t offset) { statisticsFrom_ = offset; }
+
+    struct InformationFrame {
+        uint64_t frame; // its number, counted as FrameStart counts
+        uint64_t offset;
+        InfoFrame info;
+    };
+    // The information frames met so far, in stream order.
+    const std::vector<InformationFrame>& InformationFrames() const { return information_; }
+    // The first information frame with a number in (after, upTo], walking
+    // as far as needed.
+    const InformationFrame* InformationFrameBetween(uint64_t after, uint64_t upTo);
 
     bool CountsFromFirst() const { return fromFirst_; }
     bool Complete() const { return complete_; }
@@ -49,10 +62,12 @@ class FrameIndex {
 
   private:
     void Step();
+    bool NoteInformationFrame(uint64_t offset, const MpegHeader& h);
 
     AudioData& data_;
     uint32_t template_;
     std::vector<uint64_t> starts_;
+    std::vector<InformationFrame> information_;
     uint64_t scan_;
     bool fromFirst_ = true;
     bool complete_ = false;

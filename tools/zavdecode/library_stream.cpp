@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/library_stream.h"
 
+#include <mutex>
+
 namespace zavdecode {
+
+int32_t LibraryStream::Create(const AudioSource* source) {
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
+    return api_.zavCreateAudioStream(&handle_, source);
+}
 
 std::string StatusText(int32_t status) {
     const char* meaning = nullptr;

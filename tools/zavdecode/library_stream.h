@@ -17,9 +17,9 @@ class LibraryStream {
     LibraryStream(const LibraryStream&) = delete;
     LibraryStream& operator=(const LibraryStream&) = delete;
 
-    int32_t Create(const AudioSource* source) {
-        return api_.zavCreateAudioStream(&handle_, source);
-    }
+    // Creations are serialised: the library fills its shared tables in the
+    // first one, unguarded, so it must end before another thread creates.
+    int32_t Create(const AudioSource* source);
     AudioStream* Handle() const { return handle_; }
     const ZavApi& Api() const { return api_; }
 

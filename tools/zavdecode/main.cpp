@@ -7,6 +7,7 @@
 
 #include "tools/zavdecode/decode_command.h"
 #include "tools/zavdecode/info_command.h"
+#include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_loader.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using namespace zavdecode;
-
-extern "C" void OnInterrupt(int) {
-    RequestStop();
-}
 
 int PrintVersion(const Options& o) {
     std::printf("zavdecode %s\n", ZAVDECODE_VERSION);
@@ -64,13 +61,13 @@ int main(int argc, char** argv) {
     if (options.version) return PrintVersion(options);
     if (options.listStreams) return RunListStreams(options, messages);
 
-#ifndef _WIN32
-    // A closed pipe downstream then shows as a write error with a message,
-    // rather than ending the program silently.
-    std::signal(SIGPIPE, SIG_IGN);
+        // A closed pipe downstream ends the program through SIGPIPE, quietly, as
+        // it ends other filters (the default action, which a parent may have
+        // changed).
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_DFL);
 #endif
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    InstallStopHandlers();
 
     Library library;
     std::string error;

@@ -7,7 +7,8 @@ namespace zavdecode {
 
 void Messages::Emit(const std::string& text) const {
     if (beforeMessage) beforeMessage(beforeMessageContext);
-    std::fprintf(stderr, "zavdecode: %s\n", text.c_str());
+    std::string line = "zavdecode: " + text + "\n";
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -17,6 +18,10 @@ void Messages::Error(const std::string& text) const {
 
 void Messages::Warning(const std::string& text) const {
     if (!quiet) Emit("warning: " + text);
+}
+
+void Messages::Summary(const std::string& text) const {
+    if (!quiet) Emit(text);
 }
 
 void Messages::Note(const std::string& text) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Messages on standard error, each one line beginning with the program name.
-// Errors always appear; warnings unless --quiet; notes only with --verbose.
+// Errors always appear; warnings and a batch's summary unless --quiet; notes
+// only with --verbose. Each line goes out in one write, so that lines of
+// files decoded side by side do not mix.
 #pragma once
 
 #include <string>
@@ -15,6 +17,8 @@ class Messages {
     void Error(const std::string& text) const;
     void Warning(const std::string& text) const;
     void Note(const std::string& text) const;
+    // The closing line of a batch (not with --quiet).
+    void Summary(const std::string& text) const;
     // Set by the progress line so that a message first clears it.
     void (*beforeMessage)(void* context) = nullptr;
     void* beforeMessageContext = nullptr;

@@ -11,9 +11,12 @@ namespace zavdecode {
 bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
     out->file = FileInput::Open(path, error);
     if (!out->file) return false;
-    if (ProgramStream::Detect(*out->file))
+    if (ProgramStream::Detect(*out->file)) {
+        // The stream listing looks ahead before the payload is read from the
+        // start; a pipe has to keep what it looks through.
+        out->file->SetPipeRetention(ProgramStream::kListingLimit + FileInput::kPipeRetention);
         out->container = std::make_unique<ProgramStream>(*out->file);
-    else
+    } else
         out->container = std::make_unique<ElementaryStream>(*out->file);
     if (out->file->Failed()) {
         *error = "read error: " + out->file->ErrorText();

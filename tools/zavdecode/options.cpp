@@ -31,8 +31,9 @@ bool ParseNumber(const std::string& text, double* out) {
 
 // Options that take a value, by long name; the short forms map onto them.
 bool TakesValue(const std::string& name) {
-    return name == "output" || name == "channels" || name == "lib" || name == "rate" ||
-           name == "start" || name == "duration" || name == "stream";
+    return name == "output" || name == "output-dir" || name == "jobs" || name == "channels" ||
+           name == "lib" || name == "rate" || name == "resampler" || name == "start" ||
+           name == "duration" || name == "stream";
 }
 
 ParseOutcome Fail(const std::string& message) {
@@ -44,6 +45,26 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
     if (name == "output") {
         if (value.empty()) return Fail("--output needs a file name");
         o->output = value;
+    } else if (name == "output-dir") {
+        if (value.empty()) return Fail("--output-dir needs a folder");
+        o->outputDir = value;
+    } else if (name == "jobs") {
+        if (!ParseInteger(value, &n) || n < 1 || n > 256)
+            return Fail("--jobs must be a number of files from 1 to 256, not '" + value + "'");
+        o->jobs = int(n);
+    } else if (name == "resampler") {
+        bool known = false;
+        for (ResamplerKind k :
+             {ResamplerKind::kSoxr, ResamplerKind::kSinc, ResamplerKind::kLibrary})
+            if (value == ResamplerOptionName(k)) {
+                if (!ResamplerAvailable(k))
+                    return Fail("--resampler " + value +
+                                " is not available in this build; use sinc or library");
+                o->resampler = k;
+                known = true;
+            }
+        if (!known)
+            return Fail("--resampler must be 'soxr', 'sinc' or 'library', not '" + value + "'");
     } else if (name == "channels") {
         if (!ParseInteger(value, &n) || (n != 1 && n != 2))
             return Fail("--channels must be 1 or 2, not '" + value + "'");
@@ -85,6 +106,8 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         o->gapless = true;
     } else if (name == "fuzzy") {
         o->estimateSeek = true;
+    } else if (name == "strict") {
+        o->strict = true;
     } else if (name == "quiet") {
         o->quiet = true;
     } else if (name == "verbose") {
@@ -167,11 +190,12 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
                 }
             }
         } else {
-            // Short options; flags may be grouped (-qv), -o takes the rest or the next argument.
+            // Short options; flags may be grouped (-qv); -o, -O and -j take
+            // the rest or the next argument.
             for (size_t k = 1; k < a.size(); ++k) {
                 char c = a[k];
-                if (c == 'o') {
-                    name = "output";
+                if (c == 'o' || c == 'O' || c == 'j') {
+                    name = c == 'o' ? "output" : c == 'O' ? "output-dir" : "jobs";
                     if (k + 1 < a.size()) {
                         value = a.substr(k + 1);
                         hasValue = true;
@@ -196,7 +220,15 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
     }
     if (o->help || o->version) return {};
     if (inputs.empty()) return Fail("no input file given");
-    if (inputs.size() > 1) return Fail("more than one input file given ('" + inputs[1] + "')");
+    if (inputs.size() > 1) {
+        if (!o->output.empty())
+            return Fail("-o names one output, but " + std::to_string(inputs.size()) +
+                        " inputs are given; use -O DIR for several");
+        for (const std::string& in : inputs)
+            if (in == "-") return Fail("standard input cannot be one of several inputs");
+    }
+    if (!o->output.empty() && !o->outputDir.empty()) return Fail("-o and -O exclude each other");
+    o->inputs = inputs;
     o->input = inputs[0];
     if (o->json && !o->info && !o->listStreams)
         return Fail("--json goes with --info or --list-streams");
@@ -213,21 +245,49 @@ std::string DefaultOutputName(const std::string& input, const std::string& exten
     return input.substr(0, dot) + extension;
 }
 
+std::string OutputPathFor(const Options& o, const std::string& input) {
+    if (!o.output.empty()) return o.output;
+    if (input == "-" && o.outputDir.empty()) return "-";
+    std::string name =
+        DefaultOutputName(input == "-" ? "standard-input" : input, o.raw ? ".raw" : ".wav");
+    if (o.outputDir.empty()) return name;
+    size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string dir = o.outputDir;
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return dir + base;
+}
+
 std::string HelpText() {
-    return "Usage: zavdecode [options] INPUT\n"
-           "Decode MPEG audio (Layers I, II, III) from INPUT (a file, or - for standard input)\n"
-           "to PCM. INPUT may be an elementary stream (.mp3, .mp2, ...) or an MPEG-1 system\n"
-           "or MPEG-2 program stream (.mpg, .vob, ...).\n"
+    return "Usage: zavdecode [options] INPUT...\n"
+           "Decode MPEG audio (Layers I, II, III) from each INPUT (a file, or - for standard\n"
+           "input) to PCM. An INPUT may be an elementary stream (.mp3, .mp2, ...) or an\n"
+           "MPEG-1 system or MPEG-2 program stream (.mpg, .vob, ...).\n"
            "\n"
            "Output:\n"
-           "  -o, --output FILE   write to FILE (- for standard output); default: INPUT\n"
-           "                      with its extension replaced by .wav (.raw with --raw)\n"
+           "  -o, --output FILE   write to FILE (- for standard output; one INPUT only);\n"
+           "                      default: INPUT with its extension replaced by .wav\n"
+           "                      (.raw with --raw). An existing file is replaced only\n"
+           "                      once the new one is finished.\n"
+           "  -O, --output-dir DIR  write the outputs into DIR (made if missing)\n"
+           "  -j, --jobs N        decode N files at once (default: one per processor)\n"
            "      --raw           raw 16-bit little-endian PCM instead of WAV; without\n"
            "                      --channels each block keeps its own channel count\n"
            "      --channels 1|2  output channel count (default: that of the first block)\n"
-           "      --rate HZ       resample the output to HZ (up to 48000)\n"
+           "      --rate HZ       resample the output to HZ (up to 48000), by default with\n"
+           "                      " +
+           ResamplerDescription(DefaultResampler()) +
+           "\n"
+           "      --resampler R   the resampler of --rate: " +
+           std::string(ResamplerAvailable(ResamplerKind::kSoxr)
+                           ? "soxr (libsoxr, high quality), sinc\n"
+                             "                      (built in, the same figures)"
+                           : "sinc (built in, with libsoxr's\n"
+                             "                      high-quality figures)") +
+           " or library (the\n"
+           "                      library's linear interpolation: fast, but it aliases)\n"
            "      --no-gapless    keep every decoded block: no trimming of encoder delay\n"
-           "                      and padding, information frame included\n"
+           "                      and padding, information frames included\n"
            "\n"
            "Position and streams:\n"
            "      --start TIME    start decoding at TIME (seconds, or [h:]m:s)\n"
@@ -236,23 +296,29 @@ std::string HelpText() {
            "                      counting frames; faster on long files, less exact\n"
            "      --stream ID     decode this audio stream of a program stream: 0..31, or an\n"
            "                      identifier such as 0x1c1\n"
-           "      --list-streams  list the audio streams of INPUT and exit\n"
+           "      --list-streams  list the audio streams of each INPUT and exit\n"
            "\n"
            "Information:\n"
-           "      --info          describe the stream instead of decoding it\n"
-           "      --json          with --info or --list-streams: print JSON\n"
-           "  -q, --quiet         no warnings, no progress\n"
+           "      --info          describe each stream instead of decoding it\n"
+           "      --json          with --info or --list-streams: print JSON (an array for\n"
+           "                      several inputs)\n"
+           "      --strict        damaged data in a stream fails it (exit status 3)\n"
+           "  -q, --quiet         no warnings, no progress, no summary\n"
            "  -v, --verbose       say what is being done\n"
            "  -h, --help          show this help and exit\n"
            "      --version       show the program's and the library's version and exit\n"
            "\n"
            "Library:\n"
-           "      --lib gen|opt   library build: gen (floating point, default) or opt\n"
-           "                      (fixed point), found beside the program, in ../lib, in\n"
-           "                      the directories of ZAV_LIBRARY_PATH or on the system path\n"
+           "      --lib gen|opt   library build: gen (floating point, full accuracy, the\n"
+           "                      default) or opt (fixed point: faster, limited accuracy,\n"
+           "                      about 1-4 LSB RMS), found beside the program, in ../lib,\n"
+           "                      in the directories of ZAV_LIBRARY_PATH or the system path\n"
            "\n"
-           "Exit status: 0 success (also with warnings), 1 usage error, 2 input, output\n"
-           "or decoding error, 130 interrupted (the output is completed up to there).\n";
+           "Exit status (the worst file's with several inputs): 0 success (also with\n"
+           "warnings), 1 usage error, 2 input, output or decoding error, 3 damaged data\n"
+           "with --strict, 128+N stopped by signal N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP\n"
+           "(the output is completed up to there). A reader of standard output that goes\n"
+           "away ends the program quietly, as a closed pipe ends other filters.\n";
 }
 
 } // namespace zavdecode

@@ -6,16 +6,21 @@
 #include <vector>
 
 #include "tools/zavdecode/library_loader.h"
+#include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {
 
 struct Options {
-    std::string input;  // a file, or "-" for standard input
-    std::string output; // empty: derived from the input; "-": standard output
+    std::vector<std::string> inputs; // files, or "-" for standard input
+    std::string input;               // the first (the one being worked on)
+    std::string output;              // empty: derived from the input; "-": standard output
+    std::string outputDir;           // -O: outputs go into this folder
+    int jobs = 0;                    // files decoded at once; 0: one per processor
     bool raw = false;
     int channels = 0; // 0: as decoded
     LibraryBuild library = LibraryBuild::kGeneric;
-    int rate = 0;         // 0: no conversion
+    int rate = 0; // 0: no conversion
+    ResamplerKind resampler = DefaultResampler();
     double start = 0;     // seconds
     double duration = -1; // seconds; negative: to the end
     int stream = -1;      // stream identifier; negative: the library's choice
@@ -24,6 +29,7 @@ struct Options {
     bool json = false;
     bool gapless = true;
     bool estimateSeek = false;
+    bool strict = false; // damage fails the file
     bool quiet = false;
     bool verbose = false;
     bool help = false;
@@ -48,5 +54,9 @@ std::string HelpText();
 // The output file for an input when no -o is given: the extension replaced
 // by (or, without one, extended with) the given one.
 std::string DefaultOutputName(const std::string& input, const std::string& extension);
+
+// The output of an input as the options place it: -o, or the default name
+// beside the input or, with -O, in that folder.
+std::string OutputPathFor(const Options& options, const std::string& input);
 
 } // namespace zavdecode

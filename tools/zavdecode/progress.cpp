@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,19 @@ std::string Clock(double seconds) {
 }
 
 } // namespace
+
+ProgressFigures FiguresOf(const ProgressRange& r, double written, double bytePosition) {
+    ProgressFigures f;
+    if (r.duration && *r.duration > 0) {
+        f.total = *r.duration;
+        f.fraction = written / *r.duration;
+        return f;
+    }
+    if (r.streamTotal) f.total = std::max(0.0, *r.streamTotal - r.start);
+    if (r.endByte && *r.endByte > r.startByte)
+        f.fraction = std::max(0.0, bytePosition - r.startByte) / (*r.endByte - r.startByte);
+    return f;
+}
 
 Progress::Progress(bool wanted)
     : enabled_(wanted && ZAV_ISATTY(ZAV_FILENO(stderr))),

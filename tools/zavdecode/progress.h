@@ -9,6 +9,25 @@
 
 namespace zavdecode {
 
+// What the line counts against: the range being decoded. With --duration
+// that is its length; otherwise the rest of the stream from --start, whose
+// length an information frame may give and whose bytes give the share.
+struct ProgressRange {
+    std::optional<double> duration;    // --duration
+    double start = 0;                  // --start
+    std::optional<double> streamTotal; // seconds of the whole stream, if known
+    std::optional<double> endByte;     // the input's size, if known
+    double startByte = 0;              // where the decode began
+};
+
+struct ProgressFigures {
+    std::optional<double> fraction; // of the range done
+    std::optional<double> total;    // seconds of the range
+};
+
+// written: seconds of output so far; bytePosition: where the decoder is.
+ProgressFigures FiguresOf(const ProgressRange& range, double written, double bytePosition);
+
 class Progress {
   public:
     explicit Progress(bool wanted);

@@ -10,9 +10,24 @@ std::string StreamListText(Container& container) {
     return list.empty() ? "none" : list;
 }
 
+int WorseStatus(int a, int b) {
+    auto rank = [](int status) {
+        return status >= 128                                    ? 4
+               : status == kExitUsage || status == kExitFailure ? 3
+               : status == kExitDamaged                         ? 2
+                                                                : 1;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
+
 std::string RefusalText(const AudioTrack& track, int32_t status) {
     std::string text = "the decoder refused the stream (" + StatusText(status) + ")";
-    if (track.FirstHeader().version == 25) text += ": MPEG-2.5 is not supported";
+    const MpegHeader& h = track.FirstHeader();
+    if (h.version == 25)
+        text += ": MPEG-2.5 (" + std::to_string(h.sampleRate) + " Hz) is not supported";
+    else if (h.frameLength >= 2048)
+        text += ": its frames of " + std::to_string(h.frameLength) +
+                " bytes are longer than the decoder takes";
     return text;
 }
 

@@ -13,8 +13,20 @@
 
 namespace zavdecode {
 
-// 130 is what shells report for a program ended by an interrupt.
-enum { kExitOk = 0, kExitUsage = 1, kExitFailure = 2, kExitInterrupted = 130 };
+// 128 + N is what shells report for a program ended by signal N: 130 for an
+// interrupt, 141 for a closed pipe (SIGPIPE).
+enum {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitFailure = 2,
+    kExitDamaged = 3,
+    kExitInterrupted = 130,
+    kExitBrokenPipe = 141
+};
+
+// Of two files' statuses, the one a batch reports: a stop, then failures,
+// then damage, then success.
+int WorseStatus(int a, int b);
 
 struct Session {
     OpenedInput input;

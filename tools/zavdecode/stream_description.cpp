@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/stream_description.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/zavdecode/mpeg_header.h"
@@ -20,6 +21,16 @@ std::string SourceText(const std::string& source) {
     if (source == "info") return "from the Info header";
     if (source == "vbri") return "from the VBRI header";
     return "counted by a header scan";
+}
+
+std::string InfoFrameJson(const InfoFrame& info) {
+    std::string e = std::string("{\"kind\": ") + JsonString(info.KindName());
+    if (info.frames) e += ", \"frames\": " + std::to_string(*info.frames);
+    if (info.hasEncoderTag)
+        e += ", \"encoder\": " + JsonString(info.encoder) +
+             ", \"delay\": " + std::to_string(info.encoderDelay) +
+             ", \"padding\": " + std::to_string(info.encoderPadding);
+    return e + "}";
 }
 
 } // namespace
@@ -89,6 +100,26 @@ std::string DescribeText(const StreamDescription& d) {
     if (d.leadingTagBytes || d.trailingTagBytes)
         line("Tags:        ", std::to_string(d.leadingTagBytes) + " bytes at the start, " +
                                   std::to_string(d.trailingTagBytes) + " at the end");
+    if (d.parts.size() > 1) {
+        line("Parts:       ", std::to_string(d.parts.size()) + " (joined streams)");
+        for (size_t i = 0; i < d.parts.size(); ++i) {
+            const PartDescription& p = d.parts[i];
+            std::string value = "byte " + std::to_string(p.firstFrameOffset) + ", " +
+                                std::to_string(p.frames) + " frames, " + std::to_string(p.samples) +
+                                " samples";
+            if (p.infoFrame) {
+                value += ", " + std::string(p.infoFrame->KindName()) + " header";
+                if (p.infoFrame->hasEncoderTag)
+                    value += " " + p.infoFrame->encoder + " delay " +
+                             std::to_string(p.infoFrame->encoderDelay) + " padding " +
+                             std::to_string(p.infoFrame->encoderPadding);
+                if (!p.countAgrees) value += " (its frame count disagrees)";
+            }
+            std::string label = "  part " + std::to_string(i + 1) + ":";
+            label.resize(std::max<size_t>(label.size() + 1, 13), ' ');
+            line(label.c_str(), value);
+        }
+    }
     if (d.truncated) line("Truncated:   ", "yes, the last frame is incomplete");
     return t;
 }
@@ -118,20 +149,23 @@ std::string DescribeJson(const StreamDescription& d) {
     field("samples", std::to_string(d.samples));
     field("duration", Format("%.6f", d.duration));
     field("duration_source", JsonString(d.durationSource));
-    if (d.infoFrame) {
-        std::string e = std::string("{\"kind\": ") + JsonString(d.infoFrame->KindName());
-        if (d.infoFrame->hasEncoderTag)
-            e += ", \"encoder\": " + JsonString(d.infoFrame->encoder) +
-                 ", \"delay\": " + std::to_string(d.infoFrame->encoderDelay) +
-                 ", \"padding\": " + std::to_string(d.infoFrame->encoderPadding);
-        field("info_frame", e + "}");
-    } else {
-        field("info_frame", "null");
-    }
+    field("info_frame", d.infoFrame ? InfoFrameJson(*d.infoFrame) : "null");
     field("gapless", d.gapless ? "true" : "false");
     field("first_frame_offset", std::to_string(d.firstFrameOffset));
     field("tag_bytes", "{\"start\": " + std::to_string(d.leadingTagBytes) +
                            ", \"end\": " + std::to_string(d.trailingTagBytes) + "}");
+    std::string parts = "[";
+    for (size_t i = 0; i < d.parts.size(); ++i) {
+        const PartDescription& p = d.parts[i];
+        parts += std::string(i ? ", " : "") +
+                 "{\"first_frame_offset\": " + std::to_string(p.firstFrameOffset) +
+                 ", \"frames\": " + std::to_string(p.frames) +
+                 ", \"samples\": " + std::to_string(p.samples) +
+                 ", \"info_frame\": " + (p.infoFrame ? InfoFrameJson(*p.infoFrame) : "null") +
+                 ", \"gapless\": " + (p.gapless ? "true" : "false") +
+                 ", \"count_agrees\": " + (p.countAgrees ? "true" : "false") + "}";
+    }
+    field("parts", parts + "]");
     field("truncated", d.truncated ? "true" : "false", true);
     return j + "}\n";
 }

@@ -6,10 +6,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
+
+// A part of the stream: the frames before the first information frame, or
+// an information frame and the frames up to the next one (joined files).
+struct PartDescription {
+    uint64_t firstFrameOffset = 0; // in the file: the information frame, if any
+    uint64_t frames = 0;           // audio frames
+    uint64_t samples = 0;          // as decoded
+    std::optional<InfoFrame> infoFrame;
+    bool gapless = false;    // encoder delay trimmed
+    bool countAgrees = true; // the information frame's count is the stream's
+};
 
 struct StreamDescription {
     std::string file;
@@ -35,6 +47,7 @@ struct StreamDescription {
     uint64_t firstFrameOffset = 0;
     uint64_t leadingTagBytes = 0, trailingTagBytes = 0;
     uint64_t skippedBytes = 0;
+    std::vector<PartDescription> parts;
 };
 
 std::string DescribeText(const StreamDescription& d);

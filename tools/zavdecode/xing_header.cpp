@@ -123,16 +123,44 @@ const char* InfoFrame::KindName() const {
     return kind == kXing ? "Xing" : kind == kInfo ? "Info" : "VBRI";
 }
 
+namespace {
+
+// Where the Xing/Info tag of a frame with header h starts, if it has one.
+// It follows the side information; with an error check word it belongs 2
+// bytes later, but LAME writes it at the unprotected place even then, so
+// both are tried.
+std::optional<size_t> XingOffset(const uint8_t* frame, size_t n, const MpegHeader& h) {
+    const size_t plain = 4 + size_t(h.sideInfoLength);
+    const size_t candidates[] = {plain + (h.errorCheck ? 2 : 0), plain};
+    for (size_t at : candidates) {
+        if (at + 4 <= n &&
+            (std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0))
+            return at;
+    }
+    return {};
+}
+
+// VBRI sits 32 bytes after the header whatever the mode.
+constexpr size_t kVbriOffset = 36;
+
+bool HasVbri(const uint8_t* frame, size_t n) {
+    return kVbriOffset + 4 <= n && std::memcmp(frame + kVbriOffset, "VBRI", 4) == 0;
+}
+
+} // namespace
+
+bool HasInfoFrameTag(const uint8_t* frame, size_t n, const MpegHeader& h) {
+    if (h.layer != 3) return false;
+    n = std::min<size_t>(n, size_t(h.frameLength));
+    return XingOffset(frame, n, h) || HasVbri(frame, n);
+}
+
 std::optional<InfoFrame> ParseInfoFrame(const uint8_t* frame, size_t n, const MpegHeader& h) {
     if (h.layer != 3) return {};
-    const uint8_t* end = frame + std::min<size_t>(n, size_t(h.frameLength));
-    size_t xing = 4 + (h.errorCheck ? 2 : 0) + size_t(h.sideInfoLength);
-    if (frame + xing + 4 <= end &&
-        (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0))
-        return ParseXing(frame + xing, end);
-    // VBRI sits 32 bytes after the header whatever the mode.
-    if (frame + 36 + 4 <= end && std::memcmp(frame + 36, "VBRI", 4) == 0)
-        return ParseVbri(frame + 36, end);
+    n = std::min<size_t>(n, size_t(h.frameLength));
+    const uint8_t* end = frame + n;
+    if (std::optional<size_t> xing = XingOffset(frame, n, h)) return ParseXing(frame + *xing, end);
+    if (HasVbri(frame, n)) return ParseVbri(frame + kVbriOffset, end);
     return {};
 }
 

@@ -49,4 +49,11 @@ struct InfoFrame {
 // available), whose header is h.
 std::optional<InfoFrame> ParseInfoFrame(const uint8_t* frame, size_t n, const MpegHeader& h);
 
+// Whether the frame carries the tag of an information frame (the first
+// kInfoTagProbeBytes bytes of a frame suffice to tell).
+bool HasInfoFrameTag(const uint8_t* frame, size_t n, const MpegHeader& h);
+constexpr size_t kInfoTagProbeBytes = 48;
+// Bytes of a frame that hold the whole information frame, LAME tag included.
+constexpr size_t kInfoFrameBytes = 256;
+
 } // namespace zavdecode

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "tools/zavdecode/output_chain.h"
+
+#include <algorithm>
+
+#include "tools/zavdecode/channel_mix.h"
+
+namespace zavdecode {
+
+OutputChain::OutputChain(const Format& format, OutputFile& file, ResamplerFactory makeResampler)
+    : format_(format), file_(file), makeResampler_(std::move(makeResampler)) {}
+
+bool OutputChain::Open(int channels) {
+    writer_ = file_.Open(format_.wav, &error_);
+    if (!writer_) {
+        failed_ = openFailed_ = true;
+        return false;
+    }
+    if (!writer_->Start(channels, format_.outRate, format_.expectedBytes)) {
+        NoteWriteFailure();
+        return false;
+    }
+    return true;
+}
+
+void OutputChain::NoteWriteFailure() {
+    failed_ = true;
+    error_ = writer_->ErrorText();
+    errorNumber_ = writer_->ErrorNumber();
+}
+
+void OutputChain::Write(const int16_t* samples, uint64_t frames, int channels, uint64_t position) {
+    if (done_ || failed_) return;
+    uint64_t from = std::max(position, format_.windowBegin), to = position + frames;
+    if (format_.windowLength) {
+        uint64_t end = format_.windowBegin + *format_.windowLength;
+        to = std::min(to, end);
+        if (to >= end) done_ = true;
+    }
+    if (to <= from) return;
+    samples += (from - position) * uint64_t(channels);
+    frames = to - from;
+    if (channels_ == 0)
+        channels_ = format_.channels                    ? format_.channels
+                    : format_.wav || format_.resampling ? channels
+                                                        : 0;
+    const int target = channels_ ? channels_ : channels;
+    if (target != channels) {
+        ConvertChannels(samples, channels, size_t(frames), target, &mixed_);
+        samples = mixed_.data();
+    }
+    if (!format_.resampling) {
+        Emit(samples, frames, target);
+        return;
+    }
+    if (!resampler_) resampler_ = makeResampler_(target);
+    resampled_.clear();
+    resampler_->Process(samples, size_t(frames), &resampled_);
+    Emit(resampled_.data(), resampled_.size() / size_t(target), target);
+}
+
+void OutputChain::Emit(const int16_t* samples, uint64_t frames, int channels) {
+    if (format_.outputLimit) {
+        frames = std::min(frames, *format_.outputLimit - std::min(*format_.outputLimit, written_));
+        if (written_ + frames >= *format_.outputLimit) done_ = true;
+    }
+    if (frames == 0 || failed_) return;
+    if (!writer_ && !Open(channels)) return;
+    if (!writer_->Write(samples, size_t(frames) * size_t(channels))) {
+        NoteWriteFailure();
+        return;
+    }
+    written_ += frames;
+}
+
+bool OutputChain::Finish(int fallbackChannels) {
+    if (resampler_ && !failed_) {
+        bool wasDone = done_;
+        done_ = false; // the limit still applies to what the flush gives
+        resampled_.clear();
+        resampler_->Flush(&resampled_);
+        Emit(resampled_.data(), resampled_.size() / size_t(channels_), channels_);
+        done_ = wasDone || done_;
+    }
+    if (!writer_ && !failed_) Open(channels_ ? channels_ : fallbackChannels);
+    if (writer_ && !writer_->Finish() && !failed_) NoteWriteFailure();
+    return !failed_;
+}
+
+} // namespace zavdecode

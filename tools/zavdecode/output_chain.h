@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// From the gapless audio to the output file: the window of --start and
+// --duration, the channel count, the resampler, the limit of --duration at
+// the output rate, and the writer, which is opened with the first samples
+// (or at the end, for an empty but valid file).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/zavdecode/output_file.h"
+#include "tools/zavdecode/resampler.h"
+
+namespace zavdecode {
+
+class OutputChain {
+  public:
+    struct Format {
+        bool wav = true;
+        int channels = 0; // 0: as decoded (WAV and resampling: the first block's)
+        int outRate = 0;
+        bool resampling = false;
+        uint64_t windowBegin = 0;              // first sample of the gapless output taken
+        std::optional<uint64_t> windowLength;  // samples of it taken
+        std::optional<uint64_t> outputLimit;   // frames written at the output rate
+        std::optional<uint64_t> expectedBytes; // an upper bound of the PCM bytes
+    };
+    using ResamplerFactory = std::function<std::unique_ptr<ExactLengthResampler>(int channels)>;
+
+    OutputChain(const Format& format, OutputFile& file, ResamplerFactory makeResampler);
+
+    // Gapless audio that begins at position in its timeline.
+    void Write(const int16_t* samples, uint64_t frames, int channels, uint64_t position);
+    // Takes nothing more (a start beyond the end).
+    void Close() { done_ = true; }
+    // Everything the window wants has been written.
+    bool Done() const { return done_; }
+    // Flushes the resampler, opens an empty file if nothing came (with
+    // fallbackChannels), finishes the writer. False on failure.
+    bool Finish(int fallbackChannels);
+
+    bool Failed() const { return failed_; }
+    bool OpenFailed() const { return openFailed_; }
+    const std::string& Error() const { return error_; }
+    int ErrorNumber() const { return errorNumber_; }
+    uint64_t FramesWritten() const { return written_; }
+    const PcmWriter* Writer() const { return writer_.get(); }
+
+  private:
+    void Emit(const int16_t* samples, uint64_t frames, int channels);
+    bool Open(int channels);
+    void NoteWriteFailure();
+
+    Format format_;
+    OutputFile& file_;
+    ResamplerFactory makeResampler_;
+    std::unique_ptr<ExactLengthResampler> resampler_;
+    std::unique_ptr<PcmWriter> writer_;
+    int channels_ = 0; // fixed by the first samples, or 0: each block's own
+    bool done_ = false;
+    bool failed_ = false, openFailed_ = false;
+    std::string error_;
+    int errorNumber_ = 0;
+    uint64_t written_ = 0;
+    std::vector<int16_t> mixed_, resampled_;
+};
+
+} // namespace zavdecode
