@@ -6,7 +6,7 @@
 #   zavdecode     the command-line host and its manual page
 #   configurator  VelmConfig (Windows)
 #   samples       the sample filters (Windows), only when asked for by name
-# Test-only builds (zavopt_scalar) are not installed.
+# Test-only libraries are not installed.
 include(CMakePackageConfigHelpers)
 
 set(ZAV_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zav)

@@ -17,6 +17,7 @@ set(ZAV_COMMON_SOURCES
     audio/interface/positions.cpp
     audio/interface/settings.cpp
     audio/interface/stream_info.cpp
+    audio/interface/stream_registry.cpp
     audio/interface/stream_selection.cpp
     audio/interface/user_callback.cpp
     audio/interface/version.cpp
@@ -37,6 +38,7 @@ set(ZAV_COMMON_SOURCES
     audio/layer3/hybrid_filterbank.cpp
     audio/layer3/imdct.cpp
     audio/layer3/layer3_frame.cpp
+    audio/layer3/layer3_kernels.cpp
     audio/layer3/layer3_tables.cpp
     audio/layer3/main_data.cpp
     audio/layer3/requantize.cpp
@@ -53,7 +55,6 @@ set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis_fixed.cpp
     audio/decoder/synthesis_fixed_handover.cpp
     audio/decoder/synthesis_fixed_scalar.cpp
-    audio/decoder/synthesis_fixed_sse2.cpp
     audio/decoder/synthesis_fixed_tables.cpp)
 
 # Kernels written for one x86 processor level, each file compiled for its
@@ -86,6 +87,12 @@ endfunction()
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_float_sse2.cpp)
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_float_avx2.cpp)
 zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_float_avx512.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_fixed_sse2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_fixed_avx2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_fixed_avx512.cpp)
+zav_kernels(ZAV_COMMON_SOURCES sse2 audio/layer3/layer3_kernels_sse2.cpp)
+zav_kernels(ZAV_COMMON_SOURCES avx2 audio/layer3/layer3_kernels_avx2.cpp)
+zav_kernels(ZAV_COMMON_SOURCES avx512 audio/layer3/layer3_kernels_avx512.cpp)
 
 list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

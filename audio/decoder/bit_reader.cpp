@@ -33,6 +33,15 @@ void ResetBitReader(BitReader* reader) {
     reader->bitIndex = 31;
 }
 
+// The word whose most significant byte is the first of the four in memory.
+static uint32_t BigEndianWord(uint32_t inMemoryOrder) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return inMemoryOrder;
+#else
+    return __builtin_bswap32(inMemoryOrder);
+#endif
+}
+
 static int32_t PayloadWords(int32_t n) {
     if (n <= 0) return 0;
     int32_t words = (n + 3) / 4;
@@ -48,8 +57,9 @@ void StartPayload(BitReader* reader, int32_t n) {
 void FinishPayload(BitReader* reader, int32_t n) {
     int32_t words = PayloadWords(n);
     for (int32_t i = 0; i < words; i++) {
-        uint8_t* b = reader->buffer + 4 * i;
-        reader->begin[i] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        uint32_t word;
+        std::memcpy(&word, reader->buffer + 4 * i, sizeof word);
+        reader->begin[i] = BigEndianWord(word);
     }
 }
 

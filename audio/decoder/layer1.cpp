@@ -44,16 +44,6 @@ constexpr double kQuantD[16] = {0.0,
                                 0.99993896111823,
                                 0.99996948149052};
 
-// One sample of allocation code a: nb = a + 1 bits are read. Code 15 is
-// forbidden; its 16-bit samples are read so that the rest of the frame parses
-// as coded, and give 0.
-float ReadSample(BitReader* reader, int32_t allocation, float scale) {
-    int nb = allocation + 1;
-    uint32_t v = GetBitsMasked(reader, nb);
-    if (nb > 15) return 0.0f;
-    return float(RequantizeLayerI(v, nb, scale));
-}
-
 } // namespace
 
 double RequantizeLayerI(uint32_t v, int nb, float scale) {
@@ -61,45 +51,52 @@ double RequantizeLayerI(uint32_t v, int nb, float scale) {
 }
 
 int32_t DecodeLayerI(AudioStream* stream) {
-    BitReader* reader = stream->bitReader;
     LayerIState& s = stream->layer1;
     const int nch = stream->frame.channels;
     const int bound = stream->header.bound;
 
+    BitCursor c = OpenBitCursor(stream->bitReader);
     for (int sb = 0; sb < bound; sb++)
-        for (int ch = 0; ch < nch; ch++) s.allocation[ch][sb] = int32_t(GetBitsMasked(reader, 4));
+        for (int ch = 0; ch < nch; ch++) s.allocation[ch][sb] = int32_t(ReadBits(c, 4));
     for (int sb = bound; sb < 32; sb++)
-        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(GetBitsMasked(reader, 4));
+        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(ReadBits(c, 4));
 
     for (int sb = 0; sb < 32; sb++)
         for (int ch = 0; ch < nch; ch++)
-            if (s.allocation[ch][sb] != 0) s.scaleIndex[ch][sb] = int32_t(GetBitsMasked(reader, 6));
+            if (s.allocation[ch][sb] != 0) s.scaleIndex[ch][sb] = int32_t(ReadBits(c, 6));
 
+    // Per channel and subband, for the whole frame: C[nb], D[nb] and the
+    // multiplier, all 0 where nothing is coded (and for the forbidden code 15,
+    // whose 16-bit codes are read so that the rest of the frame parses as
+    // coded), so that one formula gives every sample, 0 included.
+    double quantC[2][32], quantD[2][32], scale[2][32];
+    int bits[2][32]; // per code read, in the order of the codes
+    for (int ch = 0; ch < nch; ch++) {
+        for (int sb = 0; sb < 32; sb++) {
+            const int nb = s.allocation[ch][sb] + 1;
+            const bool coded = nb > 1 && nb <= 15;
+            quantC[ch][sb] = coded ? kQuantC[nb] : 0.0;
+            quantD[ch][sb] = coded ? kQuantD[nb] : 0.0;
+            scale[ch][sb] = coded ? double(ScaleFactorTable[s.scaleIndex[ch][sb]]) : 0.0;
+            bits[ch][sb] = nb > 1 ? nb : 0;
+        }
+    }
+
+    int32_t codes[2][32]; // at most 16 bits
     for (int block = 0; block < 12; block++) {
-        for (int sb = 0; sb < bound; sb++) {
-            for (int ch = 0; ch < nch; ch++) {
-                int32_t a = s.allocation[ch][sb];
-                s.samples[ch][sb] =
-                    a ? ReadSample(reader, a, ScaleFactorTable[s.scaleIndex[ch][sb]]) : 0.0f;
-            }
-        }
-        for (int sb = bound; sb < 32; sb++) {
-            int32_t a = s.allocation[0][sb];
-            if (a == 0) {
-                for (int ch = 0; ch < nch; ch++) s.samples[ch][sb] = 0.0f;
-                continue;
-            }
-            // Intensity region of joint stereo: one code, each channel's scale factor.
-            int nb = a + 1;
-            uint32_t v = GetBitsMasked(reader, nb);
-            for (int ch = 0; ch < nch; ch++)
-                s.samples[ch][sb] =
-                    nb > 15
-                        ? 0.0f
-                        : float(RequantizeLayerI(v, nb, ScaleFactorTable[s.scaleIndex[ch][sb]]));
-        }
+        // Separate codes per channel below the bound, one code for both above
+        // it (the intensity region of joint stereo); a width of 0 reads nothing.
+        for (int sb = 0; sb < bound; sb++)
+            for (int ch = 0; ch < nch; ch++) codes[ch][sb] = int32_t(ReadBits(c, bits[ch][sb]));
+        for (int sb = bound; sb < 32; sb++)
+            codes[0][sb] = codes[1][sb] = int32_t(ReadBits(c, bits[0][sb]));
+        for (int ch = 0; ch < nch; ch++)
+            for (int sb = 0; sb < 32; sb++)
+                s.samples[ch][sb] = float(
+                    (double(codes[ch][sb]) * quantC[ch][sb] - quantD[ch][sb]) * scale[ch][sb]);
         SynthesizeLayerIBlock(stream, s.samples);
         stream->frame.samplesPerChannel += 32;
     }
+    CloseBitCursor(stream->bitReader, c);
     return 0;
 }

@@ -16,57 +16,115 @@ AllocationSetIndex SelectAllocationSet(int id, int32_t bitRate, int channels, in
 
 namespace {
 
-// Reads and requantises one subband triple of allocation code a into out[0..2]
-// (stride between blocks: 64 floats, one [channel][subband] plane), and, in the
-// intensity region, the same codes with the second channel's multiplier into
-// second[0..2].
-void RequantizeTriple(BitReader* reader, uint32_t word, float m, float* out, float* second,
-                      float secondM) {
+constexpr int kBlockStride = 2 * 32; // floats between blocks of one [channel][subband]
+
+// The three digits of every grouped codeword of 3, 5 and 9 levels, each as
+// its factor 2r + 1 - n, least significant digit (the first sample) first.
+// Codewords above n^3 - 1 reduce modulo n like the others.
+struct GroupedFactors {
+    int8_t factor[3];
+};
+template <int kLevels, int kBits> struct GroupedTable {
+    GroupedFactors codes[1 << kBits];
+    constexpr GroupedTable() : codes() {
+        for (int c = 0; c < (1 << kBits); c++) {
+            int rest = c;
+            for (int b = 0; b < 3; b++) {
+                codes[c].factor[b] = int8_t(2 * (rest % kLevels) + 1 - kLevels);
+                rest /= kLevels;
+            }
+        }
+    }
+};
+constexpr GroupedTable<3, 5> kGrouped3;
+constexpr GroupedTable<5, 7> kGrouped5;
+constexpr GroupedTable<9, 10> kGrouped9;
+
+const GroupedFactors* GroupedCodes(int levels) {
+    return levels == 3 ? kGrouped3.codes : levels == 5 ? kGrouped5.codes : kGrouped9.codes;
+}
+
+// How one channel's subband is read and scaled during one part of the frame
+// (four groups): everything the sample loop needs from the class word and
+// the multiplier, worked out once per part instead of once per group.
+struct TripleScale {
+    const GroupedFactors* grouped; // null for ungrouped classes
+    int bits;                      // per codeword
+    double step;                   // ungrouped: 2 / (levels + 1)
+    double offset;                 // ungrouped: D - 1 of the class
+    double scale;                  // grouped: m / levels, ungrouped: m x C, each rounded to float
+};
+
+TripleScale ScaleFor(uint32_t word, float m) {
+    TripleScale t;
     const int levels = ClassLevels(word);
-    const int bits = ClassBits(word);
-    constexpr int kBlockStride = 2 * 32;
+    t.bits = ClassBits(word);
     if (ClassGrouped(word)) {
-        uint32_t c = GetBitsMasked(reader, bits);
-        float step = float(double(m) / levels);
-        float secondStep = float(double(secondM) / levels);
+        t.grouped = GroupedCodes(levels);
+        t.step = t.offset = 0.0;
+        t.scale = float(double(m) / levels);
+    } else {
+        const int k = ClassIndex(word);
+        t.grouped = nullptr;
+        t.step = 1.0 / double(1 << (t.bits - 1));
+        t.offset = kQuantClassD[k];
+        t.scale = float(double(m) * kQuantClassC[k]);
+    }
+    return t;
+}
+
+// Reads one subband triple and requantises it into out[0..2] (one block
+// apart), and in the intensity region the same codes with the second
+// channel's scale into second[0..2].
+inline void RequantizeTriple(BitCursor& c, const TripleScale& t, float* out, float* second,
+                             double secondScale) {
+    if (t.grouped) {
+        const GroupedFactors& g = t.grouped[ReadBits(c, t.bits)];
         for (int b = 0; b < 3; b++) {
-            int digit = int(c % uint32_t(levels));
-            c /= uint32_t(levels);
-            double factor = double(2 * digit + 1 - levels);
-            out[b * kBlockStride] = float(factor * step);
-            if (second) second[b * kBlockStride] = float(factor * secondStep);
+            const double factor = double(g.factor[b]);
+            out[b * kBlockStride] = float(factor * t.scale);
+            if (second) second[b * kBlockStride] = float(factor * secondScale);
         }
         return;
     }
-    const int k = ClassIndex(word);
-    const double s = 1.0 / double(1 << (bits - 1)); // 2 / (levels + 1)
-    float q = float(double(m) * kQuantClassC[k]);
-    float secondQ = float(double(secondM) * kQuantClassC[k]);
+    uint32_t codes[3];
+    if (t.bits <= 10) { // all three codes in one read
+        const uint32_t v = ReadBits(c, 3 * t.bits);
+        const uint32_t mask = (1u << t.bits) - 1;
+        codes[0] = v >> (2 * t.bits);
+        codes[1] = v >> t.bits & mask;
+        codes[2] = v & mask;
+    } else {
+        for (int b = 0; b < 3; b++) codes[b] = ReadBits(c, t.bits);
+    }
     for (int b = 0; b < 3; b++) {
-        uint32_t v = GetBitsMasked(reader, bits);
-        double fraction = double(v) * s + kQuantClassD[k];
-        out[b * kBlockStride] = float(fraction * q);
-        if (second) second[b * kBlockStride] = float(fraction * secondQ);
+        const double fraction = double(codes[b]) * t.step + t.offset;
+        out[b * kBlockStride] = float(fraction * t.scale);
+        if (second) second[b * kBlockStride] = float(fraction * secondScale);
     }
 }
 
-void ReadScaleFactors(BitReader* reader, int32_t selection, int32_t* f0, int32_t* f1, int32_t* f2) {
+inline void ClearTriple(float* out) {
+    out[0] = out[kBlockStride] = out[2 * kBlockStride] = 0.0f;
+}
+
+void ReadScaleFactors(BitCursor& c, int32_t selection, int32_t* f0, int32_t* f1, int32_t* f2) {
     switch (selection) {
     case 0: {
-        uint32_t v = GetBitsMasked(reader, 18);
+        uint32_t v = ReadBits(c, 18);
         *f0 = int32_t(v >> 12 & 63), *f1 = int32_t(v >> 6 & 63), *f2 = int32_t(v & 63);
         break;
     }
     case 1: {
-        uint32_t v = GetBitsMasked(reader, 12);
+        uint32_t v = ReadBits(c, 12);
         *f0 = *f1 = int32_t(v >> 6 & 63), *f2 = int32_t(v & 63);
         break;
     }
     case 2:
-        *f0 = *f1 = *f2 = int32_t(GetBitsMasked(reader, 6));
+        *f0 = *f1 = *f2 = int32_t(ReadBits(c, 6));
         break;
     default: {
-        uint32_t v = GetBitsMasked(reader, 12);
+        uint32_t v = ReadBits(c, 12);
         *f0 = int32_t(v >> 6 & 63), *f1 = *f2 = int32_t(v & 63);
         break;
     }
@@ -76,7 +134,6 @@ void ReadScaleFactors(BitReader* reader, int32_t selection, int32_t* f0, int32_t
 } // namespace
 
 int32_t DecodeLayerII(AudioStream* stream) {
-    BitReader* reader = stream->bitReader;
     LayerIIState& s = stream->layer2;
     const FrameHeader& h = stream->header;
     const int nch = stream->frame.channels;
@@ -86,16 +143,16 @@ int32_t DecodeLayerII(AudioStream* stream) {
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
+    BitCursor c = OpenBitCursor(stream->bitReader);
     for (int sb = 0; sb < bound; sb++)
         for (int ch = 0; ch < nch; ch++)
-            s.allocation[ch][sb] = int32_t(GetBitsMasked(reader, int(set.rows[sb][0])));
+            s.allocation[ch][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
     for (int sb = bound; sb < sblimit; sb++)
-        s.allocation[0][sb] = s.allocation[1][sb] =
-            int32_t(GetBitsMasked(reader, int(set.rows[sb][0])));
+        s.allocation[0][sb] = s.allocation[1][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
 
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++)
-            if (s.allocation[ch][sb] != 0) s.selection[ch][sb] = int32_t(GetBitsMasked(reader, 2));
+            if (s.allocation[ch][sb] != 0) s.selection[ch][sb] = int32_t(ReadBits(c, 2));
 
     for (int sb = 0; sb < sblimit; sb++) {
         for (int ch = 0; ch < nch; ch++) {
@@ -105,39 +162,46 @@ int32_t DecodeLayerII(AudioStream* stream) {
             if (s.allocation[ch][sb] == 0)
                 *f0 = *f1 = *f2 = 0;
             else
-                ReadScaleFactors(reader, s.selection[ch][sb], f0, f1, f2);
+                ReadScaleFactors(c, s.selection[ch][sb], f0, f1, f2);
         }
     }
 
-    for (int group = 0; group < 12; group++) {
-        const int part = group / 4;
-        for (int sb = 0; sb < bound; sb++) {
+    TripleScale scales[2][32];
+    for (int part = 0; part < 3; part++) {
+        // Subbands without samples keep a null class: they are cleared below.
+        for (int sb = 0; sb < sblimit; sb++) {
             for (int ch = 0; ch < nch; ch++) {
-                int32_t a = s.allocation[ch][sb];
-                float* out = &s.samples[0][ch][sb];
-                if (a == 0) {
-                    out[0] = out[64] = out[128] = 0.0f;
+                const int32_t a = s.allocation[ch][sb];
+                if (a != 0)
+                    scales[ch][sb] =
+                        ScaleFor(set.rows[sb][a], ScaleFactorTable[s.scaleIndex[part][ch][sb]]);
+            }
+        }
+        for (int group = 0; group < 4; group++) {
+            for (int sb = 0; sb < bound; sb++) {
+                for (int ch = 0; ch < nch; ch++) {
+                    float* out = &s.samples[0][ch][sb];
+                    if (s.allocation[ch][sb] == 0)
+                        ClearTriple(out);
+                    else
+                        RequantizeTriple(c, scales[ch][sb], out, nullptr, 0.0);
+                }
+            }
+            for (int sb = bound; sb < sblimit; sb++) {
+                float* left = &s.samples[0][0][sb];
+                float* right = nch == 2 ? &s.samples[0][1][sb] : nullptr;
+                if (s.allocation[0][sb] == 0) {
+                    ClearTriple(left);
+                    if (right) ClearTriple(right);
                     continue;
                 }
-                RequantizeTriple(reader, set.rows[sb][a],
-                                 ScaleFactorTable[s.scaleIndex[part][ch][sb]], out, nullptr, 0.0f);
+                // Intensity region: one set of codes, each channel's own scale.
+                RequantizeTriple(c, scales[0][sb], left, right, right ? scales[1][sb].scale : 0.0);
             }
+            SynthesizeLayerIIGroup(stream, s.samples, sblimit);
+            stream->frame.samplesPerChannel += 96;
         }
-        for (int sb = bound; sb < sblimit; sb++) {
-            int32_t a = s.allocation[0][sb];
-            float* left = &s.samples[0][0][sb];
-            float* right = nch == 2 ? &s.samples[0][1][sb] : nullptr;
-            if (a == 0) {
-                left[0] = left[64] = left[128] = 0.0f;
-                if (right) right[0] = right[64] = right[128] = 0.0f;
-                continue;
-            }
-            float rightM = right ? ScaleFactorTable[s.scaleIndex[part][1][sb]] : 0.0f;
-            RequantizeTriple(reader, set.rows[sb][a], ScaleFactorTable[s.scaleIndex[part][0][sb]],
-                             left, right, rightM);
-        }
-        SynthesizeLayerIIGroup(stream, s.samples, sblimit);
-        stream->frame.samplesPerChannel += 96;
     }
+    CloseBitCursor(stream->bitReader, c);
     return 0;
 }

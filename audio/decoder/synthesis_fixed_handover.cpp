@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The layer decoders' hand-over to the fixed-point synthesis: float samples
 // (Q14 already, through the scaled scale factor and power tables) to 16-bit
-// Q14, one block synthesis per block and channel, PCM into the frame's buffer
-// at OutputCursor[0]. Two channels are synthesised into one buffer each and
-// then interleaved, left first.
+// Q14, the blocks of the channels through the synthesis kernel, PCM into the
+// frame's buffer at OutputCursor[0]. One channel is synthesised in place;
+// two are synthesised into one buffer each and then interleaved, left first.
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
 #include "audio/interface/stream.h"
@@ -14,60 +14,62 @@ int ClampCount(int count) {
     return count < 0 ? 0 : count > 32 ? 32 : count;
 }
 
-// Converts the leading count samples; the block synthesis takes the rest as zero.
-void ConvertBlock(const float* samples, int count, int16_t* x) {
-    for (int n = 0; n < count; n++) x[n] = ToQ14Sample(samples[n]);
+// The n blocks of Q14 samples of each channel, x[ch], to 32 n PCM samples:
+// straight to the cursor for one channel, to its own buffer pcm[ch] for two.
+// One kernel call takes both channels, so that their blocks share registers.
+void SynthesizeChannels(AudioStream* stream, const int16_t* const* x, int n, int16_t (*pcm)[576]) {
+    const int channels = stream->frame.channels;
+    SynthesisState& s = stream->synthesis;
+    FixedSynthesisChannel parts[2] = {};
+    for (int ch = 0; ch < channels; ch++)
+        parts[ch] = {x[ch], s.ring[ch], s.ringOffset[ch],
+                     channels == 2 ? pcm[ch] : stream->outputCursor[0]};
+    FixedSynthesis.synthesize(parts, channels, n);
+    for (int ch = 0; ch < channels; ch++) s.ringOffset[ch] = (s.ringOffset[ch] - 64 * n) & 1023;
 }
 
-// Writes the channels' PCM (blocks x 32 samples each) at the cursor and
-// moves it on.
+// Interleaves two channels' PCM (blocks x 32 samples each) to the cursor and
+// moves the cursor past the hand-over's samples.
 void Emit(AudioStream* stream, int16_t (*pcm)[576], int blocks) {
     const int n = 32 * blocks;
-    int16_t* out = stream->outputCursor[0];
     if (stream->frame.channels == 2) {
-        InterleaveChannels(pcm[0], pcm[1], n, out);
-        stream->outputCursor[0] = out + 2 * n;
+        FixedSynthesis.interleave(pcm[0], pcm[1], n, stream->outputCursor[0]);
+        stream->outputCursor[0] += 2 * n;
     } else {
-        for (int j = 0; j < n; j++) out[j] = pcm[0][j];
-        stream->outputCursor[0] = out + n;
+        stream->outputCursor[0] += n;
     }
 }
 
 } // namespace
 
 void SynthesizeLayerIBlock(AudioStream* stream, float (*samples)[32]) {
-    int16_t pcm[2][576];
-    int16_t x[32];
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
-        ConvertBlock(samples[ch], 32, x);
-        FixedSynthesizeBlock(stream, ch, x, 32, pcm[ch]);
-    }
+    alignas(64) int16_t pcm[2][576];
+    alignas(64) int16_t x[2][32];
+    for (int ch = 0; ch < stream->frame.channels; ch++)
+        FixedSynthesis.toQ14(samples[ch], 32, 1, 32, x[ch]);
+    const int16_t* blocks[2] = {x[0], x[1]};
+    SynthesizeChannels(stream, blocks, 1, pcm);
     Emit(stream, pcm, 1);
 }
 
 void SynthesizeLayerIIGroup(AudioStream* stream, float (*samples)[2][32], int count) {
     count = ClampCount(count);
-    int16_t pcm[2][576];
-    int16_t x[32];
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
-        for (int b = 0; b < 3; b++) {
-            ConvertBlock(samples[b][ch], count, x);
-            FixedSynthesizeBlock(stream, ch, x, count, pcm[ch] + 32 * b);
-        }
-    }
+    alignas(64) int16_t pcm[2][576];
+    alignas(64) int16_t x[2][3][32];
+    for (int ch = 0; ch < stream->frame.channels; ch++)
+        FixedSynthesis.toQ14(samples[0][ch], 64, 3, count, x[ch][0]);
+    const int16_t* blocks[2] = {x[0][0], x[1][0]};
+    SynthesizeChannels(stream, blocks, 3, pcm);
     Emit(stream, pcm, 3);
 }
 
 void SynthesizeLayer3Granule(AudioStream* stream) {
-    int16_t pcm[2][576];
-    for (int ch = 0; ch < stream->frame.channels; ch++) {
-        const int count = ClampCount(stream->layer3.activeSubbands[ch]);
-        const float* slots = stream->layer3.subbandSamples[ch];
-        int16_t* fixed = stream->layer3.fixedSamples[ch];
-        for (int t = 0; t < 18; t++) {
-            ConvertBlock(slots + 32 * t, count, fixed + 32 * t);
-            FixedSynthesizeBlock(stream, ch, fixed + 32 * t, count, pcm[ch] + 32 * t);
-        }
-    }
+    alignas(64) int16_t pcm[2][576];
+    Layer3State& l3 = stream->layer3;
+    for (int ch = 0; ch < stream->frame.channels; ch++)
+        FixedSynthesis.toQ14(l3.subbandSamples[ch], 32, 18, ClampCount(l3.activeSubbands[ch]),
+                             l3.fixedSamples[ch]);
+    const int16_t* blocks[2] = {l3.fixedSamples[0], l3.fixedSamples[1]};
+    SynthesizeChannels(stream, blocks, 18, pcm);
     Emit(stream, pcm, 18);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Portable reference of the fixed-point block synthesis, and the exact
-// matrixing that the packed path falls back to.
+// The C kernels of the fixed-point synthesis, and the exact matrixing that
+// the packed kernels fall back to.
 //
 // The matrixing works on 16-bit values wherever they fit: the packed path
 // holds the mirrored sums and differences, the stage-one products and the
@@ -21,20 +21,15 @@
 // 32-bit wrap does nothing either.
 //
 // Stage four saturates Y to 16 bits, and everything after it (the ring store
-// with its wrapping negation, the windowing with its 32-bit wraps, the final
-// saturation) spells out what the packed path gets from its instructions.
+// with its saturating negation, the windowing with its 32-bit wraps, the
+// final saturation) spells out what the packed path gets from its
+// instructions.
 #include "audio/decoder/synthesis_fixed.h"
-#include "audio/interface/stream.h"
 
 namespace {
 
 int32_t Saturate16(int64_t v) {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : int32_t(v);
-}
-
-// The low 16 bits as a signed value.
-int16_t Wrap16(int32_t v) {
-    return int16_t(uint16_t(uint32_t(v)));
 }
 
 // The low 32 bits as a signed value.
@@ -60,9 +55,12 @@ int16_t ToQ14(int64_t v) {
 }
 
 // The block's 64 ring values V[0..63] from Y, by the symmetries of the
-// synthesis matrix.
+// synthesis matrix. The negation saturates: a Y[16 + k] of -32768, where
+// the sum left 16 bits downwards, gives +32767; kept to 16 bits it would be
+// -32768 again, and loud blocks would come out of the windowing with their
+// sign flipped.
 void StoreRingValues(const int16_t* y, int16_t* v) {
-    for (int k = 0; k < 16; k++) v[k] = Wrap16(-int32_t(y[16 + k]));
+    for (int k = 0; k < 16; k++) v[k] = int16_t(Saturate16(-int32_t(y[16 + k])));
     v[16] = 0;
     for (int m = 1; m < 16; m++) v[32 - m] = y[16 + m];
     v[32] = y[16];
@@ -116,22 +114,13 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
     }
 }
 
-void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t* samples, int count,
-                                int16_t* out) {
-    int32_t& offset = stream->synthesis.ringOffset[channel];
-    const int o = offset;
-    offset = (o - 64) & 1023;
-    int16_t* ring = stream->synthesis.ring[channel];
+namespace {
 
-    if (count < 0) count = 0;
-    if (count > 32) count = 32;
-    int16_t x[32];
-    for (int n = 0; n < 32; n++) x[n] = n < count ? samples[n] : 0;
-
+// One block of a channel: the ring values at ring + o, the PCM windowed from o.
+void SynthesizeBlock(const int16_t* x, int16_t* ring, int o, int16_t* out) {
     int16_t y[32];
     FixedMatrixExact(x, y);
     StoreRingValues(y, ring + o);
-
     for (int i = 0; i < 32; i++) {
         int32_t acc = 0;
         for (int r = 0; r < 8; r++) {
@@ -141,5 +130,38 @@ void FixedSynthesizeBlockScalar(AudioStream* stream, int channel, const int16_t*
             acc = Add32(acc, Wrap32(pair) >> FixedWindowShift(r));
         }
         out[i] = int16_t(Saturate16(Add32(acc, 32) >> 6));
+    }
+}
+
+} // namespace
+
+void FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    for (int32_t c = 0; c < count; c++) {
+        const FixedSynthesisChannel& ch = channels[c];
+        for (int32_t b = 0; b < n; b++)
+            SynthesizeBlock(ch.x + 32 * b, ch.ring, (ch.offset - 64 * b) & 1023, ch.out + 32 * b);
+    }
+}
+
+int16_t ToQ14Sample(float value) {
+    if (value >= 32767.0f) return 32767;
+    if (value <= -32768.0f) return -32768;
+    if (value != value) return 0; // NaN from damaged input
+    // Adding 1.5 x 2^52 in double leaves the value rounded to an integer, ties
+    // to even under the default rounding mode; subtracting it is exact.
+    const double magic = 6755399441055744.0;
+    double rounded = (double(value) + magic) - magic;
+    return int16_t(rounded);
+}
+
+void FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
+    for (int32_t r = 0; r < rows; r++, in += stride, out += 32)
+        for (int n = 0; n < 32; n++) out[n] = n < count ? ToQ14Sample(in[n]) : 0;
+}
+
+void FixedInterleaveC(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {
+    for (int32_t j = 0; j < n; j++) {
+        out[2 * j] = left[j];
+        out[2 * j + 1] = right[j];
     }
 }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Tables of the fixed-point synthesis: the pair-ordered 16-bit window and the
-// matrixing constants. Built once per process by InitDecoderTables.
+// matrixing constants, and the kernel table. Built once per process by
+// InitDecoderTables.
 #include <cmath>
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
 
-alignas(16) int16_t FixedWindow[512];
+alignas(64) int16_t FixedWindow[512];
+alignas(64) int16_t FixedWindowLanes[512];
 FixedStageConstants FixedStage;
 
 namespace {
@@ -36,6 +38,21 @@ void BuildFixedWindow(const float* coefficients, int16_t* window) {
     }
 }
 
+void BuildFixedWindowLanes(const int16_t* window, int16_t* lanes) {
+    for (int r = 0; r < 8; r++) {
+        for (int h = 0; h < 2; h++) {
+            for (int k = 0; k < 4; k++) {
+                for (int m = 0; m < 4; m++) {
+                    const int16_t* from = window + 2 * (64 * k + 8 * r + 4 * h + m);
+                    int16_t* to = lanes + 2 * (32 * r + 16 * h + 4 * k + m);
+                    to[0] = from[0];
+                    to[1] = from[1];
+                }
+            }
+        }
+    }
+}
+
 void BuildFixedStageConstants(FixedStageConstants* constants) {
     for (int i = 0; i < 16; i++) {
         double scale = std::ldexp(1.0, FixedStageShift(i));
@@ -52,10 +69,20 @@ void BuildFixedStageConstants(FixedStageConstants* constants) {
                 int16_t(-std::lround(32768.0 * std::cos((2 * n + 1) * (2 * i + 1) * kPi / 32.0)));
         }
     }
+    for (int p = 0; p < 4; p++) {
+        for (int n = 0; n < 8; n++) {
+            for (int j = 0; j < 2; j++) {
+                constants->evenColumns[p][2 * n + j] = constants->even[n][2 * p + j];
+                constants->oddColumns[p][2 * n + j] = constants->odd[n][2 * p + j];
+            }
+        }
+    }
 }
 
 // This build's part of InitDecoderTables: SynthesisWindow stays unscaled.
-void InitSynthesisTables(CpuLevel) {
+void InitSynthesisTables(CpuLevel level) {
     BuildFixedWindow(SynthesisWindow, FixedWindow);
+    BuildFixedWindowLanes(FixedWindow, FixedWindowLanes);
     BuildFixedStageConstants(&FixedStage);
+    InitFixedSynthesisKernels(&FixedSynthesis, level);
 }

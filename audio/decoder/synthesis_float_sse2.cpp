@@ -12,9 +12,10 @@
 
 namespace {
 
-// Two ring values from two floats: the single-precision value as a double.
+// Two ring values from two floats (at any alignment): the single-precision
+// values as doubles.
 inline __m128d Widen(const float* p) {
-    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
 inline __m128d Negate(__m128d v) {

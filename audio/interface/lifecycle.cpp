@@ -9,6 +9,7 @@
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/handle.h"
 #include "audio/interface/positions.h"
+#include "audio/interface/stream_registry.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void ClearSynthesisState(AudioStream* stream) {
 }
 
 void Release(AudioStream* stream) {
+    UnregisterStream(stream);
     ReleaseBitReader(stream->bitReader);
     ReleaseInputBuffer(stream->input);
     AlignedFree(stream->frame.samples);
@@ -148,6 +150,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         stream->decode = DecodeNextFrame;
         stream->tag = kStreamTag;
         stream->streamType = 1;
+        if (!RegisterStream(stream)) return FailCreation(stream, ZAV_STATUS_FAILED);
         *out = stream;
         RefreshPositions(stream);
         return ZAV_STATUS_OK;

@@ -11,20 +11,55 @@ namespace {
 
 constexpr int32_t kLines = 576;
 
-// Consumes n (0..32) bits: the bit index stays within 0..31.
-inline void ConsumeBits(BitReader* r, int n) {
-    r->bitIndex -= n;
-    if (r->bitIndex < 0) {
-        r->cursor++;
-        r->bitIndex += 32;
-    }
-}
-
-// Reads a linbits field and the sign after it: 15 + field, signed.
-inline int EscapedValue(BitReader* r, int linbits) {
-    uint32_t bits = GetBitsMasked(r, linbits + 1);
+// A linbits field and the sign after it: 15 + field, signed.
+inline int EscapedValue(BitCache& c, int linbits) {
+    uint32_t bits = ReadCached(c, linbits + 1);
     int value = 15 + int(bits >> 1);
     return (bits & 1) ? -value : value;
+}
+
+// The pairs of one region. Each pair starts with at least 11 bits in the
+// cache, enough for the first-level lookup (at most 10 bits). The refill
+// right after that lookup's peek is off the path from one lookup to the next,
+// since the peek has its bits already; it leaves at least 32 bits, enough for
+// a sub-table's further 11 and for the longest codeword with its signs (21
+// bits), after which at least 11 remain. Linbits fields refill as they need,
+// and a pair with escapes tops the cache up again. Tables without linbits
+// have no escapes, so their loop tests for none.
+template <bool kEscapes>
+void DecodePairs(BitCache& c, const uint16_t* table, int linbits, int16_t* values, int32_t pairs) {
+    const int n1 = table[0];
+    const uint16_t* first = table + 2;
+    const uint16_t* subTables = table + (1 << n1) + 2;
+    RefillBitCache(c);
+    for (int32_t i = 0; i < pairs; i++) {
+        uint16_t e = first[PeekCached(c, n1)];
+        RefillBitCache(c);
+        if (EntryBits(e) == 0) { // a pointer: the codeword goes on in a sub-table
+            SkipCached(c, n1);
+            const uint16_t* sub = subTables + 2 * (e >> 4);
+            e = sub[2 + PeekCached(c, sub[0])];
+        }
+        SkipCached(c, EntryBits(e));
+        if (e == kHuffmanInvalid) continue;
+        int x = PairX(e);
+        int y = PairY(e);
+        if (kEscapes && (x == kHuffmanEscape || y == kHuffmanEscape)) {
+            if (x == kHuffmanEscape) {
+                x = EscapedValue(c, linbits);
+                if (y == kHuffmanEscape) {
+                    y = EscapedValue(c, linbits);
+                } else if (y != 0 && ReadCached(c, 1)) {
+                    y = -y;
+                }
+            } else {
+                y = EscapedValue(c, linbits);
+            }
+            RefillBitCache(c);
+        }
+        values[2 * i] = int16_t(x);
+        values[2 * i + 1] = int16_t(y);
+    }
 }
 
 } // namespace
@@ -39,31 +74,12 @@ void DecodeBigValues(BitReader* reader, int tableSelect, int16_t* values, int32_
     }
     const uint16_t* table = HuffmanPairTables[tableSelect];
     const int linbits = kHuffmanLinbits[tableSelect];
-    const int n1 = table[0];
-    for (int32_t i = 0; i < pairs; i++) {
-        uint16_t e = table[2 + PeekBits(reader, n1)];
-        if (e != kHuffmanInvalid && EntryBits(e) == 0) {
-            ConsumeBits(reader, n1);
-            const uint16_t* sub = table + (1 << n1) + 2 + 2 * (e >> 4);
-            e = sub[2 + PeekBits(reader, sub[0])];
-        }
-        ConsumeBits(reader, EntryBits(e));
-        if (e == kHuffmanInvalid) continue;
-        int x = PairX(e);
-        int y = PairY(e);
-        if (x == kHuffmanEscape) {
-            x = EscapedValue(reader, linbits);
-            if (y == kHuffmanEscape) {
-                y = EscapedValue(reader, linbits);
-            } else if (y != 0 && GetBitsMasked(reader, 1)) {
-                y = -y;
-            }
-        } else if (y == kHuffmanEscape) {
-            y = EscapedValue(reader, linbits);
-        }
-        values[2 * i] = int16_t(x);
-        values[2 * i + 1] = int16_t(y);
-    }
+    BitCache c = OpenBitCache(reader);
+    if (linbits)
+        DecodePairs<true>(c, table, linbits, values, pairs);
+    else
+        DecodePairs<false>(c, table, 0, values, pairs);
+    CloseBitCache(reader, c);
 }
 
 int32_t DecodeCount1(BitReader* reader, int count1TableSelect, int16_t* values, int32_t start,
@@ -71,17 +87,26 @@ int32_t DecodeCount1(BitReader* reader, int count1TableSelect, int16_t* values, 
     const uint16_t* table = HuffmanQuadTables[count1TableSelect & 1];
     const int n = table[0];
     int32_t a = start;
+    // As for the pairs: at least 22 bits before each lookup (at most 10 bits
+    // with the signs), the refill after its peek.
+    BitCache c = OpenBitCache(reader);
+    RefillBitCache(c);
     while (a < kLines && budget > 0) {
-        uint16_t e = table[2 + PeekBits(reader, n)];
+        uint16_t e = table[2 + PeekCached(c, n)];
+        RefillBitCache(c);
         budget -= EntryBits(e);
-        ConsumeBits(reader, EntryBits(e));
+        SkipCached(c, EntryBits(e));
         if (e == kHuffmanInvalid) break;
         int16_t quad[4] = {int16_t(int16_t(e) >> 10), int16_t(int16_t(e << 6) >> 14),
                            int16_t(int16_t(e << 8) >> 14), int16_t(int16_t(e << 10) >> 14)};
-        for (int j = 0; j < 4; j++)
-            if (a + j < kLines) values[a + j] = quad[j];
+        if (a <= kLines - 4) {
+            for (int j = 0; j < 4; j++) values[a + j] = quad[j];
+        } else {
+            for (int j = 0; a + j < kLines; j++) values[a + j] = quad[j];
+        }
         a += 4;
     }
+    CloseBitCache(reader, c);
     // Realign on the end of the granule-channel's bits, whatever was read.
     if (budget != 0) MoveBits(reader, budget);
     if (budget < 0) a = a - 4 < 0 ? 0 : a - 4;

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Antialias, IMDCT, windowing, overlap-add and frequency inversion of one
-// granule-channel. Subbands without data in this granule and without overlap
-// from the previous one are skipped, two subbands at a time.
+// granule-channel through the kernel table; here also the C kernels. Subbands
+// without data in this granule and without overlap from the previous one are
+// skipped, two subbands at a time.
 #include "audio/layer3/hybrid_filterbank.h"
 
 #include "audio/interface/stream.h"
 #include "audio/layer3/layer3_tables.h"
 
-void AntialiasSubbands(float* values, int n) {
+void AntialiasSubbands(float* values, int32_t n) {
     for (int b = 1; b < n; b++) {
         for (int i = 0; i < 8; i++) {
             float& lower = values[18 * b - 1 - i];
@@ -54,7 +55,29 @@ void ShortSubband(const float* spectrum, bool transform, float* overlap, float* 
     }
 }
 
+// Frequency inversion: the odd slots of an odd subband change sign.
+void InvertOddSlots(int sb, float* slots) {
+    if (sb & 1)
+        for (int t = 1; t < 18; t += 2) slots[32 * t] = -slots[32 * t];
+}
+
 } // namespace
+
+void LongSubbandsC(const float* spectrum, const float* window, int32_t first, int32_t transformed,
+                   int32_t end, float (*overlap)[18], float* slots) {
+    for (int32_t sb = first; sb < end; sb++) {
+        LongSubband(spectrum + 18 * sb, sb < transformed, window, overlap[sb], slots + sb);
+        InvertOddSlots(sb, slots + sb);
+    }
+}
+
+void ShortSubbandsC(const float* spectrum, int32_t first, int32_t transformed, int32_t end,
+                    float (*overlap)[18], float* slots) {
+    for (int32_t sb = first; sb < end; sb++) {
+        ShortSubband(spectrum + 18 * sb, sb < transformed, overlap[sb], slots + sb);
+        InvertOddSlots(sb, slots + sb);
+    }
+}
 
 void HybridFilterbank(AudioStream* stream, int granule, int channel) {
     const Layer3SideInfo& si = stream->sideInfo;
@@ -76,30 +99,25 @@ void HybridFilterbank(AudioStream* stream, int granule, int channel) {
     if (p > 32) p = 32;
     const int32_t e = k > p ? k : p;
 
-    int sb = 0;
+    // Subbands go in pairs: a granule may write one subband past e, which then
+    // only releases its overlap.
+    int32_t sb = 0;
     if (blockType != 2 || mixed) {
         const int32_t n = (blockType == 2) ? (e < 2 ? e : 2) : e;
         const int32_t na = k < n ? k : n;
-        AntialiasSubbands(spectrum, na);
+        Layer3.antialias(spectrum, na);
+        const int32_t end = (n + 1) & ~1;
         const float* window = LongWindows[blockType == 2 ? 0 : blockType];
-        for (; sb < n; sb += 2) {
-            for (int s = sb; s < sb + 2; s++) {
-                // Mixed blocks keep the normal window below subband 2.
-                const float* w = (mixed && s < 2) ? LongWindows[0] : window;
-                LongSubband(spectrum + 18 * s, s < na, w, overlap[s], slots + s);
-            }
+        if (mixed && end > 0) {
+            // Mixed blocks keep the normal window below subband 2.
+            Layer3.longSubbands(spectrum, LongWindows[0], 0, na, 2, overlap, slots);
+            sb = 2;
         }
+        if (sb < end) Layer3.longSubbands(spectrum, window, sb, na, end, overlap, slots);
+        sb = end;
     }
-    if (blockType == 2) {
-        for (; sb < e; sb += 2)
-            for (int s = sb; s < sb + 2; s++)
-                ShortSubband(spectrum + 18 * s, s < k, overlap[s], slots + s);
-    }
-
-    // Frequency inversion: odd slots of odd subbands.
     const int32_t count = (e + 1) & ~1;
-    for (int s = 1; s < count; s += 2)
-        for (int t = 1; t < 18; t += 2) slots[32 * t + s] = -slots[32 * t + s];
+    if (blockType == 2 && sb < count) Layer3.shortSubbands(spectrum, sb, k, count, overlap, slots);
 
     l3.activeSubbands[channel] = count;
     l3.previousCount[channel] = k;

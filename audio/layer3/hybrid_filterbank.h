@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "audio/layer3/layer3_kernels.h"
 
-// Butterflies across the n - 1 boundaries between subbands 0..n-1.
-void AntialiasSubbands(float* values, int n);
+struct AudioStream;
 
 // Fast 18-point IMDCT: Y[i] = x[i] / ImdctScale[i] for the IMDCT x of X.
 // X is overwritten.

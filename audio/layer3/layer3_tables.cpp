@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Table set-up of the requantisation and the hybrid filterbank, run once per
-// process.
+// Table set-up of the requantisation and the hybrid filterbank, and their
+// kernel table, run once per process.
 #include "audio/layer3/layer3_tables.h"
 
 #include <cmath>
 
 #include "audio/layer3/layer3.h"
+#include "audio/layer3/layer3_kernels.h"
 
 float QuarterPowers[16];
 float SixteenPowers[33];
@@ -89,6 +90,7 @@ void FillWindows() {
 void FillAll() {
     FillPowers();
     FillWindows();
+    InitLayer3Kernels(&Layer3, ChosenCpuLevel());
 }
 
 } // namespace

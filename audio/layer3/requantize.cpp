@@ -7,6 +7,7 @@
 
 #include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
+#include "audio/layer3/layer3_kernels.h"
 
 namespace {
 
@@ -32,29 +33,79 @@ float ShortBandGain(const Layer3SideInfo& si, int gc, int window, int sf) {
     return GainFromExponent(e);
 }
 
+void RequantizeRunsC(const int16_t* q, const float* powers, const int16_t* bounds,
+                     const float* gains, int32_t runs, float* out) {
+    for (int32_t r = 0; r < runs; r++) {
+        const float gain = gains[r];
+        const int32_t end = bounds[r + 1];
+        for (int32_t i = bounds[r]; i < end; i++) out[i] = gain * powers[BoundedPowerIndex(q[i])];
+    }
+}
+
+void MidSideRunsC(const int16_t* q0, const int16_t* q1, const float* powers, const int16_t* bounds,
+                  const float* gains0, const float* gains1, int32_t runs, float* left,
+                  float* right) {
+    for (int32_t r = 0; r < runs; r++) {
+        const float gain0 = gains0[r], gain1 = gains1[r];
+        const int32_t end = bounds[r + 1];
+        for (int32_t i = bounds[r]; i < end; i++) {
+            const float m = gain0 * powers[BoundedPowerIndex(q0[i])];
+            const float s = gain1 * powers[BoundedPowerIndex(q1[i])];
+            left[i] = m + s;
+            right[i] = m - s;
+        }
+    }
+}
+
 int32_t SpectralExtent(const int16_t* values, int32_t n, bool shortBlock, bool mixed,
                        const FrameHeader& h) {
     if (!shortBlock) return n;
     const int16_t* bands = ShortBands(h);
     int32_t extent = 0;
-    int32_t index = 0;
-    int band = 0;
+    int firstBand = 0;
     if (mixed) {
-        for (; index < 36 && index < n; index++)
-            if (values[index]) extent = index + 1;
-        index = 36;
-        band = 3;
+        for (int32_t i = n < 36 ? n : 36; i > 0; i--)
+            if (values[i - 1]) {
+                extent = i;
+                break;
+            }
+        firstBand = 3; // its lines start at index 36 = 3 x 12
     }
-    for (; band < 13 && index < n; band++) {
-        int width = bands[band + 1] - bands[band];
-        for (int w = 0; w < 3; w++)
-            for (int j = 0; j < width; j++, index++)
-                if (index < n && values[index]) {
-                    int at = ShortLayoutIndex(bands[band] + j, w) + 1;
-                    if (at > extent) extent = at;
-                }
+    // Within one window the subband layout keeps the order of the lines, so
+    // the last nonzero value of each window decides; band b's window w lines
+    // start at index 3 x start + w x width.
+    for (int w = 0; w < 3; w++) {
+        for (int band = 12; band >= firstBand; band--) {
+            const int width = bands[band + 1] - bands[band];
+            if (3 * bands[band] >= n) continue;
+            const int32_t first = 3 * bands[band] + w * width;
+            int32_t last = first + width;
+            if (last > n) last = n;
+            int32_t i = last - 1;
+            while (i >= first && !values[i]) i--;
+            if (i >= first) {
+                const int32_t at = ShortLayoutIndex(bands[band] + (i - first), w) + 1;
+                if (at > extent) extent = at;
+                break;
+            }
+        }
     }
     return extent;
+}
+
+void MakeShortRuns(const Layer3SideInfo& si, int gc, const int16_t* bands, int first, int last,
+                   int entry, ShortRuns* runs) {
+    const int* sf = si.scalefactors[gc];
+    int32_t r = 0;
+    runs->bounds[0] = int16_t(3 * bands[first]);
+    for (int band = first; band < last; band++, entry += 3) {
+        const int width = bands[band + 1] - bands[band];
+        for (int w = 0; w < 3; w++, r++) {
+            runs->gains[r] = ShortBandGain(si, gc, w, sf[entry + w]);
+            runs->bounds[r + 1] = int16_t(runs->bounds[r] + width);
+        }
+    }
+    runs->count = r;
 }
 
 void RequantizeChannel(AudioStream* stream, int granule, int channel) {
@@ -65,34 +116,46 @@ void RequantizeChannel(AudioStream* stream, int granule, int channel) {
     float* out = stream->layer3.spectrum[channel];
     const int32_t n = stream->layer3.nonzeroCount[channel];
 
-    std::memset(out, 0, 576 * sizeof(float));
     const int blockType = si.windowSwitchingFlag[gc] == 1 ? si.blockType[gc] : 0;
     const bool shortBlock = blockType == 2;
     const bool mixed = shortBlock && si.mixedBlockFlag[gc];
     stream->layer3.activeSubbands[channel] =
         ActiveSubbandCount(SpectralExtent(q, n, shortBlock, mixed, h));
 
-    const int* sf = si.scalefactors[gc];
+    // Every line that no band below sets is 0.
+    int32_t written = 0;
+    if (shortBlock) std::memset(out, 0, 576 * sizeof(float));
     if (!shortBlock || mixed) {
+        // Whole bands, the last one even past n.
         const int16_t* bands = LongBands(h);
         const int32_t end = (shortBlock && n >= 36) ? 36 : n;
-        for (int b = 0; b < 22 && bands[b] < end; b++) {
-            float gain = LongBandGain(si, gc, b, sf[b]);
-            for (int i = bands[b]; i < bands[b + 1]; i++) out[i] = gain * PowerOf(q[i]);
-        }
+        const int* sf = si.scalefactors[gc];
+        float gains[22];
+        int b = 0;
+        for (; b < 22 && bands[b] < end; b++) gains[b] = LongBandGain(si, gc, b, sf[b]);
+        Layer3.requantize(q, PowerFourThirds, bands, gains, b, out);
+        written = bands[b];
     }
-    if (!shortBlock) return;
+    if (!shortBlock) {
+        std::memset(out + written, 0, size_t(576 - written) * sizeof(float));
+        return;
+    }
 
+    // Short bands while their lines start below n, requantised in bitstream
+    // order into a scratch array, then put into the subband layout.
     const int16_t* bands = ShortBands(h);
-    int32_t index = mixed ? 36 : 0;
-    int band = mixed ? 3 : 0;
-    int entry = mixed ? (h.id ? 8 : 6) : 0; // scale factor of the band's window 0
-    for (; band < 13 && index < n; band++, entry += 3) {
-        const int width = bands[band + 1] - bands[band];
-        for (int w = 0; w < 3; w++) {
-            float gain = ShortBandGain(si, gc, w, sf[entry + w]);
-            for (int j = 0; j < width; j++, index++)
-                out[ShortLayoutIndex(bands[band] + j, w)] = gain * PowerOf(q[index]);
+    const int first = mixed ? 3 : 0;
+    int last = first;
+    while (last < 13 && 3 * bands[last] < n) last++;
+    ShortRuns runs;
+    MakeShortRuns(si, gc, bands, first, last, mixed ? (h.id ? 8 : 6) : 0, &runs);
+    float lines[576];
+    Layer3.requantize(q, PowerFourThirds, runs.bounds, runs.gains, runs.count, lines);
+    for (int b = first, r = 0; b < last; b++) {
+        const int width = bands[b + 1] - bands[b];
+        for (int w = 0; w < 3; w++, r++) {
+            const float* from = lines + runs.bounds[r];
+            ForShortLines(bands[b], width, w, [&](int j, int index) { out[index] = from[j]; });
         }
     }
 }

@@ -35,11 +35,14 @@ float LongBandGain(const Layer3SideInfo& si, int gc, int band, int sf);
 // Gain of a short band in window w with scale factor sf (by absolute value).
 float ShortBandGain(const Layer3SideInfo& si, int gc, int window, int sf);
 
+// A quantised value bounded to the power table.
+inline int BoundedPowerIndex(int q) {
+    return q > kPowerTableLimit ? kPowerTableLimit : q < -kPowerTableLimit ? -kPowerTableLimit : q;
+}
+
 // |i|^(4/3) with sign, the index bounded to the table.
 inline float PowerOf(int q) {
-    if (q > kPowerTableLimit) q = kPowerTableLimit;
-    if (q < -kPowerTableLimit) q = -kPowerTableLimit;
-    return PowerFourThirds[q];
+    return PowerFourThirds[BoundedPowerIndex(q)];
 }
 
 // Index in the spectral array of line s (0..191) of short window w: subband by
@@ -47,6 +50,28 @@ inline float PowerOf(int q) {
 inline int ShortLayoutIndex(int s, int w) {
     return 18 * (s / 6) + 6 * w + s % 6;
 }
+
+// Calls visit(j, index) for lines s0..s0+count-1 of short window w, j
+// counting from 0, index being the line's place in the subband layout.
+template <class Visit> inline void ForShortLines(int s0, int count, int w, Visit&& visit) {
+    int index = 18 * (s0 / 6) + 6 * w + s0 % 6, line = s0 % 6;
+    for (int j = 0; j < count; j++, index++) {
+        visit(j, index);
+        if (++line == 6) line = 0, index += 12;
+    }
+}
+
+// The short bands first..last-1 of a granule-channel as runs of lines in
+// bitstream order, one per band and window, starting at line 3 x the start of
+// band first: bounds and gains for the requantisation kernel.
+struct ShortRuns {
+    int16_t bounds[3 * 13 + 1];
+    float gains[3 * 13];
+    int32_t count;
+};
+// entry: the scale-factor entry of band first's window 0.
+void MakeShortRuns(const Layer3SideInfo& si, int gc, const int16_t* bands, int first, int last,
+                   int entry, ShortRuns* runs);
 
 // Leading subbands that may hold nonzero values after antialiasing, for
 // values up to (not including) spectral index `extent`: 1..32.

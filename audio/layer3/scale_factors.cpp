@@ -9,12 +9,9 @@
 
 namespace {
 
-inline int Bits(BitReader* r, int n) {
-    return n > 0 ? int(GetBitsMasked(r, n)) : 0;
-}
-
-inline void ReadValues(BitReader* r, int* out, int count, int bits) {
-    for (int i = 0; i < count; i++) out[i] = Bits(r, bits);
+// A length of 0 reads nothing and gives 0.
+inline void ReadValues(BitCursor& c, int* out, int count, int bits) {
+    for (int i = 0; i < count; i++) out[i] = int(ReadBits(c, bits));
 }
 
 // Long bands 0..20 in four groups, each shared with granule 0 under scfsi.
@@ -23,7 +20,7 @@ const int kGroupStart[5] = {0, 6, 11, 16, 21};
 } // namespace
 
 int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
-    BitReader* r = stream->bitReader;
+    BitCursor r = OpenBitCursor(stream->bitReader);
     Layer3SideInfo& si = stream->sideInfo;
     const int gc = 2 * granule + channel;
     int* sf = si.scalefactors[gc];
@@ -41,6 +38,7 @@ int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
             ReadValues(r, sf + 18, 18, slen2); // short bands 6..11
             sf[36] = sf[37] = sf[38] = 0;
         }
+        CloseBitCursor(stream->bitReader, r);
         return 0;
     }
     for (int group = 0; group < 4; group++) {
@@ -52,11 +50,12 @@ int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
         }
     }
     sf[21] = sf[22] = 0;
+    CloseBitCursor(stream->bitReader, r);
     return 0;
 }
 
 int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel) {
-    BitReader* r = stream->bitReader;
+    BitCursor r = OpenBitCursor(stream->bitReader);
     Layer3SideInfo& si = stream->sideInfo;
     const FrameHeader& h = stream->header;
     const int gc = channel;
@@ -119,6 +118,7 @@ int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel) {
         at += count;
         groupEnd[k] = at;
     }
+    CloseBitCursor(stream->bitReader, r);
     // The top band carries no scale factor.
     if (kind == 0) {
         sf[21] = sf[22] = 0;

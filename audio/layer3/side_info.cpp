@@ -9,14 +9,14 @@
 
 namespace {
 
-inline int32_t Bits(BitReader* r, int n) {
-    return int32_t(GetBitsMasked(r, n));
+inline int32_t Bits(BitCursor& c, int n) {
+    return int32_t(ReadBits(c, n));
 }
 
 // The fields of one granule-channel. Returns false when window switching comes
 // with block type 0: the format has no place for that, and the rest of the
 // frame's side information keeps the values of the frame before.
-bool ReadGranuleChannel(BitReader* r, Layer3SideInfo& si, int gc, bool lsf) {
+bool ReadGranuleChannel(BitCursor& r, Layer3SideInfo& si, int gc, bool lsf) {
     si.part23Length[gc] = Bits(r, 12);
     si.bigValues[gc] = Bits(r, 9);
     si.globalGain[gc] = Bits(r, 8);
@@ -54,7 +54,7 @@ int32_t MainDataBytes(const Layer3SideInfo& si, int granules, int channels) {
 } // namespace
 
 int32_t ReadSideInfo(AudioStream* stream) {
-    BitReader* r = stream->bitReader;
+    BitCursor r = OpenBitCursor(stream->bitReader);
     Layer3SideInfo& si = stream->sideInfo;
     const int channels = stream->header.mode == 3 ? 1 : 2;
     si.mainDataBegin = Bits(r, 9);
@@ -66,11 +66,12 @@ int32_t ReadSideInfo(AudioStream* stream) {
     for (int g = 0; g < 2 && more; g++)
         for (int c = 0; c < channels && more; c++)
             more = ReadGranuleChannel(r, si, 2 * g + c, false);
+    CloseBitCursor(stream->bitReader, r);
     return MainDataBytes(si, 2, channels);
 }
 
 int32_t ReadSideInfoLsf(AudioStream* stream) {
-    BitReader* r = stream->bitReader;
+    BitCursor r = OpenBitCursor(stream->bitReader);
     Layer3SideInfo& si = stream->sideInfo;
     const int channels = stream->header.mode == 3 ? 1 : 2;
     si.mainDataBegin = Bits(r, 8);
@@ -78,5 +79,6 @@ int32_t ReadSideInfoLsf(AudioStream* stream) {
     si.privateBits = Bits(r, channels == 1 ? 1 : 2);
     bool more = true;
     for (int c = 0; c < channels && more; c++) more = ReadGranuleChannel(r, si, c, true);
+    CloseBitCursor(stream->bitReader, r);
     return MainDataBytes(si, 1, channels);
 }

@@ -6,6 +6,7 @@
 
 #include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
+#include "audio/layer3/layer3_kernels.h"
 #include "audio/layer3/requantize.h"
 
 namespace {
@@ -100,39 +101,59 @@ int TopBandPosition(const JointFrame& f, int below, bool belowIsIntensity, int s
     return f.lsf ? stored : 7;
 }
 
-// Long-band mid/side (gains pre-scaled) or plain stereo.
-void StereoLongLines(const JointFrame& f, float g0, float g1, int begin, int end) {
+// Long bands 0..bands-1: mid/side (gains pre-scaled) or plain stereo.
+void StereoLongBands(const JointFrame& f, const int16_t* bounds, float* g0, float* g1, int bands) {
     if (f.ms) {
-        g0 = g0 * kMidSideFactor;
-        g1 = g1 * kMidSideFactor;
-        for (int i = begin; i < end; i++) {
-            float m = g0 * PowerOf(f.q[0][i]);
-            float s = g1 * PowerOf(f.q[1][i]);
-            f.out[0][i] = m + s;
-            f.out[1][i] = m - s;
+        for (int b = 0; b < bands; b++) {
+            g0[b] = g0[b] * kMidSideFactor;
+            g1[b] = g1[b] * kMidSideFactor;
         }
+        Layer3.midSide(f.q[0], f.q[1], PowerFourThirds, bounds, g0, g1, bands, f.out[0], f.out[1]);
     } else {
-        for (int i = begin; i < end; i++) {
-            f.out[0][i] = g0 * PowerOf(f.q[0][i]);
-            f.out[1][i] = g1 * PowerOf(f.q[1][i]);
-        }
+        Layer3.requantize(f.q[0], PowerFourThirds, bounds, g0, bands, f.out[0]);
+        Layer3.requantize(f.q[1], PowerFourThirds, bounds, g1, bands, f.out[1]);
     }
 }
 
-// Short-band mid/side (sum and difference scaled) or plain stereo.
-void StereoShortLines(const JointFrame& f, float g0, float g1, const int* from, const int* to,
-                      int count) {
-    for (int i = 0; i < count; i++) {
-        float m = g0 * PowerOf(f.q[0][from[i]]);
-        float s = g1 * PowerOf(f.q[1][from[i]]);
-        if (f.ms) {
-            f.out[0][to[i]] = float((double(m) + s) * kMidSideFactor);
-            f.out[1][to[i]] = float((double(m) - s) * kMidSideFactor);
-        } else {
-            f.out[0][to[i]] = m;
-            f.out[1][to[i]] = s;
-        }
+// Short-band mid/side (sum and difference scaled) or plain stereo of lines
+// s0..s0+width-1 of window w, from both channels' requantised values m and s.
+void StereoShortLines(const JointFrame& f, const float* m, const float* s, int s0, int width,
+                      int w) {
+    float* left = f.out[0];
+    float* right = f.out[1];
+    if (f.ms) {
+        ForShortLines(s0, width, w, [&](int j, int index) {
+            left[index] = float((double(m[j]) + s[j]) * kMidSideFactor);
+            right[index] = float((double(m[j]) - s[j]) * kMidSideFactor);
+        });
+    } else {
+        ForShortLines(s0, width, w, [&](int j, int index) {
+            left[index] = m[j];
+            right[index] = s[j];
+        });
     }
+}
+
+// The highest band + 1 of channel c below which window w of a short block
+// carries data: the first band from `first` on that starts at or above the
+// nonzero count, lowered over bands that are silent in the window.
+int WindowBound(const JointFrame& f, const int16_t* bands, int first, int c, int32_t nz, int w) {
+    int b = first;
+    while (b < 13) {
+        int width = bands[b + 1] - bands[b];
+        if (3 * bands[b] + w * width >= nz) break;
+        b++;
+    }
+    while (b > first) {
+        int width = bands[b] - bands[b - 1];
+        int start = 3 * bands[b - 1] + w * width;
+        bool silent = true;
+        for (int i = 0; i < width; i++)
+            if (f.q[c][start + i]) silent = false;
+        if (!silent) break;
+        b--;
+    }
+    return b;
 }
 
 } // namespace
@@ -171,10 +192,13 @@ void RequantizeJointStereo(AudioStream* stream, int granule) {
         const int16_t* bands = LongBands(h);
         const int32_t end = (shortBlock && n >= 36) ? 36 : n;
         const int32_t bound = (f.is && nz[1] < end) ? nz[1] : end;
+        float g0[22], g1[22];
         int b = 0;
-        for (; b < 22 && bands[b] < bound; b++)
-            StereoLongLines(f, LongBandGain(si, gc0, b, sf0[b]), LongBandGain(si, gc1, b, sf1[b]),
-                            bands[b], bands[b + 1]);
+        for (; b < 22 && bands[b] < bound; b++) {
+            g0[b] = LongBandGain(si, gc0, b, sf0[b]);
+            g1[b] = LongBandGain(si, gc1, b, sf1[b]);
+        }
+        StereoLongBands(f, bands, g0, g1, b);
         if (f.is) {
             const int firstIntensity = b;
             int lines[576];
@@ -196,47 +220,41 @@ void RequantizeJointStereo(AudioStream* stream, int granule) {
     const int16_t* bands = ShortBands(h);
     const int startBand = mixed ? 3 : 0;
     const int startEntry = mixed ? (f.lsf ? 6 : 8) : 0;
+    int bound[3][2], top[3], last = startBand;
     for (int w = 0; w < 3; w++) {
-        int bound[2];
-        for (int c = 0; c < 2; c++) {
-            int b = startBand;
-            while (b < 13) {
-                int width = bands[b + 1] - bands[b];
-                if (3 * bands[b] + w * width >= nz[c]) break;
-                b++;
-            }
-            // Lower the bound over trailing bands that are silent in this window.
-            while (b > startBand) {
-                int width = bands[b] - bands[b - 1];
-                int first = 3 * bands[b - 1] + w * width;
-                bool silent = true;
-                for (int i = 0; i < width; i++)
-                    if (f.q[c][first + i]) silent = false;
-                if (!silent) break;
-                b--;
-            }
-            bound[c] = b;
-        }
-        const int top = bound[0] > bound[1] ? bound[0] : bound[1];
-        for (int b = startBand; b < top; b++) {
+        for (int c = 0; c < 2; c++) bound[w][c] = WindowBound(f, bands, startBand, c, nz[c], w);
+        top[w] = bound[w][0] > bound[w][1] ? bound[w][0] : bound[w][1];
+        if (top[w] > last) last = top[w];
+    }
+    // Both channels' values of the bands below the highest bound, every
+    // window, in bitstream order (the intensity bands' right values unused).
+    ShortRuns runs[2];
+    float lines[2][576];
+    for (int c = 0; c < 2; c++) {
+        MakeShortRuns(si, gc0 + c, bands, startBand, last, startEntry, &runs[c]);
+        Layer3.requantize(f.q[c], PowerFourThirds, runs[c].bounds, runs[c].gains, runs[c].count,
+                          lines[c]);
+    }
+    for (int w = 0; w < 3; w++) {
+        for (int b = startBand; b < top[w]; b++) {
             const int width = bands[b + 1] - bands[b];
             const int entry = startEntry + 3 * (b - startBand) + w;
-            int from[192], to[192];
-            for (int i = 0; i < width; i++) {
-                from[i] = 3 * bands[b] + w * width + i;
-                to[i] = ShortLayoutIndex(bands[b] + i, w);
-            }
-            float g0 = ShortBandGain(si, gc0, w, sf0[entry]);
-            if (f.is && b >= bound[1]) {
+            if (f.is && b >= bound[w][1]) {
+                int from[192], to[192];
+                ForShortLines(bands[b], width, w, [&](int j, int index) {
+                    from[j] = 3 * bands[b] + w * width + j;
+                    to[j] = index;
+                });
                 int position = sf1[entry];
                 if (b == 12)
-                    position = TopBandPosition(f, sf1[entry - 3], bound[1] <= 11, sf1[entry]);
-                IntensityLines(f, g0, position, from, to, width);
+                    position = TopBandPosition(f, sf1[entry - 3], bound[w][1] <= 11, sf1[entry]);
+                IntensityLines(f, ShortBandGain(si, gc0, w, sf0[entry]), position, from, to, width);
             } else {
-                StereoShortLines(f, g0, ShortBandGain(si, gc1, w, sf1[entry]), from, to, width);
+                const int at = 3 * bands[b] + w * width;
+                StereoShortLines(f, lines[0] + at, lines[1] + at, bands[b], width, w);
             }
         }
-        for (int s = bands[top]; s < 192; s++) {
+        for (int s = bands[top[w]]; s < 192; s++) {
             int i = ShortLayoutIndex(s, w);
             if (i >= limit) break;
             f.out[0][i] = f.out[1][i] = 0.0f;

@@ -276,6 +276,92 @@ INSTANTIATE_TEST_SUITE_P(Codewords, GroupedCodewordTest,
                                            GroupedCase{"ThirtyOne", 31, {0, 0, -2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A set-a mono frame whose only allocated subband is sb, with allocation
+// code `code`, one scale factor (selection 2) and the given codewords, one
+// group after the other (each codeword repeated three times when ungrouped).
+std::vector<uint8_t> OneSubbandFrame(int sb, int code, int scale,
+                                     const std::vector<uint32_t>& codewords, int bits,
+                                     bool grouped) {
+    BitWriter w;
+    for (int b = 0; b < 27; b++) w.Put(b == sb ? uint32_t(code) : 0u, Nbal(kSetA, b));
+    w.Put(2, 2);
+    w.Put(uint32_t(scale), 6);
+    for (uint32_t v : codewords)
+        for (int k = 0; k < (grouped ? 1 : 3); k++) w.Put(v, bits);
+    w.PadToByte();
+    return w.Take();
+}
+
+// 36 blocks of one channel, subband sb taking the given samples in turn.
+std::vector<std::vector<std::vector<float>>> SubbandBlocks(int sb,
+                                                           const std::vector<float>& samples) {
+    std::vector<std::vector<std::vector<float>>> blocks(1, std::vector<std::vector<float>>(36));
+    for (size_t k = 0; k < 36; k++) {
+        blocks[0][k].assign(32, 0.0f);
+        blocks[0][k][size_t(sb)] = samples[k];
+    }
+    return blocks;
+}
+
+// Every codeword of the three grouped classes (subband 3, row A2: codes 1, 2
+// and 4 give 3, 5 and 9 levels), twelve per frame, against the digits worked
+// out one by one.
+TEST(LayerII, EveryGroupedCodewordGivesItsThreeDigits) {
+    struct Class {
+        int code, levels, bits;
+    };
+    const Class classes[] = {{1, 3, 5}, {2, 5, 7}, {4, 9, 10}};
+    const int scale = 21;
+    for (const Class& k : classes) {
+        const float step = float(double(ScaleFactorTable[scale]) / k.levels);
+        for (uint32_t first = 0; first < (1u << k.bits); first += 12) {
+            std::vector<uint32_t> codewords;
+            std::vector<float> samples;
+            for (uint32_t c = first; c < first + 12; c++) {
+                const uint32_t codeword = c % (1u << k.bits);
+                codewords.push_back(codeword);
+                uint32_t rest = codeword;
+                for (int b = 0; b < 3; b++) {
+                    const int digit = int(rest % uint32_t(k.levels));
+                    rest /= uint32_t(k.levels);
+                    samples.push_back(float(double(2 * digit + 1 - k.levels) * step));
+                }
+            }
+            StreamFixture f;
+            ASSERT_TRUE(f.ok());
+            f.DecodePayload(LayerIIHeader(3, 4, 1, 3),
+                            OneSubbandFrame(3, k.code, scale, codewords, k.bits, true));
+            ASSERT_EQ(f.Pcm(), SynthesizeReference(SubbandBlocks(3, samples), 27))
+                << k.levels << " levels from codeword " << first;
+        }
+    }
+}
+
+// The ungrouped classes of row A1 (subband 0, codes 2 to 15: 3 to 16 bits),
+// with the lowest, the highest and middle codes.
+TEST(LayerII, EveryUngroupedClassOfRowA1) {
+    const int scale = 12;
+    for (int code = 2; code <= 15; code++) {
+        const uint32_t word = kAllocationSets[kSetA].rows[0][code];
+        ASSERT_FALSE(ClassGrouped(word));
+        const int bits = ClassBits(word), k = ClassIndex(word);
+        const uint32_t top = (1u << bits) - 1;
+        const std::vector<uint32_t> codes = {
+            0, top, 1, top - 1, top / 2, top / 3, top / 5, top / 7, top / 9, 3, top / 2 + 1, 2};
+        const float q = float(double(ScaleFactorTable[scale]) * kQuantClassC[k]);
+        std::vector<float> samples;
+        for (uint32_t v : codes)
+            for (int b = 0; b < 3; b++)
+                samples.push_back(
+                    float((double(v) / double(1 << (bits - 1)) + kQuantClassD[k]) * q));
+        StreamFixture f;
+        ASSERT_TRUE(f.ok());
+        f.DecodePayload(LayerIIHeader(3, 4, 1, 3),
+                        OneSubbandFrame(0, code, scale, codes, bits, false));
+        EXPECT_EQ(f.Pcm(), SynthesizeReference(SubbandBlocks(0, samples), 27)) << bits << " bits";
+    }
+}
+
 TEST(LayerII, SevenLevelCodesUseTheClassConstants) {
     // Row A1, allocation code 2: 7 levels, 3 bits, C 1.14285714286, D - 1 = -0.75.
     const int scale = 24;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "audio/layer3/huffman.h"
@@ -238,6 +239,131 @@ TEST(HuffmanDecode, EveryQuadruple) {
                     if (q[j]) last = 572 + j;
                 ASSERT_EQ(nz, last + 1 > 0 ? last + 1 : 0);
             }
+}
+
+// Bits one at a time from a byte string, zeros past its end.
+struct SerialBits {
+    const std::vector<uint8_t>& bytes;
+    size_t position;
+    uint32_t Bit() {
+        const size_t byte = position / 8;
+        const uint32_t b = byte < bytes.size() ? (bytes[byte] >> (7 - position % 8)) & 1u : 0u;
+        position++;
+        return b;
+    }
+    uint32_t Bits(int n) {
+        uint32_t v = 0;
+        while (n-- > 0) v = v << 1 | Bit();
+        return v;
+    }
+};
+
+// A value after its codeword: linbits when it is an escape, then its sign.
+int SerialValue(SerialBits& in, int magnitude, int linbits) {
+    if (linbits && magnitude == 15) magnitude += int(in.Bits(linbits));
+    return magnitude && in.Bit() ? -magnitude : magnitude;
+}
+
+// One pair read the plain way: the code book searched after every bit.
+bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
+    const int dimension = kPairCodeDescriptions[ts][0] >> 8;
+    uint32_t code = 0;
+    for (int length = 1; length <= 19; length++) {
+        code = code << 1 | in.Bit();
+        for (int i = 0; i < dimension * dimension; i++) {
+            Codeword c = PairCodeword(ts, i / dimension, i % dimension);
+            if (c.length != length || c.code != code) continue;
+            *x = SerialValue(in, i / dimension, kHuffmanLinbits[ts]);
+            *y = SerialValue(in, i % dimension, kHuffmanLinbits[ts]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Random bits decode as the code books say, pair after pair, from any bit of
+// a word and on past the end of the reader's buffer, where the bits are zero.
+TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
+    TestStream s;
+    std::mt19937 random(12345); // the same bits on every platform
+    struct Place {
+        size_t bytes;
+        int64_t start; // bit position; negative: counted from the end of the bytes
+    };
+    const Place places[] = {{600, 0},
+                            {600, 13},
+                            {600, 31},
+                            {600, 32},
+                            {600, 47},
+                            {size_t(kBitReaderBytes), -9},
+                            {size_t(kBitReaderBytes), -300}};
+    for (int ts = 1; ts < 32; ts++) {
+        if (!kPairCodeDescriptions[ts]) continue;
+        for (const Place& place : places) {
+            std::vector<uint8_t> bytes(place.bytes);
+            for (uint8_t& b : bytes) b = uint8_t(random());
+            const int64_t start =
+                place.start >= 0 ? place.start : 8 * int64_t(bytes.size()) + place.start;
+            BitReader* r = s->bitReader;
+            LoadBits(r, bytes);
+            MoveBits(r, int32_t(start));
+            int16_t values[120];
+            DecodeBigValues(r, ts, values, 120);
+            SerialBits in{bytes, size_t(start)};
+            for (int i = 0; i < 60; i++) {
+                int x = 0, y = 0;
+                ASSERT_TRUE(SerialPair(in, ts, &x, &y)) << "table " << ts;
+                ASSERT_EQ(values[2 * i], x) << "table " << ts << " pair " << i << " from " << start;
+                ASSERT_EQ(values[2 * i + 1], y)
+                    << "table " << ts << " pair " << i << " from " << start;
+            }
+            ASSERT_EQ(BitPosition(r), int64_t(in.position)) << "table " << ts << " from " << start;
+        }
+    }
+}
+
+// Random bits through both count1 tables: 100 quadruples up to line 576,
+// from several bits of a word, against the code book searched bit by bit.
+TEST(HuffmanDecode, RandomBitsDecodeLikeTheCount1CodeBooks) {
+    TestStream s;
+    std::mt19937 random(777);
+    for (int table = 0; table < 2; table++) {
+        for (int start : {0, 5, 31, 32, 63}) {
+            std::vector<uint8_t> bytes(200);
+            for (uint8_t& b : bytes) b = uint8_t(random());
+            SerialBits in{bytes, size_t(start)};
+            std::vector<int> want;
+            while (want.size() < 400) {
+                uint32_t code = 0;
+                int k = -1;
+                for (int length = 1; length <= 6 && k < 0; length++) {
+                    code = code << 1 | in.Bit();
+                    for (int q = 0; q < 16; q++) {
+                        Codeword c = QuadCodeword(table, q);
+                        if (c.length == length && c.code == code) k = q;
+                    }
+                }
+                ASSERT_GE(k, 0);
+                for (int j = 0; j < 4; j++) {
+                    const int magnitude = (k >> (3 - j)) & 1;
+                    want.push_back(magnitude && in.Bit() ? -1 : magnitude);
+                }
+            }
+            const int32_t bits = int32_t(in.position) - start;
+            LoadBits(s->bitReader, bytes);
+            MoveBits(s->bitReader, start);
+            int16_t values[576] = {};
+            const int32_t nz = DecodeCount1(s->bitReader, table, values, 176, bits);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(values[176 + i], want[i])
+                    << "table " << table << " from " << start << " line " << 176 + i;
+            EXPECT_EQ(BitPosition(s->bitReader), int32_t(in.position));
+            int last = 0;
+            for (int i = 0; i < 576; i++)
+                if (values[i]) last = i + 1;
+            EXPECT_EQ(nz, last);
+        }
+    }
 }
 
 // Count1 budgets: three quadruples are coded in a region of 40 bits.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The fixed-point block synthesis, run on both paths: ring placement and
-// offsets, the matrixing against the cosine sum, the count, saturation and
-// accuracy against a double-precision synthesis.
+// The fixed-point block synthesis through the kernels of every processor
+// level: ring placement and offsets, the matrixing against the cosine sum,
+// the count, saturation and accuracy against a double-precision synthesis.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,11 +17,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class FixedBlock : public ::testing::TestWithParam<SynthesisPath> {
+class FixedBlock : public ::testing::TestWithParam<CpuLevel> {
   protected:
     static void SetUpTestSuite() { EnsureTables(); }
     void SetUp() override {
-        if (!PathAvailable(GetParam())) GTEST_SKIP() << "this build has no SSE2 path";
+        SKIP_UNLESS_LEVEL_AVAILABLE(GetParam());
         stream = NewStream(1);
     }
     void Run(const int16_t* x, int count, int16_t* out, int channel = 0) {
@@ -157,15 +157,18 @@ TEST_P(FixedBlock, LoudSubbandSignalReachesBothLimits) {
 }
 
 // The synthesis of the standard in double precision at the output scale 32768:
-// V from the cosine sum, the 16-block history, the unscaled window.
+// V from the cosine sum, the 16-block history, the unscaled window. With
+// ringOf16Bits, each V is rounded and saturated to 16 bits, as the
+// fixed-point ring holds it.
 class DoubleSynthesis {
   public:
+    explicit DoubleSynthesis(bool ringOf16Bits = false) : ringOf16Bits_(ringOf16Bits) {}
     void Block(const int16_t* x, double* out) {
         for (int k = 1023; k >= 64; k--) v_[k] = v_[k - 64];
         for (int k = 0; k < 64; k++) {
             double sum = 0;
             for (int n = 0; n < 32; n++) sum += std::cos((16 + k) * (2 * n + 1) * kPi / 64) * x[n];
-            v_[k] = sum;
+            v_[k] = ringOf16Bits_ ? std::max(-32768.0, std::min(32767.0, std::round(sum))) : sum;
         }
         for (int i = 0; i < 32; i++) {
             double sum = 0;
@@ -178,6 +181,7 @@ class DoubleSynthesis {
     }
 
   private:
+    bool ringOf16Bits_;
     std::vector<double> v_ = std::vector<double>(1024, 0.0);
 };
 
@@ -219,6 +223,59 @@ TEST_P(FixedBlock, PcmStaysWithinAFewUnitsOfDoublePrecision) {
     }
 }
 
+// Blocks at and beyond full scale in both signs, among them cosine columns
+// in full-scale signs that send one sum of the matrixing far past 16 bits,
+// in either half of the block and either direction. Such sums saturate in
+// the ring, to the sign of the sum, and the PCM then has the sign of the
+// exact synthesis over a ring saturated to 16 bits wherever that is loud.
+// (A saturated -32768 whose negation was kept to 16 bits stayed -32768 and
+// turned the block's contribution over.)
+TEST_P(FixedBlock, OverdrivenBlocksKeepTheSignOfTheExactSynthesis) {
+    std::mt19937 random(32768);
+    auto uniform = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    DoubleSynthesis reference(true);
+    int loud = 0, flipped = 0, ringChecked = 0, ringFlipped = 0;
+    for (int block = 0; block < 600; block++) {
+        int16_t x[32];
+        if (block % 3 == 0) {
+            const int m = uniform(0, 31), sign = uniform(0, 1) ? 1 : -1;
+            for (int n = 0; n < 32; n++)
+                x[n] = (std::cos(m * (2 * n + 1) * kPi / 64) >= 0) == (sign > 0) ? int16_t(32767)
+                                                                                 : int16_t(-32768);
+        } else if (block % 3 == 1) {
+            const int16_t values[] = {32767, -32768, 0};
+            for (int16_t& v : x) v = values[uniform(0, 2)];
+        } else {
+            for (int n = 0; n < 32; n++) x[n] = int16_t(uniform(-32768, 32767) / (1 + n / 4));
+        }
+        const int o = stream->synthesis.ringOffset[0];
+        int16_t out[32];
+        double expected[32];
+        Run(x, 32, out);
+        reference.Block(x, expected);
+        for (int k = 0; k < 64; k++) {
+            double sum = 0;
+            for (int n = 0; n < 32; n++) sum += std::cos((16 + k) * (2 * n + 1) * kPi / 64) * x[n];
+            if (std::fabs(sum) < 1024) continue;
+            ringChecked++;
+            ringFlipped += (Ring()[(o + k) & 1023] > 0) != (sum > 0);
+        }
+        for (int i = 0; i < 32; i++) {
+            if (std::fabs(expected[i]) < 16384) continue;
+            loud++;
+            flipped += (out[i] > 0) != (expected[i] > 0);
+        }
+    }
+    std::printf("%d loud samples, %d of the other sign; %d ring values checked, %d of the other "
+                "sign\n",
+                loud, flipped, ringChecked, ringFlipped);
+    EXPECT_GT(loud, 5000);
+    EXPECT_EQ(ringFlipped, 0);
+    EXPECT_EQ(flipped, 0);
+}
+
 TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
     stream = NewStream(2);
     int16_t x[32] = {};
@@ -234,10 +291,6 @@ TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
     for (int i = 0; i < 32; i++) EXPECT_EQ(left[i], right[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FixedBlock,
-                         ::testing::Values(SynthesisPath::kScalar, SynthesisPath::kSse2),
-                         [](const ::testing::TestParamInfo<SynthesisPath>& info) {
-                             return PathName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, FixedBlock, ::testing::ValuesIn(AllCpuLevels()), LevelTestName);
 
 } // namespace

@@ -97,9 +97,10 @@ class SixteenBitLanes {
     bool fits_ = true;
 };
 
-// The block's ring values from Y, as the ring store writes them.
+// The block's ring values from Y, as the ring store writes them: the
+// negation saturates (a saturating subtraction from zero in the lanes).
 void RingValues(const int16_t* y, int16_t* v) {
-    for (int k = 0; k < 16; k++) v[k] = int16_t(uint16_t(-int32_t(y[16 + k])));
+    for (int k = 0; k < 16; k++) v[k] = Clamp16(-double(y[16 + k]));
     v[16] = 0;
     for (int m = 1; m < 16; m++) v[32 - m] = y[16 + m];
     v[32] = y[16];
@@ -148,12 +149,10 @@ const Kind kKinds[] = {
      false},
 };
 
-class FixedHeadroom : public ::testing::TestWithParam<SynthesisPath> {
+class FixedHeadroom : public ::testing::TestWithParam<CpuLevel> {
   protected:
     static void SetUpTestSuite() { EnsureTables(); }
-    void SetUp() override {
-        if (!PathAvailable(GetParam())) GTEST_SKIP() << "this build has no SSE2 path";
-    }
+    void SetUp() override { SKIP_UNLESS_LEVEL_AVAILABLE(GetParam()); }
     // The ring values of x as the first block of a reset channel.
     void RingOfBlock(const int16_t* x, int16_t* v) {
         auto stream = NewStream(1);
@@ -282,11 +281,7 @@ TEST_P(FixedHeadroom, FullScaleSingleSamplesGiveTheCosineColumn) {
     std::printf("full-scale single samples: worst ring difference %.2f\n", worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FixedHeadroom,
-                         ::testing::Values(SynthesisPath::kScalar, SynthesisPath::kSse2),
-                         [](const ::testing::TestParamInfo<SynthesisPath>& info) {
-                             return PathName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, FixedHeadroom, ::testing::ValuesIn(AllCpuLevels()), LevelTestName);
 
 // Full-scale content: Y[m] = -(cosine sum), saturated to 16 bits like every
 // stage-four result, within a few units (more where many large values meet).

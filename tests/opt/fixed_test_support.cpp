@@ -4,20 +4,25 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis_fixed.h"
 
-std::string PathName(SynthesisPath path) {
-    return path == SynthesisPath::kScalar ? "Scalar" : "Sse2";
+std::vector<CpuLevel> AllCpuLevels() {
+    std::vector<CpuLevel> levels;
+    for (int32_t l = 0; l < kCpuLevelCount; l++) levels.push_back(CpuLevel(l));
+    return levels;
 }
 
-bool PathAvailable(SynthesisPath path) {
-    return path == SynthesisPath::kScalar || FixedHasSse2Path();
+std::string LevelTestName(const ::testing::TestParamInfo<CpuLevel>& info) {
+    return CpuLevelName(info.param);
 }
 
-void RunBlock(SynthesisPath path, AudioStream* stream, int channel, const int16_t* x, int count,
+bool LevelAvailable(CpuLevel level) {
+    return level <= DetectedCpuLevel();
+}
+
+void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
               int16_t* out) {
-    if (path == SynthesisPath::kScalar)
-        FixedSynthesizeBlockScalar(stream, channel, x, count, out);
-    else
-        FixedSynthesizeBlockSse2(stream, channel, x, count, out);
+    FixedSynthesisKernels kernels;
+    InitFixedSynthesisKernels(&kernels, level);
+    FixedSynthesizeBlockWith(kernels, stream, channel, x, count, out);
 }
 
 std::unique_ptr<AudioStream> NewStream(int channels) {

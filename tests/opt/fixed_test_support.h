@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Helpers of the fixed-point synthesis tests: zeroed streams, the two block
-// synthesis paths by name, and the process-wide tables.
+// Helpers of the fixed-point synthesis tests: zeroed streams, the block
+// synthesis through the kernels of a given processor level, and the
+// process-wide tables.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "audio/cpu/cpu_level.h"
 #include "audio/interface/stream.h"
 
-enum class SynthesisPath { kScalar, kSse2 };
+// Every processor level, for tests parametrized by level; a level this
+// processor lacks skips (see SkipUnlessAvailable).
+std::vector<CpuLevel> AllCpuLevels();
+std::string LevelTestName(const ::testing::TestParamInfo<CpuLevel>& info);
+// Whether this processor runs the level's kernels.
+bool LevelAvailable(CpuLevel level);
 
-std::string PathName(SynthesisPath path);
-// False when the build has no packed path (the test then skips).
-bool PathAvailable(SynthesisPath path);
-void RunBlock(SynthesisPath path, AudioStream* stream, int channel, const int16_t* x, int count,
+// One block of one channel through the kernels of the level (see
+// FixedSynthesizeBlock).
+void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
               int16_t* out);
 
 // A zero-filled stream record (as creation leaves it) with the given channel count.
@@ -22,3 +31,8 @@ std::unique_ptr<AudioStream> NewStream(int channels);
 
 // Builds the decoder tables once.
 void EnsureTables();
+
+// In a test parametrized by level: skips when the processor lacks it.
+#define SKIP_UNLESS_LEVEL_AVAILABLE(level)                                                         \
+    if (!LevelAvailable(level))                                                                    \
+    GTEST_SKIP() << CpuLevelName(level) << " kernels not tested: this processor lacks them"

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Whole streams through the shipped libraries: zavopt against its own
-// portable-path copy (bit for bit), against zavgen (a few LSB) and against
-// the reference decodes (limited accuracy), on every stream, loud ones
-// included. Uses the conformance vectors in ../shared and, where they have
-// been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their
-// absence a failure).
+// Whole streams through the shipped libraries: zavopt against zavgen (a few
+// LSB) and against the reference decodes (limited accuracy), on every
+// stream, loud ones included. (That every processor level decodes the same
+// PCM is the fingerprint tests' part.) Uses the conformance vectors in ../shared and, where they
+// have been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their absence a failure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/layer3/layer3_test_util.h"
 #include "tests/opt/loaded_library.h"
 #include "tests/support/bit_writer.h"
 #include "tests/support/test_data.h"
@@ -63,7 +63,7 @@ std::vector<Stream> Fixtures() {
 }
 
 struct Decodes {
-    DecodeResult gen, opt, scalar;
+    DecodeResult gen, opt;
 };
 
 class OptStreams : public ::testing::Test {
@@ -71,18 +71,15 @@ class OptStreams : public ::testing::Test {
     static void SetUpTestSuite() {
         gen_ = new LoadedLibrary(ZAV_LIB_GEN);
         opt_ = new LoadedLibrary(ZAV_LIB_OPT);
-        scalar_ = new LoadedLibrary(ZAV_LIB_OPT_SCALAR);
     }
     static void TearDownTestSuite() {
         delete gen_;
         delete opt_;
-        delete scalar_;
         cache_.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(gen_->loaded()) << ZAV_LIB_GEN << ": " << gen_->error();
         ASSERT_TRUE(opt_->loaded()) << ZAV_LIB_OPT << ": " << opt_->error();
-        ASSERT_TRUE(scalar_->loaded()) << ZAV_LIB_OPT_SCALAR << ": " << scalar_->error();
     }
 
     // Each stream decoded once by each library, kept for the other tests.
@@ -94,19 +91,16 @@ class OptStreams : public ::testing::Test {
         Decodes& d = cache_[s.path];
         d.gen = gen_->Decode(bytes);
         d.opt = opt_->Decode(bytes);
-        d.scalar = scalar_->Decode(bytes);
         return d;
     }
 
     static LoadedLibrary* gen_;
     static LoadedLibrary* opt_;
-    static LoadedLibrary* scalar_;
     static std::map<std::string, Decodes> cache_;
 };
 
 LoadedLibrary* OptStreams::gen_ = nullptr;
 LoadedLibrary* OptStreams::opt_ = nullptr;
-LoadedLibrary* OptStreams::scalar_ = nullptr;
 std::map<std::string, Decodes> OptStreams::cache_;
 
 int Minimum(const std::vector<int16_t>& pcm) {
@@ -150,41 +144,12 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     EXPECT_STREQ(v->buildVariant, "OP");
 }
 
-// zavopt and its portable-path copy give the same blocks, bit for bit.
-void ExpectPathsEqual(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
-    for (const Stream& s : streams) {
-        SCOPED_TRACE(s.name);
-        const Decodes& d = decode(s);
-        ASSERT_EQ(d.opt.createStatus, 0);
-        ASSERT_FALSE(d.opt.blocks.empty());
-        ASSERT_EQ(d.opt.blocks.size(), d.scalar.blocks.size());
-        for (size_t b = 0; b < d.opt.blocks.size(); b++) {
-            ASSERT_EQ(d.opt.blocks[b].channels, d.scalar.blocks[b].channels) << "block " << b;
-            ASSERT_TRUE(d.opt.blocks[b].samples == d.scalar.blocks[b].samples) << "block " << b;
-        }
-    }
-}
-
 // The encoder-made fixtures, or a skip (a failure when they are required).
 #define FIXTURES_OR_SKIP(streams)                                                                  \
     if ((streams).empty()) {                                                                       \
         if (FixturesRequired()) FAIL() << "ZAV_REQUIRE_FIXTURES=1 but no encoder-made fixtures";   \
         GTEST_SKIP() << "no encoder-made fixtures (tests/fixtures/make-fixtures.sh makes them)";   \
     }
-
-TEST_F(OptStreams, PackedPathEqualsPortablePathOnEveryVector) {
-    std::vector<Stream> streams = ConformanceVectors();
-    if (streams.empty()) GTEST_SKIP() << "../shared/vectors not found: conformance vectors skipped";
-    ExpectPathsEqual(streams, &OptStreams::Decode);
-}
-
-// Loud material, where many blocks leave the 16-bit lanes for the exact
-// matrixing.
-TEST_F(OptStreams, PackedPathEqualsPortablePathOnEncoderMadeFiles) {
-    std::vector<Stream> streams = Fixtures();
-    FIXTURES_OR_SKIP(streams);
-    ExpectPathsEqual(streams, &OptStreams::Decode);
-}
 
 // Per stream: zavopt against zavgen and both against the reference (RMS and
 // largest difference, printed); zavopt within limited accuracy of both.
@@ -278,6 +243,92 @@ TEST_F(OptStreams, OnlyTheFixedPointBuildOutputsMinus32768) {
     EXPECT_EQ(*std::max_element(g.begin(), g.end()), 32767);
     EXPECT_EQ(*std::min_element(o.begin(), o.end()), -32768);
     EXPECT_EQ(*std::max_element(o.begin(), o.end()), 32767);
+}
+
+// MPEG-1 Layer III mono frames (44.1 kHz, 128 kbit/s, long blocks, no
+// reservoir, no scale factors) whose lowest 72 spectral lines, subbands 0 to
+// 3, carry Huffman values of magnitude 100 with signs of a fixed pattern, in
+// every granule, at a global gain per frame.
+std::vector<uint8_t> OverdrivenLayer3Stream(const std::vector<int>& gains) {
+    HeaderFields h;
+    h.layerCode = 1;    // Layer III
+    h.bitRateIndex = 9; // 128 kbit/s
+    h.samplingIndex = 0;
+    h.mode = 3;            // single channel
+    const int kTable = 31; // 13 linbits
+    const int kPairs = 36; // lines 0..71
+    std::vector<uint8_t> stream;
+    for (int gain : gains) {
+        BitWriter main[2];
+        for (BitWriter& m : main)
+            for (int p = 0; p < kPairs; p++) {
+                // Subbands 0 and 2 in one sign, 1 and 3 in the other, and a
+                // change of sign within each subband.
+                const int line = 2 * p, subband = line / 18;
+                const int sign = (subband % 2 ? -1 : 1) * (line % 18 < 9 ? 1 : -1);
+                PutPair(m, kTable, sign * 100, sign * 100);
+            }
+        BitWriter w;
+        w.Put(0, 9); // main_data_begin
+        w.Put(0, 5); // private bits
+        w.Put(0, 4); // scfsi
+        for (const BitWriter& m : main) {
+            w.Put(uint32_t(m.BitCount()), 12); // part2_3_length: the pairs only
+            w.Put(kPairs, 9);                  // big_values
+            w.Put(uint32_t(gain), 8);
+            w.Put(0, 4); // scalefac_compress: no scale factor bits
+            w.Put(0, 1); // long blocks
+            for (int r = 0; r < 3; r++) w.Put(kTable, 5);
+            w.Put(15, 4); // region0_count: every pair in region 0
+            w.Put(7, 3);
+            w.Put(0, 3); // preflag, scalefac_scale, count1table_select
+        }
+        for (BitWriter m : main) {
+            m.PadToByte();
+            for (uint8_t byte : m.bytes()) w.Put(byte, 8);
+        }
+        std::vector<uint8_t> f = MakeFrame(h, w.Take());
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    return stream;
+}
+
+// Overdriven Layer III: the requantised subband samples rise to 1.1 times
+// full scale, the windowed sums to about 1.6 times (the gains 160 to 163),
+// so that zavgen clips while the subband samples still fit zavopt's 16-bit
+// Q14 and only the sums of its matrixing saturate. zavopt then saturates
+// where zavgen clips and keeps the sign of every loud sample; before the
+// ring store's negation saturated, a sum that had saturated at -32768
+// stayed -32768 and turned runs of samples over. (Louder still, where the
+// subband samples themselves saturate, the two builds decode different
+// signals and may differ in sign.)
+TEST_F(OptStreams, OverdrivenLayerIIIKeepsTheSignOfLoudSamples) {
+    std::vector<int> gains;
+    for (int gain = 150; gain <= 163; gain++) gains.push_back(gain);
+    for (int repeat = 0; repeat < 12; repeat++) gains.push_back(160 + repeat % 4);
+    const std::vector<uint8_t> bytes = OverdrivenLayer3Stream(gains);
+    const DecodeResult gen = gen_->Decode(bytes), opt = opt_->Decode(bytes);
+    ASSERT_EQ(gen.blocks.size(), gains.size());
+    ASSERT_EQ(opt.blocks.size(), gen.blocks.size());
+    const std::vector<int16_t> g = Concatenate(gen.blocks), o = Concatenate(opt.blocks);
+    int clipped = 0, loud = 0, flipped = 0, railed = 0;
+    for (size_t j = 0; j < g.size(); j++) {
+        if (std::abs(g[j]) < 16384) continue;
+        loud++;
+        flipped += (g[j] > 0) != (o[j] > 0);
+        if (std::abs(g[j]) == 32767) {
+            clipped++;
+            railed += o[j] == (g[j] > 0 ? 32767 : -32768);
+        }
+    }
+    std::printf("[ overdrive] %zu samples, %d at half scale or more in zavgen, %d clipped there "
+                "(zavopt at its limit of the same sign in %d), %d of the other sign in zavopt\n",
+                g.size(), loud, clipped, railed, flipped);
+    EXPECT_GT(clipped, 1000);
+    EXPECT_EQ(flipped, 0);
+    // Where zavgen clips, zavopt mostly saturates too (the two differ by a
+    // few units in between).
+    EXPECT_GT(railed, clipped * 9 / 10);
 }
 
 } // namespace

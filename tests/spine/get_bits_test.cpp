@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // GetBits: n bits (0..32) most significant first, the bits above bit n-1 left
 // unmasked, reads across words joined in order, and zero bits beyond the
-// reader's buffer.
+// reader's buffer; the local readers of the decoding loops read and position
+// alike.
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -117,6 +119,89 @@ TEST(GetBits, ReadsBeyondTheBufferGiveZeroBits) {
     for (int i = 0; i < 100; i++) ASSERT_EQ(GetBitsMasked(r.get(), 32), 0u) << "read " << i;
     EXPECT_EQ(GetBitsMasked(r.get(), 5), 0u);
     EXPECT_EQ(BitPosition(r.get()), 8 * kBitReaderBytes + 8 + 3200 + 5);
+}
+
+// The two local readers of the decoding loops: the cache and the cursor.
+struct LocalReader {
+    const char* name;
+    std::function<void(BitReader*)> open;
+    std::function<uint32_t(int)> read;
+    std::function<void(BitReader*)> close;
+};
+
+std::vector<LocalReader> LocalReaders() {
+    auto cache = std::make_shared<BitCache>();
+    auto cursor = std::make_shared<BitCursor>();
+    return {
+        {"cache", [cache](BitReader* r) { *cache = OpenBitCache(r); },
+         [cache](int n) { return ReadCached(*cache, n); },
+         [cache](BitReader* r) { CloseBitCache(r, *cache); }},
+        {"cursor", [cursor](BitReader* r) { *cursor = OpenBitCursor(r); },
+         [cursor](int n) { return ReadBits(*cursor, n); },
+         [cursor](BitReader* r) { CloseBitCursor(r, *cursor); }},
+    };
+}
+
+// The local readers read the same bits as GetBits and leave the reader where
+// GetBits would have left it, from any starting bit.
+TEST(LocalReaders, ReadsAndPositionsMatchGetBits) {
+    std::mt19937 rng(11);
+    std::vector<uint32_t> words(64);
+    for (uint32_t& w : words) w = uint32_t(rng());
+    std::uniform_int_distribution<int> width(0, 32);
+    for (const LocalReader& local : LocalReaders()) {
+        for (int start = 0; start < 70; start++) {
+            ReaderPtr cached = ReaderWith(words);
+            ReaderPtr plain = ReaderWith(words);
+            MoveBits(cached.get(), start);
+            MoveBits(plain.get(), start);
+            local.open(cached.get());
+            for (int i = 0; i < 40; i++) {
+                int n = width(rng);
+                ASSERT_EQ(local.read(n), GetBitsMasked(plain.get(), n))
+                    << local.name << " from " << start << " read " << i;
+            }
+            local.close(cached.get());
+            EXPECT_EQ(cached->cursor - cached->begin, plain->cursor - plain->begin) << local.name;
+            EXPECT_EQ(cached->bitIndex, plain->bitIndex) << local.name << " from " << start;
+        }
+    }
+}
+
+TEST(LocalReaders, ReadsBeyondTheBufferGiveZeroBits) {
+    for (const LocalReader& local : LocalReaders()) {
+        ReaderPtr r(CreateBitReader());
+        for (int i = 0; i < kBitReaderWords; i++) r->begin[i] = 0xFFFFFFFFu;
+        StartPayload(r.get(), kBitReaderBytes);
+        MoveBits(r.get(), 8 * kBitReaderBytes - 8);
+        local.open(r.get());
+        EXPECT_EQ(local.read(16), 0xFF00u) << local.name;
+        for (int i = 0; i < 100; i++) ASSERT_EQ(local.read(32), 0u) << local.name << " read " << i;
+        local.close(r.get());
+        EXPECT_EQ(BitPosition(r.get()), 8 * kBitReaderBytes + 8 + 3200) << local.name;
+    }
+}
+
+TEST(BitCache, RefillsAfterEveryReadKeepTheBits) {
+    // A refill whose word does not fit entirely places some of its bits
+    // below the valid ones; the next refill places them again.
+    std::mt19937 rng(5);
+    std::vector<uint32_t> words(32);
+    for (uint32_t& w : words) w = uint32_t(rng());
+    ReaderPtr r = ReaderWith(words);
+    BitCache c = OpenBitCache(r.get());
+    int64_t position = 0;
+    for (int i = 0; i < 200; i++) {
+        RefillBitCache(c);
+        ASSERT_GE(c.count, 32);
+        int n = 1 + int(rng() % 21);
+        ASSERT_EQ(PeekCached(c, n), Expected(words, position, n) & ((1u << n) - 1)) << i;
+        SkipCached(c, n);
+        position += n;
+        if (position + 64 > 32 * int64_t(words.size())) break;
+    }
+    CloseBitCache(r.get(), c);
+    EXPECT_EQ(BitPosition(r.get()), position);
 }
 
 TEST(BitReader, ResetClearsTheBufferAndTheCursor) {

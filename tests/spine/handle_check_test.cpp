@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Every function that takes a stream handle refuses a bad one before doing
-// anything: null gives -7; a zero-filled record, a record without the tag and
-// memory that cannot be read give -15; the caller's out-arguments are left as
+// anything: null gives -7; a zero-filled record, a record without the tag,
+// memory that cannot be read, a block that only begins like a stream and a
+// stream already destroyed give -15; the caller's out-arguments are left as
 // they were.
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "audio/interface/zav.h"
 #include "tests/spine/unreadable_memory.h"
+#include "tests/support/fake_source.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -79,7 +81,16 @@ const HandleCase kHandleCases[] = {
 };
 // clang-format on
 
-enum class BadHandle { Null, ZeroFilled, WrongTag, NoAccess, Unmapped, Straddling };
+enum class BadHandle {
+    Null,
+    ZeroFilled,
+    WrongTag,
+    NoAccess,
+    Unmapped,
+    Straddling,
+    ForeignTag, // the tag's bytes, but not made by zavCreateAudioStream
+    Destroyed,  // freed memory: under the address sanitizer any read of it fails
+};
 
 const char* Name(BadHandle kind) {
     switch (kind) {
@@ -95,6 +106,10 @@ const char* Name(BadHandle kind) {
         return "Unmapped";
     case BadHandle::Straddling:
         return "Straddling";
+    case BadHandle::ForeignTag:
+        return "ForeignTag";
+    case BadHandle::Destroyed:
+        return "Destroyed";
     }
     return "?";
 }
@@ -122,6 +137,16 @@ class HandleCheckTest : public ::testing::TestWithParam<std::tuple<HandleCase, B
             return static_cast<AudioStream*>(pages_.unmapped());
         case BadHandle::Straddling:
             return static_cast<AudioStream*>(pages_.straddling());
+        case BadHandle::ForeignTag:
+            std::memcpy(gBlock, "zav2", 4);
+            break;
+        case BadHandle::Destroyed: {
+            FakeSource source;
+            AudioStream* stream = nullptr;
+            EXPECT_EQ(zavCreateAudioStream(&stream, source.table()), 0);
+            EXPECT_EQ(zavDestroyAudioStream(stream), 0);
+            return stream;
+        }
         }
         return reinterpret_cast<AudioStream*>(gBlock);
     }
@@ -142,8 +167,10 @@ TEST_P(HandleCheckTest, RefusesBadHandleAndTouchesNothing) {
         kind == BadHandle::Null ? ZAV_STATUS_INVALID_ARGUMENT : ZAV_STATUS_INVALID_HANDLE;
     EXPECT_EQ(status, want);
     EXPECT_EQ(std::memcmp(&outs, &expected, sizeof outs), 0) << "an out-argument was written";
-    if (kind == BadHandle::ZeroFilled) {
-        for (uint8_t b : gBlock) ASSERT_EQ(b, 0) << "the refused record was written";
+    if (kind == BadHandle::ZeroFilled || kind == BadHandle::ForeignTag) {
+        const char* head = kind == BadHandle::ForeignTag ? "zav2" : "\0\0\0\0";
+        for (size_t i = 0; i < sizeof gBlock; i++)
+            ASSERT_EQ(gBlock[i], i < 4 ? uint8_t(head[i]) : 0) << "the refused record was written";
     }
 }
 
@@ -156,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kHandleCases),
                        ::testing::Values(BadHandle::Null, BadHandle::ZeroFilled,
                                          BadHandle::WrongTag, BadHandle::NoAccess,
-                                         BadHandle::Unmapped, BadHandle::Straddling)),
+                                         BadHandle::Unmapped, BadHandle::Straddling,
+                                         BadHandle::ForeignTag, BadHandle::Destroyed)),
     CaseName);
 
 TEST(HandleCheck, TableCoversEveryHandleFunction) {
@@ -183,7 +211,7 @@ TEST(HandleCheck, TableCoversEveryHandleFunction) {
 
 #if !defined(_WIN32)
 TEST(HandleCheck, UnreadableHandlesNeedNoSignalHandlers) {
-    // The checked copy refuses the address; no fault handler is installed.
+    // The address is refused without being read; no fault handler is installed.
     UnreadableMemory pages;
     ASSERT_TRUE(pages.ok());
     struct sigaction segvBefore {
