@@ -78,7 +78,7 @@ function(zav_kernels list level)
         return()
     endif()
     foreach(file ${ARGN})
-        set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
             COMPILE_OPTIONS "${ZAV_KERNEL_FLAGS_${level}}")
     endforeach()
     set(${list} ${${list}} ${ARGN} PARENT_SCOPE)
@@ -94,15 +94,44 @@ zav_kernels(ZAV_COMMON_SOURCES sse2 audio/layer3/layer3_kernels_sse2.cpp)
 zav_kernels(ZAV_COMMON_SOURCES avx2 audio/layer3/layer3_kernels_avx2.cpp)
 zav_kernels(ZAV_COMMON_SOURCES avx512 audio/layer3/layer3_kernels_avx512.cpp)
 
-list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
-list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
-list(TRANSFORM ZAV_FIXED_SYNTHESIS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+list(TRANSFORM ZAV_COMMON_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+list(TRANSFORM ZAV_FLOAT_SYNTHESIS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+list(TRANSFORM ZAV_FIXED_SYNTHESIS_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 set(ZAV_GEN_SOURCES ${ZAV_COMMON_SOURCES} ${ZAV_FLOAT_SYNTHESIS_SOURCES})
 set(ZAV_OPT_SOURCES ${ZAV_COMMON_SOURCES} ${ZAV_FIXED_SYNTHESIS_SOURCES})
 
+# The build date of the version record: from SOURCE_DATE_EPOCH when it is set,
+# so that two builds of one commit are the same byte for byte, else the
+# compiler's __DATE__. Both read "Oct  4 2001", the day padded with a space.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    string(TIMESTAMP zav_date "%b %d %Y" UTC)
+    string(REGEX REPLACE "^(...) 0" "\\1  " zav_date "${zav_date}")
+    set(ZAV_BUILD_DATE_DEFINITION "\"${zav_date}\"")
+else()
+    set(ZAV_BUILD_DATE_DEFINITION "__DATE__")
+endif()
+set(ZAV_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${ZAV_GENERATED_DIR}/zav_build_date.h
+    CONTENT "#define ZAV_BUILD_DATE @ZAV_BUILD_DATE_DEFINITION@\n" @ONLY)
+
+# The DLLs' exports. The 32-bit names carry their stdcall argument sizes; on
+# x86-64 there is one calling convention and no decoration, so the list is
+# the same without the sizes.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    file(READ ${PROJECT_SOURCE_DIR}/audio/interface/zav.def zav_def)
+    string(REGEX REPLACE "@[0-9]+" "" zav_def "${zav_def}")
+    set(ZAV_EXPORTS_DEF ${ZAV_GENERATED_DIR}/zav.def)
+    file(CONFIGURE OUTPUT ${ZAV_EXPORTS_DEF} CONTENT "${zav_def}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/audio/interface/zav.def)
+else()
+    set(ZAV_EXPORTS_DEF ${PROJECT_SOURCE_DIR}/audio/interface/zav.def)
+endif()
+
 function(zav_add_library_build name variant fixed sources)
     add_library(${name}_core STATIC ${sources})
-    target_include_directories(${name}_core PUBLIC ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name}_core PUBLIC ${PROJECT_SOURCE_DIR}
+        PRIVATE ${ZAV_GENERATED_DIR})
     target_compile_definitions(${name}_core PUBLIC ZAV_FIXED_POINT=${fixed}
         PRIVATE ZAV_BUILDING_LIBRARY ZAV_BUILD_VARIANT="${variant}")
     if(ZAV_X86_KERNELS)
@@ -115,32 +144,67 @@ function(zav_add_library_build name variant fixed sources)
         target_link_libraries(${name}_core PUBLIC Threads::Threads)
     endif()
 
+    set(entry ${PROJECT_SOURCE_DIR}/audio/interface/library_entry.cpp)
     if(WIN32)
-        add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/audio/interface/library_entry.cpp
-            ${CMAKE_SOURCE_DIR}/audio/interface/zav.def)
-        set_target_properties(${name} PROPERTIES PREFIX "")
-        # The DLL exports the plain names; the import library keeps the
-        # stdcall-decorated ones that callers of zav.h reference.
+        add_library(${name} SHARED ${entry} ${ZAV_EXPORTS_DEF})
+        set_target_properties(${name} PROPERTIES PREFIX ""
+            ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+        # The DLL exports the plain names; on 32-bit Windows the import
+        # library keeps the stdcall-decorated ones that callers of zav.h
+        # reference.
         target_link_options(${name} PRIVATE -Wl,--kill-at)
         # The linker's own import library would carry the plain names too;
-        # dlltool writes one that maps the decorated symbols to them.
+        # dlltool writes one that maps the decorated symbols to them
+        # (lib<name>.dll.a, for MinGW). It names the library's members and
+        # internal symbols after the output path as given: given without its
+        # folder, two builds in different folders write the same bytes.
         find_program(ZAV_DLLTOOL NAMES ${ZAV_MINGW_PREFIX}-dlltool dlltool REQUIRED)
         add_custom_command(TARGET ${name} POST_BUILD
-            COMMAND ${ZAV_DLLTOOL} --kill-at -d ${CMAKE_SOURCE_DIR}/audio/interface/zav.def
-                -D $<TARGET_FILE_NAME:${name}> -l $<TARGET_LINKER_FILE:${name}>
+            COMMAND ${ZAV_DLLTOOL} --kill-at -d ${ZAV_EXPORTS_DEF}
+                -D $<TARGET_FILE_NAME:${name}> -l $<TARGET_LINKER_FILE_NAME:${name}>
+            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
+            VERBATIM)
+        # The import library for MSVC (<name>.lib) comes from LLVM's dlltool,
+        # in the short import format that MSVC's lib.exe writes. The GNU
+        # format holds code that is not marked safe for SEH, and 32-bit MSVC
+        # links with /SAFESEH, their default, refuse it.
+        find_program(ZAV_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+            set(machine i386:x86-64)
+        else()
+            set(machine i386)
+        endif()
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${ZAV_LLVM_DLLTOOL} -m ${machine} --kill-at -d ${ZAV_EXPORTS_DEF}
+                -D $<TARGET_FILE_NAME:${name}> -l ${name}.lib
+            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
             VERBATIM)
     else()
-        add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/audio/interface/library_entry.cpp)
+        add_library(${name} SHARED ${entry})
+        # The SONAME carries the ABI version (libzavgen.so.1, as does the
+        # version node ZAV_1 of zav.map), the file name the release
+        # (libzavgen.so.1.75).
+        set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
+            SOVERSION ${ZAV_ABI_VERSION})
         target_link_options(${name} PRIVATE -Wl,--no-undefined
-            -Wl,--version-script=${CMAKE_SOURCE_DIR}/audio/interface/zav.map)
+            -Wl,--version-script=${PROJECT_SOURCE_DIR}/audio/interface/zav.map)
         set_target_properties(${name} PROPERTIES LINK_DEPENDS
-            ${CMAKE_SOURCE_DIR}/audio/interface/zav.map)
+            ${PROJECT_SOURCE_DIR}/audio/interface/zav.map)
     endif()
     target_compile_definitions(${name} PRIVATE ZAV_BUILDING_LIBRARY)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+    # Hosts include <zav/zav.h>, in the build tree as once installed.
+    target_include_directories(${name} INTERFACE
+        $<BUILD_INTERFACE:${ZAV_GENERATED_DIR}/include>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     # Every object of the core goes into the shared library.
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
 endfunction()
 
+configure_file(${PROJECT_SOURCE_DIR}/audio/interface/zav.h ${ZAV_GENERATED_DIR}/include/zav/zav.h
+    COPYONLY)
+
 zav_add_library_build(zavgen GN 0 "${ZAV_GEN_SOURCES}")
 zav_add_library_build(zavopt OP 1 "${ZAV_OPT_SOURCES}")
+add_library(zav::zavgen ALIAS zavgen)
+add_library(zav::zavopt ALIAS zavopt)

@@ -2,28 +2,53 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installs what the project needs on Debian, and only what is missing.
 # Idempotent; uses sudo when not run as root.
+# Usage: scripts/install-deps.sh [main|all]
+#   main  the native build of the libraries and zavdecode, and the demo
+#         (scripts/run-main.sh)
+#   all   everything the tests use as well (the default; scripts/run-tests.sh)
 set -euo pipefail
 
-PACKAGES=(
-    # native build and tests
-    build-essential cmake pkg-config python3 googletest libgtest-dev libgmock-dev
-    # zavdecode --rate: the resampler of the native build
-    libsoxr-dev
-    clang libclang-rt-14-dev
-    # 32-bit Windows cross build and its test runs
-    mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32
-    xvfb xdotool imagemagick
+MAIN_PACKAGES=(
+    # native build; zavdecode --rate resamples with libsoxr, found by pkg-config
+    build-essential cmake pkg-config libsoxr-dev
+    # the demo clip: synthesised with sox, encoded with lame
+    sox lame
+)
+TEST_PACKAGES=(
+    # native tests, sanitizers, fuzzing
+    python3 googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev
     # benchmarks: the peer decoders' libraries, GNU time for peak memory
     libmpg123-dev libavcodec-dev libavutil-dev time bc
+    # Windows cross builds, 32 and 64 bit, and their test runs under Wine;
+    # LLVM's dlltool writes the MSVC import libraries, clang and lld-link
+    # link a host against them
+    mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 llvm lld
+    wine wine32 wine64 xvfb xdotool imagemagick
+    # Debian packages (CPack needs dpkg-shlibdeps and file), their checks,
+    # the manual page, the Windows zips
+    dpkg-dev file lintian groff-base unzip
     # encoders and peer decoders for fixtures and comparisons
-    lame twolame ffmpeg sox mpg123
+    twolame ffmpeg mpg123
 )
+
+set_name=${1:-all}
+case $set_name in
+main) PACKAGES=("${MAIN_PACKAGES[@]}") ;;
+all) PACKAGES=("${MAIN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+*)
+    echo "usage: $0 [main|all]" >&2
+    exit 2
+    ;;
+esac
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+# wine32 is the i386 package of a multiarch system.
+NEED_UPDATE=0
+if [[ " ${PACKAGES[*]} " == *" wine32 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
     NEED_UPDATE=1
 fi
@@ -35,10 +60,12 @@ for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# Another installation may hold the dpkg lock for a while.
+apt_get() { as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"; }
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-elif [ "${NEED_UPDATE:-0}" = 1 ]; then
-    as_root apt-get update -qq
+    apt_get update -qq
+    apt_get install -y -qq "${missing[@]}"
+elif [ "$NEED_UPDATE" = 1 ]; then
+    apt_get update -qq
 fi

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-"$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/install-deps.sh" main
+. "$ROOT/scripts/lib/source-date-epoch.sh"
 echo "building (log: build/main-build.log)"
 mkdir -p "$ROOT/build"
 { cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release &&

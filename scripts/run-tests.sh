@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Installs what is missing, builds the native, sanitizer and 32-bit Windows
-# configurations, makes the encoder fixtures and runs every test suite.
+# Installs what is missing, builds the native, sanitizer and the 32-bit and
+# 64-bit Windows configurations, makes the encoder fixtures and runs every
+# test suite; then checks the installation from outside the tree, makes the
+# Debian packages and the Windows zips, checks them (the .deb files are
+# installed on this system and removed again) and checks that two builds of
+# the packages are byte for byte the same.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
+export JOBS
 
-"$ROOT/scripts/install-deps.sh" || { echo "dependency installation failed"; exit 1; }
+"$ROOT/scripts/install-deps.sh" all || { echo "dependency installation failed"; exit 1; }
+. "$ROOT/scripts/lib/source-date-epoch.sh"
 
 failures=()
+timings=()
 step() { # name, command...
     local name=$1; shift
+    local start=$SECONDS status=0
     echo "=== $name"
-    if ! "$@"; then failures+=("$name"); return 1; fi
+    "$@" || status=$?
+    timings+=("$(printf '%5ds  %s' $((SECONDS - start)) "$name")")
+    if [ "$status" -ne 0 ]; then failures+=("$name"); return 1; fi
 }
 
 configure_and_build() { # dir, cmake args...
@@ -29,8 +39,11 @@ FIXTURES=$ROOT/build/fixtures
 step "native build" configure_and_build build -DZAV_FIXTURE_DIR="$FIXTURES"
 step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,undefined \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_FIXTURE_DIR="$FIXTURES"
-step "windows build" configure_and_build build-win32 \
+step "windows 32-bit build" configure_and_build build-win32 \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
+    -DZAV_NATIVE_BUILD_DIR="$ROOT/build"
+step "windows 64-bit build" configure_and_build build-win64 \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/x86_64-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
     -DZAV_NATIVE_BUILD_DIR="$ROOT/build"
 
 if [ -x "$ROOT/tests/fixtures/make-fixtures.sh" ]; then
@@ -38,13 +51,22 @@ if [ -x "$ROOT/tests/fixtures/make-fixtures.sh" ]; then
 fi
 export ZAV_REQUIRE_FIXTURES=1
 
-# Wine runs in a prefix of its own, made once.
-export WINEPREFIX=$ROOT/build-win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "=== preparing wine prefix"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-fi
+# Wine runs in a prefix of its own per Windows build, of its architecture,
+# made once.
+export WINEDEBUG=-all
+wine_environment() { # build dir: the variables for Wine in that build
+    case $1 in
+    build-win32) echo "WINEPREFIX=$ROOT/build-win32/wineprefix WINEARCH=win32" ;;
+    build-win64) echo "WINEPREFIX=$ROOT/build-win64/wineprefix WINEARCH=win64" ;;
+    esac
+}
+for dir in build-win32 build-win64; do
+    if [ ! -f "$ROOT/$dir/wineprefix/system.reg" ]; then
+        echo "=== preparing the wine prefix of $dir"
+        # shellcheck disable=SC2046 # the variables are words
+        env $(wine_environment "$dir") sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w' || true
+    fi
+done
 
 # Each suite's ctest summary is kept to add up the totals at the end.
 passed=0 failed=0
@@ -64,14 +86,40 @@ run_ctest() { # build dir, env...
 }
 step "native tests" run_ctest build
 step "sanitizer tests" run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-step "windows tests (wine)" run_ctest build-win32
+# shellcheck disable=SC2046
+step "windows 32-bit tests (wine)" run_ctest build-win32 $(wine_environment build-win32)
+# shellcheck disable=SC2046
+step "windows 64-bit tests (wine64)" run_ctest build-win64 $(wine_environment build-win64)
+
+# The installation and the packages, as users get them.
+step "installation used from outside the tree" "$ROOT/tests/packaging/check-install.sh" build
+step "debian packages" "$ROOT/scripts/package-debian.sh" build-deb
+# Exit status 77: skipped (the check says why), not failed.
+skippable() {
+    local status=0
+    "$@" || status=$?
+    [ "$status" -eq 77 ] && return 0
+    return "$status"
+}
+step "debian packages installed and removed" \
+    skippable "$ROOT/tests/packaging/check-debian-packages.sh" build-deb/packages
+for dir in build-win32 build-win64; do
+    arch=${dir#build-}
+    step "windows $arch zips" "$ROOT/scripts/package-windows.sh" "$arch" "$dir"
+    # shellcheck disable=SC2046
+    step "windows $arch zips checked" \
+        env $(wine_environment "$dir") "$ROOT/tests/packaging/check-windows-package.sh" "$dir"
+done
+step "reproducible packages" "$ROOT/scripts/check-reproducible.sh" build-repro
 
 echo
+printf '%s\n' "${timings[@]}"
+echo "total: ${SECONDS}s"
 if [ ${#failures[@]} -gt 0 ]; then
     echo "FAILED: ${failures[*]}"
 else
     echo "all test suites passed"
 fi
-# Totals over the three configurations, counted in ctest entries.
+# Totals over the four test configurations, counted in ctest entries.
 echo "ctest: $passed passed, $failed failed"
 [ ${#failures[@]} -eq 0 ]

@@ -11,11 +11,16 @@
  *
  * Every function returns a status code: 0 for success, a negative code for
  * failure (ZAV_STATUS_*). All records are laid out exactly as declared here;
- * their sizes and offsets are pinned for 32-bit Windows and for LP64 at the
- * end of this header.
+ * their sizes and offsets are pinned for 32-bit Windows (ILP32), 64-bit
+ * Linux (LP64) and 64-bit Windows (LLP64) at the end of this header.
  */
 #ifndef ZAV_H
 #define ZAV_H
+
+/* The ABI this header describes: the number in the shared object's name
+ * (libzavgen.so.1) and in its symbol version node (ZAV_1). It changes only
+ * when a host built against an earlier header would break. */
+#define ZAV_ABI_VERSION 1
 
 #include <stddef.h>
 #include <stdint.h>
@@ -332,18 +337,32 @@ ZAV_EXPORT int32_t ZAV_CALL zavGetAudioLibraryVersion(const AudioLibraryVersion*
 }
 #endif
 
-/* Record layouts, pinned for 32-bit Windows (ILP32) and for LP64. */
+/*
+ * Record layouts, pinned for 32-bit Windows (ILP32) and for the two 64-bit
+ * data models, LP64 (Linux) and LLP64 (Windows, where long stays 32 bits).
+ * The records hold only fixed-size integers, doubles and pointers, so the
+ * 64-bit models share one layout: the second column of each pin.
+ */
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
 #ifdef __cplusplus
 #define ZAV_STATIC_ASSERT(c, m) static_assert(c, m)
 #else
 #define ZAV_STATIC_ASSERT(c, m) _Static_assert(c, m)
 #endif
-#define ZAV_PIN(T, field, ilp32, lp64)                                                             \
-    ZAV_STATIC_ASSERT(offsetof(T, field) == (sizeof(void*) == 4 ? (ilp32) : (lp64)),               \
+#if defined(_WIN64)
+ZAV_STATIC_ASSERT(sizeof(void*) == 8 && sizeof(long) == 4 && sizeof(double) == 8,
+                  "64-bit Windows is LLP64");
+#elif defined(_WIN32)
+ZAV_STATIC_ASSERT(sizeof(void*) == 4 && sizeof(double) == 8, "32-bit Windows is ILP32");
+#elif defined(__LP64__)
+ZAV_STATIC_ASSERT(sizeof(void*) == 8 && sizeof(long) == 8 && sizeof(double) == 8,
+                  "64-bit Linux is LP64");
+#endif
+#define ZAV_PIN(T, field, ilp32, p64)                                                              \
+    ZAV_STATIC_ASSERT(offsetof(T, field) == (sizeof(void*) == 4 ? (ilp32) : (p64)),                \
                       #T "." #field " offset")
-#define ZAV_PIN_SIZE(T, ilp32, lp64)                                                               \
-    ZAV_STATIC_ASSERT(sizeof(T) == (sizeof(void*) == 4 ? (ilp32) : (lp64)), #T " size")
+#define ZAV_PIN_SIZE(T, ilp32, p64)                                                                \
+    ZAV_STATIC_ASSERT(sizeof(T) == (sizeof(void*) == 4 ? (ilp32) : (p64)), #T " size")
 
 ZAV_PIN(AudioFrame, channels, 0, 0);
 ZAV_PIN(AudioFrame, bitRate, 4, 4);

@@ -8,7 +8,8 @@
 set -uo pipefail
 export WINEPREFIX=$1
 shift
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+# WINEARCH: win32 for the 32-bit build (the default), win64 for the 64-bit one.
+export WINEARCH=${WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
 
 run() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

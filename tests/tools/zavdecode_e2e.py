@@ -968,15 +968,18 @@ class Suite:
         alone = os.path.join(d, "zavdecode")
         shutil.copy(self.z.binary, alone)
         env = {"LD_LIBRARY_PATH": ""}
+        cache = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True).stdout
+        if b"libzavgen.so.1 " in cache:
+            raise Skip("libzavgen.so.1 is installed on the system: the program alone finds it")
         r = self.z.run(["--info", self.z.binary], binary=alone, env=env)
         check(r.returncode == 2 and b"cannot find the 'gen' library build" in r.stderr,
               "no library: %d %r" % (r.returncode, r.stderr))
         libdir = os.path.join(os.path.dirname(os.path.dirname(self.z.binary)), "lib")
-        if not os.path.isfile(os.path.join(libdir, "libzavgen.so")):
-            raise Skip("no ../lib/libzavgen.so beside the program under test")
+        if not os.path.isfile(os.path.join(libdir, "libzavgen.so.1")):
+            raise Skip("no ../lib/libzavgen.so.1 beside the program under test")
         r = self.z.run(["--version"], binary=alone, env=dict(env, ZAV_LIBRARY_PATH="/nonexistent:" + libdir))
         check(r.returncode == 0 and b"build GN" in r.stdout, "ZAV_LIBRARY_PATH: %r" % r.stdout)
-        with open(os.path.join(d, "libzavgen.so"), "wb") as f:
+        with open(os.path.join(d, "libzavgen.so.1"), "wb") as f:
             f.write(b"not a library")
         r = self.z.run(["--version"], binary=alone, env=dict(env, ZAV_LIBRARY_PATH=libdir))
         check(b"cannot load the 'gen' library build" in r.stdout, "broken library: %r" % r.stdout)

@@ -16,7 +16,7 @@
 #include <io.h>
 #endif
 
-#include "zav.h"
+#include <zav/zav.h>
 
 /* A source over an open FILE*: the handle is the FILE*. */
 static FILE* input;

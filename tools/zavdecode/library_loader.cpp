@@ -89,7 +89,7 @@ std::string Library::FileName(LibraryBuild build) {
 #ifdef _WIN32
     return std::string(base) + ".dll";
 #else
-    return "lib" + std::string(base) + ".so";
+    return "lib" + std::string(base) + ".so." + std::to_string(ZAV_ABI_VERSION);
 #endif
 }
 
@@ -98,8 +98,13 @@ std::vector<std::string> Library::Candidates(LibraryBuild build) {
     std::vector<std::string> list;
     std::string exe = ExecutableDirectory();
     if (!exe.empty()) {
+        const std::string buildTree = std::string("..") + kDirSeparator + "lib";
         list.push_back(exe + kDirSeparator + name);
-        list.push_back(exe + kDirSeparator + ".." + kDirSeparator + "lib" + kDirSeparator + name);
+        list.push_back(exe + kDirSeparator + buildTree + kDirSeparator + name);
+#ifdef ZAV_INSTALLED_LIBRARY_DIR
+        if (buildTree != ZAV_INSTALLED_LIBRARY_DIR)
+            list.push_back(exe + kDirSeparator + ZAV_INSTALLED_LIBRARY_DIR + kDirSeparator + name);
+#endif
     }
     if (const char* env = std::getenv("ZAV_LIBRARY_PATH")) {
         std::string dirs = env;
@@ -139,8 +144,8 @@ bool Library::Load(LibraryBuild build, std::string* error) {
     if (!handle_) {
         if (failure.empty())
             *error = "cannot find the '" + label + "' library build (" + FileName(build) +
-                     "): not beside the program, in ../lib, in ZAV_LIBRARY_PATH or on the system "
-                     "library path";
+                     "): not beside the program, in its library directory, in ZAV_LIBRARY_PATH "
+                     "or on the system library path";
         else
             *error = "cannot load the '" + label + "' library build: " + failure;
         return false;

@@ -3,11 +3,14 @@
 // functions. The program links against neither build, so one binary runs
 // with either, and with no library at all it can still explain the problem.
 //
-// Search order for the file (libzavgen.so / zavgen.dll, libzavopt.so /
-// zavopt.dll): the directory of the executable; ../lib relative to it (the
-// layout of a build tree and of an installation); each directory of the
+// The file is the name a host links against at run time: libzavgen.so.1 /
+// libzavopt.so.1 (the SONAME, after ZAV_ABI_VERSION), zavgen.dll /
+// zavopt.dll. Search order: the directory of the executable; ../lib relative
+// to it (a build tree); the installation's library directory relative to it
+// (../lib/x86_64-linux-gnu under /usr on Debian); each directory of the
 // environment variable ZAV_LIBRARY_PATH (separated by ':', on Windows ';');
-// finally the system's own library search.
+// finally the system's own library search (ld.so.cache, LD_LIBRARY_PATH,
+// PATH on Windows).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # End-to-end test of the configurator: the real VelmConfig.exe over the
-# sample filters, in a fresh 32-bit Wine prefix on an Xvfb display of its
+# sample filters, in a fresh Wine prefix on an Xvfb display of its
 # own, worked from outside by velmconfig_e2e_driver.exe (run under the same
 # Wine). Checks the filter list, the panes and their tabs, that OK stores a
 # changed setting and Cancel does not, and that an empty category opens an
@@ -36,7 +36,8 @@ PAGELESS="Velm Sample Without Pages"
 NOT_ACTIVATED="This page can not be activated"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmconfig-e2e.XXXXXX")
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all
+# A 32-bit prefix for the 32-bit build; WINEARCH=win64 for the 64-bit one.
+export WINEPREFIX=$WORK/prefix WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all
 # No Mono or Gecko installers: nothing here needs them, and they would wait
 # for an answer on the display.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
