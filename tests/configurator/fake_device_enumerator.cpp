@@ -172,14 +172,13 @@ class DevEnumFactory : public IClassFactory, public FakeComObject {
 
 } // namespace
 
-FakeSystemDeviceEnum::FakeSystemDeviceEnum(const FakeEnumeratorBehaviour& behaviour)
-    : factory_(new DevEnumFactory(behaviour)) {
-    if (FAILED(CoRegisterClassObject(CLSID_SystemDeviceEnum, factory_, CLSCTX_INPROC_SERVER,
+FakeSystemDeviceEnum::FakeSystemDeviceEnum(const FakeEnumeratorBehaviour& behaviour) {
+    factory_.Attach(new DevEnumFactory(behaviour));
+    if (FAILED(CoRegisterClassObject(CLSID_SystemDeviceEnum, factory_.Get(), CLSCTX_INPROC_SERVER,
                                      REGCLS_MULTIPLEUSE, &cookie_)))
         cookie_ = 0;
 }
 
 FakeSystemDeviceEnum::~FakeSystemDeviceEnum() {
     if (cookie_ != 0) CoRevokeClassObject(cookie_);
-    factory_->Release();
 }

@@ -6,6 +6,7 @@
 // with the device's friendly name.
 #pragma once
 
+#include "configurator/framework/com_ptr.h"
 #include "tests/configurator/fake_filter.h"
 
 #include <strmif.h>
@@ -42,6 +43,6 @@ class FakeSystemDeviceEnum {
     static DWORD last_flags;
 
   private:
-    IClassFactory* factory_;
+    ComPtr<IClassFactory> factory_;
     DWORD cookie_ = 0;
 };

@@ -57,8 +57,9 @@ FakePropertyPage::FakePropertyPage(const FakePageBehaviour& pageBehaviour)
 }
 
 FakePropertyPage::~FakePropertyPage() {
-    if (site != nullptr) site->Release();
-    for (IUnknown* object : objects) object->Release();
+    // What the page holds goes before it records its end.
+    site.Reset();
+    objects.clear();
     if (window != nullptr && IsWindow(window)) DestroyWindow(window);
     auto found = LivePages().find(behaviour.name);
     if (found != LivePages().end() && found->second == this) LivePages().erase(found);
@@ -82,9 +83,7 @@ STDMETHODIMP FakePropertyPage::QueryInterface(REFIID iid, void** object) {
 
 STDMETHODIMP FakePropertyPage::SetPageSite(IPropertyPageSite* newSite) {
     Event(newSite != nullptr ? "SetPageSite(site)" : "SetPageSite(null)");
-    if (newSite != nullptr) newSite->AddRef();
-    if (site != nullptr) site->Release();
-    site = newSite;
+    site = ComPtr<IPropertyPageSite>(newSite);
     return S_OK;
 }
 
@@ -121,9 +120,10 @@ STDMETHODIMP FakePropertyPage::GetPageInfo(PROPPAGEINFO* info) {
 
 STDMETHODIMP FakePropertyPage::SetObjects(ULONG count, IUnknown** newObjects) {
     Event("SetObjects(" + std::to_string(count) + ")");
-    for (ULONG i = 0; i < count; ++i) newObjects[i]->AddRef();
-    for (IUnknown* object : objects) object->Release();
-    objects.assign(newObjects, newObjects + count);
+    // The new objects are held before the old ones are let go.
+    std::vector<ComPtr<IUnknown>> given;
+    for (ULONG i = 0; i < count; ++i) given.emplace_back(newObjects[i]);
+    objects.swap(given);
     return S_OK;
 }
 
@@ -164,16 +164,16 @@ STDMETHODIMP FakePropertyPage::TranslateAccelerator(MSG*) {
 
 FakePageClasses::~FakePageClasses() {
     for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
-    for (IClassFactory* factory : factories_) factory->Release();
 }
 
 CLSID FakePageClasses::Add(const FakePageBehaviour& behaviour) {
     const CLSID id = TestClassId(g_nextPageClass++);
-    IClassFactory* factory = new PageFactory(behaviour);
+    ComPtr<IClassFactory> factory;
+    factory.Attach(new PageFactory(behaviour));
     DWORD cookie = 0;
-    if (SUCCEEDED(
-            CoRegisterClassObject(id, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+    if (SUCCEEDED(CoRegisterClassObject(id, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &cookie)))
         cookies_.push_back(cookie);
-    factories_.push_back(factory);
+    factories_.push_back(std::move(factory));
     return id;
 }

@@ -6,6 +6,7 @@
 // host makes a filter's pages.
 #pragma once
 
+#include "configurator/framework/com_ptr.h"
 #include "tests/configurator/fake_com.h"
 
 #include <ocidl.h>
@@ -53,8 +54,8 @@ class FakePropertyPage : public IPropertyPage, public FakeComObject {
     HWND activated_parent = nullptr;
     RECT activated_rect = {};
     RECT moved_rect = {};
-    IPropertyPageSite* site = nullptr;
-    std::vector<IUnknown*> objects;
+    ComPtr<IPropertyPageSite> site;
+    std::vector<ComPtr<IUnknown>> objects;
 
   private:
     void Event(const std::string& what) { RecordEvent(behaviour.name + "." + what); }
@@ -73,5 +74,5 @@ class FakePageClasses {
 
   private:
     std::vector<DWORD> cookies_;
-    std::vector<IClassFactory*> factories_;
+    std::vector<ComPtr<IClassFactory>> factories_;
 };
