@@ -21,6 +21,7 @@ template <typename Interface> HRESULT Hand(Interface* self, REFIID iid, REFIID o
 class FakePropertyBag : public IPropertyBag, public FakeComObject {
   public:
     explicit FakePropertyBag(const FakeDevice& device) : device_(device) {}
+    ~FakePropertyBag() override { RecordEvent(device_.filter.name + ".Bag.Destroyed"); }
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         return Hand<IPropertyBag>(this, iid, IID_IPropertyBag, object);
     }
@@ -44,6 +45,7 @@ class FakePropertyBag : public IPropertyBag, public FakeComObject {
 class FakeMoniker : public IMoniker, public FakeComObject {
   public:
     explicit FakeMoniker(const FakeDevice& device) : device_(device) {}
+    ~FakeMoniker() override { RecordEvent(device_.filter.name + ".Moniker.Destroyed"); }
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         return Hand<IMoniker>(this, iid, IID_IMoniker, object);
     }
@@ -99,6 +101,7 @@ class FakeMoniker : public IMoniker, public FakeComObject {
 class FakeEnumMoniker : public IEnumMoniker, public FakeComObject {
   public:
     explicit FakeEnumMoniker(const std::vector<FakeDevice>& devices) : devices_(devices) {}
+    ~FakeEnumMoniker() override { RecordEvent("Enum.Destroyed"); }
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         return Hand<IEnumMoniker>(this, iid, IID_IEnumMoniker, object);
     }
@@ -128,6 +131,7 @@ class FakeEnumMoniker : public IEnumMoniker, public FakeComObject {
 class FakeCreateDevEnum : public ICreateDevEnum, public FakeComObject {
   public:
     explicit FakeCreateDevEnum(const FakeEnumeratorBehaviour& behaviour) : behaviour_(behaviour) {}
+    ~FakeCreateDevEnum() override { RecordEvent("DevEnum.Destroyed"); }
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         return Hand<ICreateDevEnum>(this, iid, IID_ICreateDevEnum, object);
     }

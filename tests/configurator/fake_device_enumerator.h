@@ -3,7 +3,9 @@
 // apartment under the system's class identifier for as long as the object
 // lives. Its category enumerator hands out one moniker per configured
 // device; each moniker binds to a new fake filter and to a property bag
-// with the device's friendly name.
+// with the device's friendly name. Each object records its end as an event:
+// "name.Moniker.Destroyed" and "name.Bag.Destroyed" with the device's filter
+// name, "Enum.Destroyed", "DevEnum.Destroyed".
 #pragma once
 
 #include "configurator/framework/com_ptr.h"

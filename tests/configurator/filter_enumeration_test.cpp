@@ -72,6 +72,17 @@ class FilterEnumerationTest : public testing::Test {
         return texts;
     }
 
+    // The ends of objects, in order: "X.Destroyed" events.
+    static std::vector<std::string> Destroyed() {
+        std::vector<std::string> ends;
+        const std::string suffix = ".Destroyed";
+        for (const std::string& event : ComEvents())
+            if (event.size() > suffix.size() &&
+                event.compare(event.size() - suffix.size(), suffix.size(), suffix) == 0)
+                ends.push_back(event);
+        return ends;
+    }
+
     void Press(int button) {
         PostMessageA(dialog_->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     }
@@ -112,6 +123,13 @@ TEST_F(FilterEnumerationTest, NoClassEnumeratorSaysSoAndReleasesWhatCameBack) {
         EXPECT_FALSE(boxes_.Shown()[0].has_icon);
         EXPECT_EQ(CountEvent("Enum.Next"), 0u);
         EXPECT_TRUE(dialog_->Filters().empty());
+        // Released when the run ends: a class enumerator that came back
+        // first, then the device enumerator.
+        if (returned)
+            EXPECT_THAT(Destroyed(), ElementsAre("Enum.Destroyed", "DevEnum.Destroyed"));
+        else
+            EXPECT_THAT(Destroyed(), ElementsAre("DevEnum.Destroyed"));
+        ComEvents().clear();
         enumerator_.reset();
         EXPECT_EQ(FakeComObject::LiveObjects(), baseline_ + page_factories_) << returned;
     }
@@ -181,6 +199,37 @@ TEST_F(FilterEnumerationTest, ListsTheFiltersThatOfferPagesInEnumerationOrder) {
     for (const char* page : {"PageA", "PageB1", "PageB2"})
         EXPECT_EQ(CountEvent(std::string(page) + ".Destroyed"), 1u) << page;
     EXPECT_EQ(CountEvent("PageA.Apply") + CountEvent("PageB1.Apply"), 0u);
+}
+
+TEST_F(FilterEnumerationTest, ReleasesEachMonikersObjectsInOrderAndTheEnumeratorsAfterThePanes) {
+    FakeEnumeratorBehaviour behaviour;
+    FakeDevice noBag = Device("NoBag", L"No bag", {{"PageY"}});
+    noBag.bind_storage_result = E_FAIL;
+    behaviour.devices.push_back(noBag);
+    FakeDevice noName = Device("NoName", L"No name", {{"PageZ"}});
+    noName.read_result = E_FAIL;
+    behaviour.devices.push_back(noName);
+    FakeDevice noPages = Device("NoPages", L"No pages");
+    noPages.filter.specify_pages = false;
+    behaviour.devices.push_back(noPages);
+    behaviour.devices.push_back(Device("Listed", L"Listed", {{"PageL"}}));
+    Register(behaviour);
+    ModalSteps steps([&] {
+        // The listed filter lives on in its page; the enumerators are held.
+        EXPECT_THAT(Destroyed(), ElementsAre("NoBag.Destroyed", "NoBag.Moniker.Destroyed",
+                                             "NoName.Destroyed", "NoName.Bag.Destroyed",
+                                             "NoName.Moniker.Destroyed", "NoPages.Destroyed",
+                                             "NoPages.Bag.Destroyed", "NoPages.Moniker.Destroyed",
+                                             "Listed.Bag.Destroyed", "Listed.Moniker.Destroyed"));
+        ComEvents().clear();
+        Press(IDCANCEL);
+    });
+    Run(&steps);
+    EXPECT_EQ(steps.Run(), 1u);
+    // The pane lets go of the filter when it takes its page down, then the
+    // class enumerator and the device enumerator go.
+    EXPECT_THAT(Destroyed(), ElementsAre("Listed.Destroyed", "PageL.Destroyed", "Enum.Destroyed",
+                                         "DevEnum.Destroyed"));
 }
 
 TEST_F(FilterEnumerationTest, LongFriendlyNamesAreCutTo255Bytes) {
