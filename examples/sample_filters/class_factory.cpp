@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the class factory.
-#include "configurator/sample_filters/class_factory.h"
+#include "examples/sample_filters/class_factory.h"
 
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/server_module.h"
 
 namespace velm_sample {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the property page.
-#include "configurator/sample_filters/sample_page.h"
+#include "examples/sample_filters/sample_page.h"
 
-#include "configurator/sample_filters/server_module.h"
-#include "configurator/sample_filters/settings_store.h"
+#include "examples/sample_filters/server_module.h"
+#include "examples/sample_filters/settings_store.h"
 
 #include <strmif.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the filter object.
-#include "configurator/sample_filters/sample_filter.h"
+#include "examples/sample_filters/sample_filter.h"
 
-#include "configurator/sample_filters/empty_pin_enumerator.h"
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/empty_pin_enumerator.h"
+#include "examples/sample_filters/server_module.h"
 
 #include <vfwmsgs.h>
 

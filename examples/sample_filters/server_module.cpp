@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the entry points
 // that COM calls on the in-process server.
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/server_module.h"
 
-#include "configurator/sample_filters/catalog.h"
-#include "configurator/sample_filters/class_factory.h"
+#include "examples/sample_filters/catalog.h"
+#include "examples/sample_filters/class_factory.h"
 
 #include <objbase.h>
 

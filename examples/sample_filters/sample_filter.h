@@ -5,7 +5,7 @@
 // described without pages does not answer ISpecifyPropertyPages at all.
 #pragma once
 
-#include "configurator/sample_filters/catalog.h"
+#include "examples/sample_filters/catalog.h"
 
 #include <ocidl.h>
 #include <strmif.h>

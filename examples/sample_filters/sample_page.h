@@ -5,7 +5,7 @@
 // and tell the page site; Apply writes the settings and makes it clean.
 #pragma once
 
-#include "configurator/sample_filters/catalog.h"
+#include "examples/sample_filters/catalog.h"
 
 #include <ocidl.h>
 
