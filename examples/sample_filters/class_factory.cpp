@@ -6,33 +6,13 @@
 
 namespace velm_sample {
 
-ClassFactory::ClassFactory(REFCLSID clsid, CreateFunction create) : clsid_(clsid), create_(create) {
-    HoldServer();
-}
+ClassFactory::ClassFactory(REFCLSID clsid, CreateFunction create)
+    : clsid_(clsid), create_(create) {}
 
-ClassFactory::~ClassFactory() {
-    ReleaseServer();
-}
-
-STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) ClassFactory::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+void* ClassFactory::FindInterface(REFIID iid) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory))
+        return static_cast<IClassFactory*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {

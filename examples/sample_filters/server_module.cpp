@@ -41,10 +41,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     *object = nullptr;
     const velm_sample::CreateFunction create = velm_sample::FindCreateFunction(clsid);
     if (create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    velm_sample::ClassFactory* factory = new velm_sample::ClassFactory(clsid, create);
-    const HRESULT result = factory->QueryInterface(iid, object);
-    factory->Release();
-    return result;
+    return velm_sample::HandOutNew(new velm_sample::ClassFactory(clsid, create), iid, object);
 }
 
 STDAPI DllCanUnloadNow() {
