@@ -20,34 +20,6 @@ wchar_t* CoTaskCopy(const wchar_t* text) {
     return copy;
 }
 
-class PageFactory : public IClassFactory, public FakeComObject {
-  public:
-    explicit PageFactory(const FakePageBehaviour& behaviour) : behaviour_(behaviour) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        *object = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        FakePropertyPage* page = new FakePropertyPage(behaviour_);
-        const HRESULT result = page->QueryInterface(iid, object);
-        page->Release();
-        return result;
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-  private:
-    FakePageBehaviour behaviour_;
-};
-
 } // namespace
 
 FakePropertyPage::FakePropertyPage(const FakePageBehaviour& pageBehaviour)
@@ -69,16 +41,6 @@ FakePropertyPage::~FakePropertyPage() {
 FakePropertyPage* FakePropertyPage::Find(const std::string& name) {
     auto found = LivePages().find(name);
     return found == LivePages().end() ? nullptr : found->second;
-}
-
-STDMETHODIMP FakePropertyPage::QueryInterface(REFIID iid, void** object) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-        *object = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
 }
 
 STDMETHODIMP FakePropertyPage::SetPageSite(IPropertyPageSite* newSite) {
@@ -169,7 +131,9 @@ FakePageClasses::~FakePageClasses() {
 CLSID FakePageClasses::Add(const FakePageBehaviour& behaviour) {
     const CLSID id = TestClassId(g_nextPageClass++);
     ComPtr<IClassFactory> factory;
-    factory.Attach(new PageFactory(behaviour));
+    factory.Attach(new FakeClassFactory([behaviour](REFIID iid, void** object) {
+        return HandOutNew(new FakePropertyPage(behaviour), iid, object);
+    }));
     DWORD cookie = 0;
     if (SUCCEEDED(CoRegisterClassObject(id, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                         &cookie)))

@@ -25,17 +25,13 @@ struct FakePageBehaviour {
     HRESULT dirty_result = S_FALSE;
 };
 
-class FakePropertyPage : public IPropertyPage, public FakeComObject {
+class FakePropertyPage : public FakeOf<IPropertyPage, IID_IPropertyPage> {
   public:
     explicit FakePropertyPage(const FakePageBehaviour& behaviour);
     ~FakePropertyPage() override;
 
     // The page of that name alive right now, or null.
     static FakePropertyPage* Find(const std::string& name);
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
     STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
     STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
