@@ -99,6 +99,6 @@ endif()
 if(TARGET velm_sample_filters)
     install(TARGETS velm_sample_filters LIBRARY DESTINATION samples
         COMPONENT samples EXCLUDE_FROM_ALL)
-    install(FILES ${PROJECT_SOURCE_DIR}/configurator/sample_filters/README.md
+    install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_filters/README.md
         DESTINATION samples COMPONENT samples EXCLUDE_FROM_ALL)
 endif()

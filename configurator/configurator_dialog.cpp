@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/configurator_dialog.h"
 
+#include "configurator/filter_enumeration.h"
+#include "configurator/framework/com_ptr.h"
 #include "configurator/main_layout.h"
+#include "configurator/product.h"
+#include "configurator/property_page_host.h"
 #include "configurator/resource_ids.h"
+
+#include <ocidl.h>
+
+#include <memory>
+
+const char kNoSystemEnumerator[] = "Failed to create system enumerator";
+const char kNoClassEnumerator[] = "Failed to create class enumerator";
 
 BEGIN_MESSAGE_MAP(ConfiguratorDialog, CDialog)
 ON_NOTIFY(TVN_SELCHANGINGA, IDC_FILTER_TREE, ConfiguratorDialog::OnTreeSelChanging)
@@ -19,6 +30,54 @@ ConfiguratorDialog::ConfiguratorDialog(const CString& title)
 void ConfiguratorDialog::DoDataExchange(CDataExchange* exchange) {
     CDialog::DoDataExchange(exchange);
     DDX_Control(exchange, IDC_FILTER_TREE, tree_);
+}
+
+void ConfiguratorDialog::RunFilterDialog() {
+    // The enumerators are released last, after the panes have been deleted.
+    velm::CategoryEnumerator category;
+    switch (category.Open(velm::kFilterCategory)) {
+    case velm::CategoryEnumerator::Opened::NoSystemEnumerator:
+        AfxMessageBox(kNoSystemEnumerator, MB_OK);
+        return;
+    case velm::CategoryEnumerator::Opened::NoClassEnumerator:
+        AfxMessageBox(kNoClassEnumerator, MB_OK);
+        return;
+    case velm::CategoryEnumerator::Opened::Yes:
+        break;
+    }
+
+    // The run's own list of what AddFilter returned, null panes included.
+    std::vector<std::unique_ptr<ConfigPage>> panes;
+    category.ForEachFilter([&](IBaseFilter* filter, const char* name) {
+        panes.emplace_back(AddFilter(filter, name, 0));
+    });
+
+    DoModal();
+
+    // The window and every pane window are gone by now.
+    for (std::unique_ptr<ConfigPage>& pane : panes) pane.reset();
+}
+
+ConfigPage* ConfiguratorDialog::AddFilter(IBaseFilter* filter, const char* name, int value) {
+    // Declared in this order so that the ISpecifyPropertyPages pointer is
+    // released before the IUnknown.
+    ComPtr<IUnknown> object;
+    ComPtr<ISpecifyPropertyPages> specify;
+    if (FAILED(filter->QueryInterface(IID_IUnknown, object.ReleaseAndGetVoidAddressOf())))
+        return nullptr;
+    if (object->QueryInterface(IID_ISpecifyPropertyPages, specify.ReleaseAndGetVoidAddressOf()) !=
+        S_OK)
+        return nullptr;
+    CAUUID pages = {0, nullptr};
+    if (specify->GetPages(&pages) != S_OK) return nullptr;
+
+    // The pages hold the filter from now on (SetObjects); the list does not.
+    IUnknown* objects[] = {object.Get()};
+    ConfigPage* pane = new PropertyPageHost(CString(name), 1, objects, pages.cElems, pages.pElems,
+                                            velm::kPageLocale);
+    CoTaskMemFree(pages.pElems);
+    AddPane(pane, value);
+    return pane;
 }
 
 void ConfiguratorDialog::AddPane(ConfigPage* pane, int value) {

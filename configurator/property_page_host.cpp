@@ -44,34 +44,33 @@ PropertyPageHost::PropertyPageHost(const CString& title, ULONG objectCount, IUnk
                                    ULONG pageCount, const CLSID* pageClasses, LCID locale)
     : ConfigPage(IDD_PROPERTY_PAGE_HOST, title) {
     for (ULONG i = 0; i < pageCount; ++i) {
-        IPropertyPage* page = nullptr;
+        ComPtr<IPropertyPage> page;
         if (FAILED(
                 CoCreateInstance(pageClasses[i], nullptr,
                                  CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                                 IID_IPropertyPage, reinterpret_cast<void**>(&page))) ||
-            page == nullptr)
+                                 IID_IPropertyPage, page.ReleaseAndGetVoidAddressOf())) ||
+            !page)
             continue;
-        PageEntry* entry = new PageEntry{nullptr, page, false};
-        page->AddRef();
-        PageSite* site = new PageSite(locale);
-        site->AddRef();
-        entry->site = site;
-        page->SetPageSite(site);
+        auto entry = std::make_unique<PageEntry>();
+        entry->page = page;
+        // The site starts with no reference; the entry's is its first.
+        entry->site = ComPtr<IPropertyPageSite>(new PageSite(locale));
+        page->SetPageSite(entry->site.Get());
         page->SetObjects(objectCount, objects);
-        pages_.push_back(entry);
-        page->Release(); // the creation's reference; the entry keeps its own
+        pages_.push_back(std::move(entry));
+        // The creation's reference goes with page; the entry keeps its own.
     }
 }
 
 PropertyPageHost::~PropertyPageHost() {
-    for (PageEntry* entry : pages_) {
+    for (std::unique_ptr<PageEntry>& entry : pages_) {
         if (entry->activated) entry->page->Deactivate();
         entry->page->SetPageSite(nullptr);
         entry->page->SetObjects(0, nullptr);
-        entry->page->Release();
+        entry->page.Reset();
         // The page has let go of its site above, so this normally deletes it.
-        entry->site->Release();
-        delete entry;
+        entry->site.Reset();
+        entry.reset();
     }
     pages_.clear();
 }
@@ -85,9 +84,9 @@ BOOL PropertyPageHost::OnInitDialog() {
     ConfigPage::OnInitDialog();
 
     velm::MinimumSize minimum;
-    for (PageEntry* entry : pages_) {
+    for (const std::unique_ptr<PageEntry>& entry : pages_) {
         PROPPAGEINFO info;
-        if (!GetPageInfo(entry->page, info)) continue;
+        if (!GetPageInfo(entry->page.Get(), info)) continue;
         velm::AccumulatePageExtent(minimum, {info.size.cx, info.size.cy});
         FreePageInfoStrings(info);
     }
@@ -96,9 +95,9 @@ BOOL PropertyPageHost::OnInitDialog() {
     // The tab control reports its tab row only once it has a tab, so the
     // display area and the frame are taken with the tabs in place.
     for (size_t j = 0; j < pages_.size(); ++j) {
-        PageEntry* entry = pages_[j];
+        PageEntry& entry = *pages_[j];
         PROPPAGEINFO info;
-        if (!GetPageInfo(entry->page, info)) continue;
+        if (!GetPageInfo(entry.page.Get(), info)) continue;
         std::vector<char> text;
         if (info.pszTitle != nullptr) text = TabText(info.pszTitle);
         FreePageInfoStrings(info);
@@ -110,7 +109,7 @@ BOOL PropertyPageHost::OnInitDialog() {
         tab_.InsertItem(tab_.GetItemCount(), &tabItem);
 
         RECT display = DisplayArea();
-        entry->activated = SUCCEEDED(entry->page->Activate(tab_.m_hWnd, &display, FALSE));
+        entry.activated = SUCCEEDED(entry.page->Activate(tab_.m_hWnd, &display, FALSE));
     }
 
     RECT frame = {0, 0, 0, 0};
@@ -193,7 +192,7 @@ void PropertyPageHost::OnSize(UINT, int cx, int cy) {
 }
 
 void PropertyPageHost::OnOK() {
-    for (PageEntry* entry : pages_) {
+    for (const std::unique_ptr<PageEntry>& entry : pages_) {
         if (entry->page->IsPageDirty() == S_OK) entry->page->Apply();
     }
 }

@@ -9,14 +9,17 @@
 #pragma once
 
 #include "configurator/config_page.h"
+#include "configurator/framework/com_ptr.h"
 
 #include <ocidl.h>
+
+#include <memory>
 #include <vector>
 
 struct PageEntry {
-    IPropertyPageSite* site; // one reference
-    IPropertyPage* page;     // one reference
-    bool activated = false;  // the page's Activate succeeded
+    ComPtr<IPropertyPageSite> site;
+    ComPtr<IPropertyPage> page;
+    bool activated = false; // the page's Activate succeeded
 };
 
 class PropertyPageHost : public ConfigPage {
@@ -33,7 +36,7 @@ class PropertyPageHost : public ConfigPage {
     void OnOK() override;
 
     // Pages that could be created, in the filter's order.
-    const std::vector<PageEntry*>& Pages() const { return pages_; }
+    const std::vector<std::unique_ptr<PageEntry>>& Pages() const { return pages_; }
     // The entry of the page behind a tab, or -1.
     int EntryOfTab(int tab) const;
 
@@ -46,7 +49,7 @@ class PropertyPageHost : public ConfigPage {
     afx_msg void OnSize(UINT type, int cx, int cy);
 
     CTabCtrl tab_;
-    std::vector<PageEntry*> pages_;
+    std::vector<std::unique_ptr<PageEntry>> pages_;
 
   private:
     // Shows the page of the selected tab, hides the others and lays them out.

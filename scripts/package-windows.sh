@@ -5,7 +5,8 @@
 #                                     import libraries for MinGW (.dll.a) and
 #                                     MSVC (.lib), zav.h, zavdecode.exe,
 #                                     VelmConfig.exe, README.md, LICENSE
-#   zav-<version>-<arch>-samples.zip  the sample filters, apart from the product
+#   zav-<version>-<arch>-samples.zip  the sample filters (examples/sample_filters),
+#                                     apart from the product
 # Usage: scripts/package-windows.sh win32|win64 [BUILD_DIR]
 # BUILD_DIR defaults to build-<arch>; without a configured build there, one is
 # configured (tests off). The zips go to BUILD_DIR/packages.

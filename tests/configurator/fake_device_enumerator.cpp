@@ -8,24 +8,10 @@ DWORD FakeSystemDeviceEnum::last_flags = 0xFFFFFFFF;
 
 namespace {
 
-template <typename Interface> HRESULT Hand(Interface* self, REFIID iid, REFIID own, void** object) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
-        *object = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-class FakePropertyBag : public IPropertyBag, public FakeComObject {
+class FakePropertyBag : public FakeOf<IPropertyBag, IID_IPropertyBag> {
   public:
     explicit FakePropertyBag(const FakeDevice& device) : device_(device) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return Hand<IPropertyBag>(this, iid, IID_IPropertyBag, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    ~FakePropertyBag() override { RecordEvent(device_.filter.name + ".Bag.Destroyed"); }
     STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override {
         RecordEvent(device_.filter.name + ".Read(" +
                     std::string(wcscmp(name, L"FriendlyName") == 0 ? "FriendlyName" : "other") +
@@ -41,34 +27,24 @@ class FakePropertyBag : public IPropertyBag, public FakeComObject {
     FakeDevice device_;
 };
 
-class FakeMoniker : public IMoniker, public FakeComObject {
+class FakeMoniker : public FakeOf<IMoniker, IID_IMoniker> {
   public:
     explicit FakeMoniker(const FakeDevice& device) : device_(device) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return Hand<IMoniker>(this, iid, IID_IMoniker, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    ~FakeMoniker() override { RecordEvent(device_.filter.name + ".Moniker.Destroyed"); }
 
     STDMETHODIMP BindToObject(IBindCtx* context, IMoniker* left, REFIID iid,
                               void** object) override {
         *object = nullptr;
         if (context != nullptr || left != nullptr) return E_INVALIDARG;
         if (FAILED(device_.bind_object_result)) return device_.bind_object_result;
-        FakeFilter* filter = new FakeFilter(device_.filter);
-        const HRESULT result = filter->QueryInterface(iid, object);
-        filter->Release();
-        return result;
+        return HandOutNew(new FakeFilter(device_.filter), iid, object);
     }
     STDMETHODIMP BindToStorage(IBindCtx* context, IMoniker* left, REFIID iid,
                                void** object) override {
         *object = nullptr;
         if (context != nullptr || left != nullptr) return E_INVALIDARG;
         if (FAILED(device_.bind_storage_result)) return device_.bind_storage_result;
-        FakePropertyBag* bag = new FakePropertyBag(device_);
-        const HRESULT result = bag->QueryInterface(iid, object);
-        bag->Release();
-        return result;
+        return HandOutNew(new FakePropertyBag(device_), iid, object);
     }
 
     STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
@@ -96,14 +72,10 @@ class FakeMoniker : public IMoniker, public FakeComObject {
     FakeDevice device_;
 };
 
-class FakeEnumMoniker : public IEnumMoniker, public FakeComObject {
+class FakeEnumMoniker : public FakeOf<IEnumMoniker, IID_IEnumMoniker> {
   public:
     explicit FakeEnumMoniker(const std::vector<FakeDevice>& devices) : devices_(devices) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return Hand<IEnumMoniker>(this, iid, IID_IEnumMoniker, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    ~FakeEnumMoniker() override { RecordEvent("Enum.Destroyed"); }
     STDMETHODIMP Next(ULONG count, IMoniker** monikers, ULONG* fetched) override {
         RecordEvent("Enum.Next");
         ULONG given = 0;
@@ -125,14 +97,10 @@ class FakeEnumMoniker : public IEnumMoniker, public FakeComObject {
     size_t next_ = 0;
 };
 
-class FakeCreateDevEnum : public ICreateDevEnum, public FakeComObject {
+class FakeCreateDevEnum : public FakeOf<ICreateDevEnum, IID_ICreateDevEnum> {
   public:
     explicit FakeCreateDevEnum(const FakeEnumeratorBehaviour& behaviour) : behaviour_(behaviour) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return Hand<ICreateDevEnum>(this, iid, IID_ICreateDevEnum, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
+    ~FakeCreateDevEnum() override { RecordEvent("DevEnum.Destroyed"); }
     STDMETHODIMP CreateClassEnumerator(REFCLSID category, IEnumMoniker** enumerator,
                                        DWORD flags) override {
         RecordEvent("DevEnum.CreateClassEnumerator");
@@ -147,39 +115,18 @@ class FakeCreateDevEnum : public ICreateDevEnum, public FakeComObject {
     FakeEnumeratorBehaviour behaviour_;
 };
 
-class DevEnumFactory : public IClassFactory, public FakeComObject {
-  public:
-    explicit DevEnumFactory(const FakeEnumeratorBehaviour& behaviour) : behaviour_(behaviour) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return Hand<IClassFactory>(this, iid, IID_IClassFactory, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        *object = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        if (FAILED(behaviour_.create_instance_result)) return behaviour_.create_instance_result;
-        FakeCreateDevEnum* enumerator = new FakeCreateDevEnum(behaviour_);
-        const HRESULT result = enumerator->QueryInterface(iid, object);
-        enumerator->Release();
-        return result;
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-  private:
-    FakeEnumeratorBehaviour behaviour_;
-};
-
 } // namespace
 
-FakeSystemDeviceEnum::FakeSystemDeviceEnum(const FakeEnumeratorBehaviour& behaviour)
-    : factory_(new DevEnumFactory(behaviour)) {
-    if (FAILED(CoRegisterClassObject(CLSID_SystemDeviceEnum, factory_, CLSCTX_INPROC_SERVER,
+FakeSystemDeviceEnum::FakeSystemDeviceEnum(const FakeEnumeratorBehaviour& behaviour) {
+    factory_.Attach(new FakeClassFactory([behaviour](REFIID iid, void** object) {
+        if (FAILED(behaviour.create_instance_result)) return behaviour.create_instance_result;
+        return HandOutNew(new FakeCreateDevEnum(behaviour), iid, object);
+    }));
+    if (FAILED(CoRegisterClassObject(CLSID_SystemDeviceEnum, factory_.Get(), CLSCTX_INPROC_SERVER,
                                      REGCLS_MULTIPLEUSE, &cookie_)))
         cookie_ = 0;
 }
 
 FakeSystemDeviceEnum::~FakeSystemDeviceEnum() {
     if (cookie_ != 0) CoRevokeClassObject(cookie_);
-    factory_->Release();
 }

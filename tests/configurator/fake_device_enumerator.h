@@ -3,9 +3,12 @@
 // apartment under the system's class identifier for as long as the object
 // lives. Its category enumerator hands out one moniker per configured
 // device; each moniker binds to a new fake filter and to a property bag
-// with the device's friendly name.
+// with the device's friendly name. Each object records its end as an event:
+// "name.Moniker.Destroyed" and "name.Bag.Destroyed" with the device's filter
+// name, "Enum.Destroyed", "DevEnum.Destroyed".
 #pragma once
 
+#include "configurator/framework/com_ptr.h"
 #include "tests/configurator/fake_filter.h"
 
 #include <strmif.h>
@@ -42,6 +45,6 @@ class FakeSystemDeviceEnum {
     static DWORD last_flags;
 
   private:
-    IClassFactory* factory_;
+    ComPtr<IClassFactory> factory_;
     DWORD cookie_ = 0;
 };

@@ -11,20 +11,13 @@ FakeFilter::~FakeFilter() {
     RecordEvent(behaviour.name + ".Destroyed");
 }
 
-STDMETHODIMP FakeFilter::QueryInterface(REFIID iid, void** object) {
+void* FakeFilter::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) ||
-        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter)) {
-        *object = static_cast<IBaseFilter*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (behaviour.specify_pages && IsEqualIID(iid, IID_ISpecifyPropertyPages)) {
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter))
+        return static_cast<IBaseFilter*>(this);
+    if (behaviour.specify_pages && IsEqualIID(iid, IID_ISpecifyPropertyPages))
+        return static_cast<ISpecifyPropertyPages*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP FakeFilter::GetPages(CAUUID* pages) {

@@ -18,14 +18,10 @@ struct FakeFilterBehaviour {
     std::vector<CLSID> pages;
 };
 
-class FakeFilter : public IBaseFilter, public ISpecifyPropertyPages, public FakeComObject {
+class FakeFilter : public FakeUnknown<IBaseFilter, ISpecifyPropertyPages> {
   public:
     explicit FakeFilter(const FakeFilterBehaviour& behaviour);
     ~FakeFilter() override;
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
     // ISpecifyPropertyPages
     STDMETHODIMP GetPages(CAUUID* pages) override;
@@ -45,4 +41,7 @@ class FakeFilter : public IBaseFilter, public ISpecifyPropertyPages, public Fake
     STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
     FakeFilterBehaviour behaviour;
+
+  protected:
+    void* FindInterface(REFIID iid) override;
 };

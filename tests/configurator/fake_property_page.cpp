@@ -20,34 +20,6 @@ wchar_t* CoTaskCopy(const wchar_t* text) {
     return copy;
 }
 
-class PageFactory : public IClassFactory, public FakeComObject {
-  public:
-    explicit PageFactory(const FakePageBehaviour& behaviour) : behaviour_(behaviour) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        *object = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        FakePropertyPage* page = new FakePropertyPage(behaviour_);
-        const HRESULT result = page->QueryInterface(iid, object);
-        page->Release();
-        return result;
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-  private:
-    FakePageBehaviour behaviour_;
-};
-
 } // namespace
 
 FakePropertyPage::FakePropertyPage(const FakePageBehaviour& pageBehaviour)
@@ -57,8 +29,9 @@ FakePropertyPage::FakePropertyPage(const FakePageBehaviour& pageBehaviour)
 }
 
 FakePropertyPage::~FakePropertyPage() {
-    if (site != nullptr) site->Release();
-    for (IUnknown* object : objects) object->Release();
+    // What the page holds goes before it records its end.
+    site.Reset();
+    objects.clear();
     if (window != nullptr && IsWindow(window)) DestroyWindow(window);
     auto found = LivePages().find(behaviour.name);
     if (found != LivePages().end() && found->second == this) LivePages().erase(found);
@@ -70,21 +43,9 @@ FakePropertyPage* FakePropertyPage::Find(const std::string& name) {
     return found == LivePages().end() ? nullptr : found->second;
 }
 
-STDMETHODIMP FakePropertyPage::QueryInterface(REFIID iid, void** object) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-        *object = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
 STDMETHODIMP FakePropertyPage::SetPageSite(IPropertyPageSite* newSite) {
     Event(newSite != nullptr ? "SetPageSite(site)" : "SetPageSite(null)");
-    if (newSite != nullptr) newSite->AddRef();
-    if (site != nullptr) site->Release();
-    site = newSite;
+    site = ComPtr<IPropertyPageSite>(newSite);
     return S_OK;
 }
 
@@ -121,9 +82,10 @@ STDMETHODIMP FakePropertyPage::GetPageInfo(PROPPAGEINFO* info) {
 
 STDMETHODIMP FakePropertyPage::SetObjects(ULONG count, IUnknown** newObjects) {
     Event("SetObjects(" + std::to_string(count) + ")");
-    for (ULONG i = 0; i < count; ++i) newObjects[i]->AddRef();
-    for (IUnknown* object : objects) object->Release();
-    objects.assign(newObjects, newObjects + count);
+    // The new objects are held before the old ones are let go.
+    std::vector<ComPtr<IUnknown>> given;
+    for (ULONG i = 0; i < count; ++i) given.emplace_back(newObjects[i]);
+    objects.swap(given);
     return S_OK;
 }
 
@@ -164,16 +126,18 @@ STDMETHODIMP FakePropertyPage::TranslateAccelerator(MSG*) {
 
 FakePageClasses::~FakePageClasses() {
     for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
-    for (IClassFactory* factory : factories_) factory->Release();
 }
 
 CLSID FakePageClasses::Add(const FakePageBehaviour& behaviour) {
     const CLSID id = TestClassId(g_nextPageClass++);
-    IClassFactory* factory = new PageFactory(behaviour);
+    ComPtr<IClassFactory> factory;
+    factory.Attach(new FakeClassFactory([behaviour](REFIID iid, void** object) {
+        return HandOutNew(new FakePropertyPage(behaviour), iid, object);
+    }));
     DWORD cookie = 0;
-    if (SUCCEEDED(
-            CoRegisterClassObject(id, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+    if (SUCCEEDED(CoRegisterClassObject(id, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &cookie)))
         cookies_.push_back(cookie);
-    factories_.push_back(factory);
+    factories_.push_back(std::move(factory));
     return id;
 }

@@ -6,6 +6,7 @@
 // host makes a filter's pages.
 #pragma once
 
+#include "configurator/framework/com_ptr.h"
 #include "tests/configurator/fake_com.h"
 
 #include <ocidl.h>
@@ -24,17 +25,13 @@ struct FakePageBehaviour {
     HRESULT dirty_result = S_FALSE;
 };
 
-class FakePropertyPage : public IPropertyPage, public FakeComObject {
+class FakePropertyPage : public FakeOf<IPropertyPage, IID_IPropertyPage> {
   public:
     explicit FakePropertyPage(const FakePageBehaviour& behaviour);
     ~FakePropertyPage() override;
 
     // The page of that name alive right now, or null.
     static FakePropertyPage* Find(const std::string& name);
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
     STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
     STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
@@ -53,8 +50,8 @@ class FakePropertyPage : public IPropertyPage, public FakeComObject {
     HWND activated_parent = nullptr;
     RECT activated_rect = {};
     RECT moved_rect = {};
-    IPropertyPageSite* site = nullptr;
-    std::vector<IUnknown*> objects;
+    ComPtr<IPropertyPageSite> site;
+    std::vector<ComPtr<IUnknown>> objects;
 
   private:
     void Event(const std::string& what) { RecordEvent(behaviour.name + "." + what); }
@@ -73,5 +70,5 @@ class FakePageClasses {
 
   private:
     std::vector<DWORD> cookies_;
-    std::vector<IClassFactory*> factories_;
+    std::vector<ComPtr<IClassFactory>> factories_;
 };

@@ -51,6 +51,20 @@ class FilterEnumerationTest : public testing::Test {
         ASSERT_TRUE(enumerator_->Registered());
     }
 
+    // Filters "Filter A", "Filter B", ... with one page each, "PageA",
+    // "PageB", ..., every page reporting a change.
+    void RegisterChangedFilters(int count) {
+        FakeEnumeratorBehaviour behaviour;
+        for (int i = 0; i < count; ++i) {
+            const char letter = static_cast<char>('A' + i);
+            FakePageBehaviour page{std::string("Page") + letter};
+            page.dirty_result = S_OK;
+            behaviour.devices.push_back(Device(std::string(1, letter).c_str(),
+                                               std::wstring(L"Filter ") + wchar_t(letter), {page}));
+        }
+        Register(behaviour);
+    }
+
     // Runs the dialog; the steps run inside its modal loop.
     void Run(ModalSteps* steps) {
         if (steps != nullptr) steps->Start();
@@ -72,8 +86,26 @@ class FilterEnumerationTest : public testing::Test {
         return texts;
     }
 
+    // The ends of objects, in order: "X.Destroyed" events.
+    static std::vector<std::string> Destroyed() {
+        std::vector<std::string> ends;
+        const std::string suffix = ".Destroyed";
+        for (const std::string& event : ComEvents())
+            if (event.size() > suffix.size() &&
+                event.compare(event.size() - suffix.size(), suffix.size(), suffix) == 0)
+                ends.push_back(event);
+        return ends;
+    }
+
     void Press(int button) {
         PostMessageA(dialog_->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+
+    // A key pressed and let go with the focus in window.
+    static void PressKey(HWND window, WPARAM key) {
+        SetFocus(window);
+        PostMessageA(window, WM_KEYDOWN, key, 0);
+        PostMessageA(window, WM_KEYUP, key, 0);
     }
 
     ConfiguratorApp app_; // captions the message boxes, as in the program
@@ -112,6 +144,13 @@ TEST_F(FilterEnumerationTest, NoClassEnumeratorSaysSoAndReleasesWhatCameBack) {
         EXPECT_FALSE(boxes_.Shown()[0].has_icon);
         EXPECT_EQ(CountEvent("Enum.Next"), 0u);
         EXPECT_TRUE(dialog_->Filters().empty());
+        // Released when the run ends: a class enumerator that came back
+        // first, then the device enumerator.
+        if (returned)
+            EXPECT_THAT(Destroyed(), ElementsAre("Enum.Destroyed", "DevEnum.Destroyed"));
+        else
+            EXPECT_THAT(Destroyed(), ElementsAre("DevEnum.Destroyed"));
+        ComEvents().clear();
         enumerator_.reset();
         EXPECT_EQ(FakeComObject::LiveObjects(), baseline_ + page_factories_) << returned;
     }
@@ -156,6 +195,7 @@ TEST_F(FilterEnumerationTest, ListsTheFiltersThatOfferPagesInEnumerationOrder) {
     behaviour.devices.push_back(Device("GoodB", L"Velm Video Decoder", {{"PageB1"}, {"PageB2"}}));
     Register(behaviour);
 
+    std::vector<std::string> endsWhileOpen;
     ModalSteps steps([&] {
         EXPECT_THAT(TreeTexts(), ElementsAre("Velm Audio Decoder", "Velm Video Decoder"));
         EXPECT_EQ(dialog_->CurrentPosition(), 0);
@@ -163,6 +203,7 @@ TEST_F(FilterEnumerationTest, ListsTheFiltersThatOfferPagesInEnumerationOrder) {
         EXPECT_EQ(CountEvent("GoodB.Destroyed"), 0u);
         ASSERT_NE(FakePropertyPage::Find("PageB2"), nullptr);
         EXPECT_EQ(FakePropertyPage::Find("PageB2")->objects.size(), 1u);
+        endsWhileOpen = Destroyed();
         Press(IDCANCEL);
     });
     Run(&steps);
@@ -177,10 +218,27 @@ TEST_F(FilterEnumerationTest, ListsTheFiltersThatOfferPagesInEnumerationOrder) {
     for (const char* name : {"NoObject", "NoBag", "NoName", "NoPages"})
         EXPECT_EQ(CountEvent(std::string(name) + ".GetPages"), 0u) << name;
     EXPECT_EQ(CountEvent("PageW.Created"), 0u);
-    // Every pane was deleted after the window closed.
-    for (const char* page : {"PageA", "PageB1", "PageB2"})
-        EXPECT_EQ(CountEvent(std::string(page) + ".Destroyed"), 1u) << page;
     EXPECT_EQ(CountEvent("PageA.Apply") + CountEvent("PageB1.Apply"), 0u);
+
+    // Each moniker's filter, bag and moniker were released in that order as
+    // soon as the moniker was done with; a listed filter lives on in its pages.
+    EXPECT_THAT(endsWhileOpen, ElementsAre("GoodA.Bag.Destroyed", "GoodA.Moniker.Destroyed",
+                                           "NoObject.Moniker.Destroyed", "NoBag.Destroyed",
+                                           "NoBag.Moniker.Destroyed", "NoName.Destroyed",
+                                           "NoName.Bag.Destroyed", "NoName.Moniker.Destroyed",
+                                           "NoPages.Destroyed", "NoPages.Bag.Destroyed",
+                                           "NoPages.Moniker.Destroyed", "Refused.Destroyed",
+                                           "Refused.Bag.Destroyed", "Refused.Moniker.Destroyed",
+                                           "GoodB.Bag.Destroyed", "GoodB.Moniker.Destroyed"));
+    // After the window closed, the panes were deleted in list order, each
+    // filter going with the last page that held it; then the class
+    // enumerator and the device enumerator were released.
+    const std::vector<std::string> ends = Destroyed();
+    ASSERT_GE(ends.size(), endsWhileOpen.size());
+    EXPECT_THAT(std::vector<std::string>(ends.begin() + endsWhileOpen.size(), ends.end()),
+                ElementsAre("GoodA.Destroyed", "PageA.Destroyed", "PageB1.Destroyed",
+                            "GoodB.Destroyed", "PageB2.Destroyed", "Enum.Destroyed",
+                            "DevEnum.Destroyed"));
 }
 
 TEST_F(FilterEnumerationTest, LongFriendlyNamesAreCutTo255Bytes) {
@@ -196,13 +254,7 @@ TEST_F(FilterEnumerationTest, LongFriendlyNamesAreCutTo255Bytes) {
 }
 
 TEST_F(FilterEnumerationTest, OkAppliesOnlyThePanesThatWereOpened) {
-    FakePageBehaviour a{"PageA"}, b{"PageB"};
-    a.dirty_result = S_OK;
-    b.dirty_result = S_OK;
-    FakeEnumeratorBehaviour behaviour;
-    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
-    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
-    Register(behaviour);
+    RegisterChangedFilters(2);
     ModalSteps steps([&] { Press(IDOK); });
     Run(&steps);
     EXPECT_EQ(CountEvent("PageA.IsPageDirty"), 1u);
@@ -212,13 +264,7 @@ TEST_F(FilterEnumerationTest, OkAppliesOnlyThePanesThatWereOpened) {
 }
 
 TEST_F(FilterEnumerationTest, OkAfterOpeningBothAppliesBoth) {
-    FakePageBehaviour a{"PageA"}, b{"PageB"};
-    a.dirty_result = S_OK;
-    b.dirty_result = S_OK;
-    FakeEnumeratorBehaviour behaviour;
-    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
-    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
-    Register(behaviour);
+    RegisterChangedFilters(2);
     ModalSteps steps([&] { dialog_->Tree().SelectItem(dialog_->Filters()[1].item); });
     steps.Then([&] {
         EXPECT_EQ(dialog_->CurrentPosition(), 1);
@@ -231,13 +277,7 @@ TEST_F(FilterEnumerationTest, OkAfterOpeningBothAppliesBoth) {
 }
 
 TEST_F(FilterEnumerationTest, CancelAppliesNothingWhateverChanged) {
-    FakePageBehaviour a{"PageA"}, b{"PageB"};
-    a.dirty_result = S_OK;
-    b.dirty_result = S_OK;
-    FakeEnumeratorBehaviour behaviour;
-    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
-    behaviour.devices.push_back(Device("B", L"Filter B", {b}));
-    Register(behaviour);
+    RegisterChangedFilters(2);
     ModalSteps steps([&] { dialog_->Tree().SelectItem(dialog_->Filters()[1].item); });
     steps.Then([&] { Press(IDCANCEL); });
     Run(&steps);
@@ -248,24 +288,12 @@ TEST_F(FilterEnumerationTest, CancelAppliesNothingWhateverChanged) {
 }
 
 TEST_F(FilterEnumerationTest, EscapeInAPageDoesNothingAndInTheTreeCancels) {
-    FakePageBehaviour a{"PageA"};
-    a.dirty_result = S_OK;
-    FakeEnumeratorBehaviour behaviour;
-    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
-    Register(behaviour);
-    ModalSteps steps([&] {
-        HWND page = FakePropertyPage::Find("PageA")->window;
-        SetFocus(page);
-        PostMessageA(page, WM_KEYDOWN, VK_ESCAPE, 0);
-        PostMessageA(page, WM_KEYUP, VK_ESCAPE, 0);
-    });
+    RegisterChangedFilters(1);
+    ModalSteps steps([&] { PressKey(FakePropertyPage::Find("PageA")->window, VK_ESCAPE); });
     steps.Then([&] {
         EXPECT_TRUE(IsWindowVisible(dialog_->m_hWnd));
         EXPECT_TRUE(HasVisibleStyle(dialog_->Filters()[0].pane->m_hWnd));
-        HWND tree = dialog_->Tree().m_hWnd;
-        SetFocus(tree);
-        PostMessageA(tree, WM_KEYDOWN, VK_ESCAPE, 0);
-        PostMessageA(tree, WM_KEYUP, VK_ESCAPE, 0);
+        PressKey(dialog_->Tree().m_hWnd, VK_ESCAPE);
     });
     steps.Then([&] {
         ADD_FAILURE() << "Escape in the tree did not close the window";
@@ -277,17 +305,8 @@ TEST_F(FilterEnumerationTest, EscapeInAPageDoesNothingAndInTheTreeCancels) {
 }
 
 TEST_F(FilterEnumerationTest, EnterIsTheOkButton) {
-    FakePageBehaviour a{"PageA"};
-    a.dirty_result = S_OK;
-    FakeEnumeratorBehaviour behaviour;
-    behaviour.devices.push_back(Device("A", L"Filter A", {a}));
-    Register(behaviour);
-    ModalSteps steps([&] {
-        HWND tree = dialog_->Tree().m_hWnd;
-        SetFocus(tree);
-        PostMessageA(tree, WM_KEYDOWN, VK_RETURN, 0);
-        PostMessageA(tree, WM_KEYUP, VK_RETURN, 0);
-    });
+    RegisterChangedFilters(1);
+    ModalSteps steps([&] { PressKey(dialog_->Tree().m_hWnd, VK_RETURN); });
     steps.Then([&] {
         ADD_FAILURE() << "Enter did not close the window";
         Press(IDCANCEL);

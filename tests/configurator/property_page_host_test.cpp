@@ -26,14 +26,14 @@ class PropertyPageHostTest : public testing::Test {
         ASSERT_TRUE(frame_.SubclassWindow(window));
         FakeFilterBehaviour behaviour;
         behaviour.name = "Filter";
-        filter_ = new FakeFilter(behaviour);
-        filter_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&filter_unknown_));
+        filter_.Attach(new FakeFilter(behaviour));
+        filter_->QueryInterface(IID_IUnknown, filter_unknown_.ReleaseAndGetVoidAddressOf());
     }
 
     void TearDown() override {
         host_.reset();
-        if (filter_unknown_ != nullptr) filter_unknown_->Release();
-        filter_->Release();
+        filter_unknown_.Reset();
+        filter_.Reset();
         frame_.DestroyWindow();
         PumpMessages();
         // Pages, filter and factories made by the test are all gone again,
@@ -54,7 +54,7 @@ class PropertyPageHostTest : public testing::Test {
                 ++factories_;
             }
         }
-        IUnknown* objects[] = {filter_unknown_};
+        IUnknown* objects[] = {filter_unknown_.Get()};
         host_ = std::make_unique<PropertyPageHost>(
             "Filter", 1, objects, static_cast<ULONG>(ids.size()), ids.data(), velm::kPageLocale);
         return host_.get();
@@ -93,8 +93,8 @@ class PropertyPageHostTest : public testing::Test {
     CWnd frame_;
     FakePageClasses classes_;
     MessageBoxWatcher boxes_;
-    FakeFilter* filter_ = nullptr;
-    IUnknown* filter_unknown_ = nullptr;
+    ComPtr<IBaseFilter> filter_;
+    ComPtr<IUnknown> filter_unknown_;
     std::unique_ptr<PropertyPageHost> host_;
     int baseline_ = 0;
     int factories_ = 0;
@@ -109,10 +109,10 @@ TEST_F(PropertyPageHostTest, SitesEveryPageThatCanBeMadeAndGivesItTheFilter) {
     FakePropertyPage* a = FakePropertyPage::Find("A");
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->objects.size(), 1u);
-    EXPECT_EQ(a->objects[0], filter_unknown_);
-    EXPECT_EQ(host_->Pages()[0]->page, static_cast<IPropertyPage*>(a));
+    EXPECT_EQ(a->objects[0].Get(), filter_unknown_.Get());
+    EXPECT_EQ(host_->Pages()[0]->page.Get(), static_cast<IPropertyPage*>(a));
     // The site is held by its entry and by the page.
-    ASSERT_NE(a->site, nullptr);
+    ASSERT_TRUE(a->site);
     EXPECT_EQ(a->site->AddRef(), 3u);
     a->site->Release();
     LCID locale = 0;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Checks the zips that scripts/package-windows.sh made in BUILD_DIR/packages:
 # - the product zip holds exactly the product, the samples zip exactly the
-#   sample filters, and every program and DLL is of the build's architecture;
+#   sample filters with their README (examples/sample_filters), and every
+#   program and DLL is of the build's architecture;
 # - both DLLs export exactly the 31 functions, undecorated;
 # - a CMake project outside the tree finds the unpacked zip with
 #   find_package(zav 1.75 CONFIG), links the README's example and the minimal
@@ -47,6 +48,8 @@ diff <(tr ' ' '\n' <<<"$expected" | sort) <(listing "$product") ||
     fail "$name.zip does not hold exactly the product"
 diff <(printf '%s\n' README.md velm_sample_filters.dll) <(listing "$work/$name-samples") ||
     fail "$name-samples.zip does not hold exactly the sample filters"
+cmp -s "$work/$name-samples/README.md" "$root/examples/sample_filters/README.md" ||
+    fail "$name-samples.zip does not hold the README of examples/sample_filters"
 for binary in "$product"/bin/* "$work/$name-samples"/*.dll; do
     "$triplet-objdump" -f "$binary" | grep -q "file format $pe_format" ||
         fail "$(basename "$binary") is not $pe_format"

@@ -6,6 +6,8 @@
 // reads, independently of the configurator.
 #include "tests/configurator/e2e/driver_support.h"
 
+#include "configurator/framework/com_ptr.h"
+
 #include <ocidl.h>
 #include <strmif.h>
 #include <uuids.h>
@@ -43,64 +45,63 @@ void DescribeMoniker(IMoniker* moniker) {
         std::printf("moniker %s\n", Narrow(displayName).c_str());
         CoTaskMemFree(displayName);
     }
-    IPropertyBag* bag = nullptr;
+    ComPtr<IPropertyBag> bag;
     if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                         reinterpret_cast<void**>(&bag)))) {
-        std::printf("  name %s\n", ReadBagString(bag, L"FriendlyName").c_str());
-        std::printf("  clsid %s\n", ReadBagString(bag, L"CLSID").c_str());
-        bag->Release();
+                                         bag.ReleaseAndGetVoidAddressOf()))) {
+        std::printf("  name %s\n", ReadBagString(bag.Get(), L"FriendlyName").c_str());
+        std::printf("  clsid %s\n", ReadBagString(bag.Get(), L"CLSID").c_str());
     } else {
         std::printf("  no property bag\n");
     }
-    IBaseFilter* filter = nullptr;
-    const HRESULT bound =
-        moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+    ComPtr<IBaseFilter> filter;
+    const HRESULT bound = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                                filter.ReleaseAndGetVoidAddressOf());
     if (FAILED(bound)) {
         std::printf("  filter failed 0x%08lx\n", static_cast<unsigned long>(bound));
         return;
     }
-    ISpecifyPropertyPages* specify = nullptr;
-    if (filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)) ==
+    ComPtr<ISpecifyPropertyPages> specify;
+    if (filter->QueryInterface(IID_ISpecifyPropertyPages, specify.ReleaseAndGetVoidAddressOf()) ==
         S_OK) {
         CAUUID pages = {0, nullptr};
         if (specify->GetPages(&pages) == S_OK) {
             std::printf("  filter pages %lu\n", pages.cElems);
             CoTaskMemFree(pages.pElems);
         }
-        specify->Release();
     } else {
         std::printf("  filter pages none\n");
     }
-    filter->Release();
+}
+
+// Every moniker of the category; the enumerators are released on return,
+// while COM is still there.
+int DescribeCategory() {
+    ComPtr<ICreateDevEnum> devices;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ICreateDevEnum, devices.ReleaseAndGetVoidAddressOf())))
+        return Fail("no system device enumerator");
+    ComPtr<IEnumMoniker> monikers;
+    const HRESULT result =
+        devices->CreateClassEnumerator(kFilterCategory, monikers.ReleaseAndGetAddressOf(), 0);
+    std::printf("class-enumerator 0x%08lx %s\n", static_cast<unsigned long>(result),
+                monikers ? "enumerator" : "none");
+    unsigned count = 0;
+    if (monikers) {
+        ComPtr<IMoniker> moniker;
+        while (monikers->Next(1, moniker.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+            DescribeMoniker(moniker.Get());
+            ++count;
+        }
+    }
+    std::printf("monikers %u\n", count);
+    return 0;
 }
 
 } // namespace
 
 int EnumerateCommand(const Arguments&) {
     if (FAILED(CoInitialize(nullptr))) return Fail("CoInitialize failed");
-    int status = 0;
-    ICreateDevEnum* devices = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICreateDevEnum, reinterpret_cast<void**>(&devices)))) {
-        status = Fail("no system device enumerator");
-    } else {
-        IEnumMoniker* monikers = nullptr;
-        const HRESULT result = devices->CreateClassEnumerator(kFilterCategory, &monikers, 0);
-        std::printf("class-enumerator 0x%08lx %s\n", static_cast<unsigned long>(result),
-                    monikers != nullptr ? "enumerator" : "none");
-        unsigned count = 0;
-        if (monikers != nullptr) {
-            IMoniker* moniker = nullptr;
-            while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-                DescribeMoniker(moniker);
-                moniker->Release();
-                ++count;
-            }
-            monikers->Release();
-        }
-        std::printf("monikers %u\n", count);
-        devices->Release();
-    }
+    const int status = DescribeCategory();
     CoUninitialize();
     return status;
 }

@@ -4,7 +4,7 @@
 // factories, the filters and the pages all read the same tables.
 #pragma once
 
-#include "configurator/sample_filters/class_factory.h"
+#include "examples/sample_filters/class_factory.h"
 
 #include <windows.h>
 

@@ -5,7 +5,8 @@
 // and tell the page site; Apply writes the settings and makes it clean.
 #pragma once
 
-#include "configurator/sample_filters/catalog.h"
+#include "examples/sample_filters/catalog.h"
+#include "examples/sample_filters/server_object.h"
 
 #include <ocidl.h>
 
@@ -15,13 +16,9 @@ namespace velm_sample {
 
 HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object);
 
-class SamplePage : public IPropertyPage {
+class SamplePage : public ServerObject<IPropertyPage> {
   public:
     explicit SamplePage(const PageDescription& description);
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
     STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
@@ -36,7 +33,8 @@ class SamplePage : public IPropertyPage {
     STDMETHODIMP TranslateAccelerator(MSG* message) override;
 
   private:
-    virtual ~SamplePage();
+    ~SamplePage() override;
+    void* FindInterface(REFIID iid) override;
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void InitControls();
@@ -44,7 +42,6 @@ class SamplePage : public IPropertyPage {
     void OnControlChanged(int control, int notification);
     void ReadValue(size_t field);
 
-    LONG references_ = 1;
     const PageDescription& description_;
     IPropertyPageSite* site_ = nullptr;
     IUnknown* filter_ = nullptr; // the object whose settings the page shows

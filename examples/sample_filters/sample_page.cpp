@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the property page.
-#include "configurator/sample_filters/sample_page.h"
+#include "examples/sample_filters/sample_page.h"
 
-#include "configurator/sample_filters/server_module.h"
-#include "configurator/sample_filters/settings_store.h"
+#include "examples/sample_filters/server_module.h"
+#include "examples/sample_filters/settings_store.h"
 
 #include <strmif.h>
 
@@ -32,43 +32,22 @@ DWORD Clamp(DWORD value, const SettingField& field) {
 HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object) {
     const PageDescription* description = FindPage(clsid);
     if (description == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    SamplePage* page = new SamplePage(*description);
-    const HRESULT result = page->QueryInterface(iid, object);
-    page->Release();
-    return result;
+    return HandOutNew(new SamplePage(*description), iid, object);
 }
 
 SamplePage::SamplePage(const PageDescription& description)
-    : description_(description), values_(description.field_count, 0) {
-    HoldServer();
-}
+    : description_(description), values_(description.field_count, 0) {}
 
 SamplePage::~SamplePage() {
     if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
     if (site_ != nullptr) site_->Release();
     if (filter_ != nullptr) filter_->Release();
-    ReleaseServer();
 }
 
-STDMETHODIMP SamplePage::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-        *object = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) SamplePage::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) SamplePage::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+void* SamplePage::FindInterface(REFIID iid) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage))
+        return static_cast<IPropertyPage*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP SamplePage::SetPageSite(IPropertyPageSite* site) {

@@ -4,9 +4,9 @@
 // each filter also gets an instance key in the package's category,
 // HKCR\CLSID\{category}\Instance\{filter}, with the "FriendlyName" and
 // "CLSID" values that the system device enumerator's monikers read.
-#include "configurator/sample_filters/catalog.h"
-#include "configurator/sample_filters/sample_ids.h"
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/catalog.h"
+#include "examples/sample_filters/sample_ids.h"
+#include "examples/sample_filters/server_module.h"
 
 #include <objbase.h>
 #include <olectl.h>

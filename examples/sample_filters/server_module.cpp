@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the entry points
 // that COM calls on the in-process server.
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/server_module.h"
 
-#include "configurator/sample_filters/catalog.h"
-#include "configurator/sample_filters/class_factory.h"
+#include "examples/sample_filters/catalog.h"
+#include "examples/sample_filters/class_factory.h"
 
 #include <objbase.h>
 
@@ -41,10 +41,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     *object = nullptr;
     const velm_sample::CreateFunction create = velm_sample::FindCreateFunction(clsid);
     if (create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    velm_sample::ClassFactory* factory = new velm_sample::ClassFactory(clsid, create);
-    const HRESULT result = factory->QueryInterface(iid, object);
-    factory->Release();
-    return result;
+    return velm_sample::HandOutNew(new velm_sample::ClassFactory(clsid, create), iid, object);
 }
 
 STDAPI DllCanUnloadNow() {

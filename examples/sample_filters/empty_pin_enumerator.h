@@ -4,27 +4,21 @@
 // exist to carry property pages.
 #pragma once
 
+#include "examples/sample_filters/server_object.h"
+
 #include <strmif.h>
 
 namespace velm_sample {
 
-class EmptyPinEnumerator : public IEnumPins {
+class EmptyPinEnumerator : public ServerObject<IEnumPins> {
   public:
-    EmptyPinEnumerator();
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
-
     STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override;
     STDMETHODIMP Skip(ULONG count) override;
     STDMETHODIMP Reset() override;
     STDMETHODIMP Clone(IEnumPins** copy) override;
 
   private:
-    virtual ~EmptyPinEnumerator();
-
-    LONG references_ = 1;
+    void* FindInterface(REFIID iid) override;
 };
 
 } // namespace velm_sample

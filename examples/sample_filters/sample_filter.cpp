@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the filter object.
-#include "configurator/sample_filters/sample_filter.h"
+#include "examples/sample_filters/sample_filter.h"
 
-#include "configurator/sample_filters/empty_pin_enumerator.h"
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/empty_pin_enumerator.h"
 
 #include <vfwmsgs.h>
 
@@ -15,44 +14,22 @@ namespace velm_sample {
 HRESULT CreateSampleFilter(REFCLSID clsid, REFIID iid, void** object) {
     const FilterDescription* description = FindFilter(clsid);
     if (description == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    SampleFilter* filter = new SampleFilter(*description);
-    const HRESULT result = filter->QueryInterface(iid, object);
-    filter->Release();
-    return result;
+    return HandOutNew(new SampleFilter(*description), iid, object);
 }
 
-SampleFilter::SampleFilter(const FilterDescription& description) : description_(description) {
-    HoldServer();
-}
+SampleFilter::SampleFilter(const FilterDescription& description) : description_(description) {}
 
 SampleFilter::~SampleFilter() {
     if (clock_ != nullptr) clock_->Release();
-    ReleaseServer();
 }
 
-STDMETHODIMP SampleFilter::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
+void* SampleFilter::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) ||
-        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter)) {
-        *object = static_cast<IBaseFilter*>(this);
-    } else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && description_.offers_pages) {
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) SampleFilter::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) SampleFilter::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter))
+        return static_cast<IBaseFilter*>(this);
+    if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && description_.offers_pages)
+        return static_cast<ISpecifyPropertyPages*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP SampleFilter::GetClassID(CLSID* clsid) {

@@ -5,7 +5,8 @@
 // described without pages does not answer ISpecifyPropertyPages at all.
 #pragma once
 
-#include "configurator/sample_filters/catalog.h"
+#include "examples/sample_filters/catalog.h"
+#include "examples/sample_filters/server_object.h"
 
 #include <ocidl.h>
 #include <strmif.h>
@@ -16,13 +17,9 @@ namespace velm_sample {
 
 HRESULT CreateSampleFilter(REFCLSID clsid, REFIID iid, void** object);
 
-class SampleFilter : public IBaseFilter, public ISpecifyPropertyPages {
+class SampleFilter : public ServerObject<IBaseFilter, ISpecifyPropertyPages> {
   public:
     explicit SampleFilter(const FilterDescription& description);
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IPersist
     STDMETHODIMP GetClassID(CLSID* clsid) override;
@@ -43,9 +40,9 @@ class SampleFilter : public IBaseFilter, public ISpecifyPropertyPages {
     STDMETHODIMP GetPages(CAUUID* pages) override;
 
   private:
-    virtual ~SampleFilter();
+    ~SampleFilter() override;
+    void* FindInterface(REFIID iid) override;
 
-    LONG references_ = 1;
     const FilterDescription& description_;
     FILTER_STATE state_ = State_Stopped;
     IReferenceClock* clock_ = nullptr; // held

@@ -1,39 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the pin
 // enumerator that has nothing to give.
-#include "configurator/sample_filters/empty_pin_enumerator.h"
-
-#include "configurator/sample_filters/server_module.h"
+#include "examples/sample_filters/empty_pin_enumerator.h"
 
 namespace velm_sample {
 
-EmptyPinEnumerator::EmptyPinEnumerator() {
-    HoldServer();
-}
-
-EmptyPinEnumerator::~EmptyPinEnumerator() {
-    ReleaseServer();
-}
-
-STDMETHODIMP EmptyPinEnumerator::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins)) {
-        *object = static_cast<IEnumPins*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) EmptyPinEnumerator::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) EmptyPinEnumerator::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+void* EmptyPinEnumerator::FindInterface(REFIID iid) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins))
+        return static_cast<IEnumPins*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP EmptyPinEnumerator::Next(ULONG count, IPin** pins, ULONG* fetched) {

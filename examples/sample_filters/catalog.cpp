@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: the three filters
 // and their four property pages.
-#include "configurator/sample_filters/catalog.h"
+#include "examples/sample_filters/catalog.h"
 
-#include "configurator/sample_filters/sample_filter.h"
-#include "configurator/sample_filters/sample_ids.h"
-#include "configurator/sample_filters/sample_page.h"
-#include "configurator/sample_filters/sample_resource_ids.h"
+#include "examples/sample_filters/sample_filter.h"
+#include "examples/sample_filters/sample_ids.h"
+#include "examples/sample_filters/sample_page.h"
+#include "examples/sample_filters/sample_resource_ids.h"
 
 #include <iterator>
 

@@ -3,6 +3,8 @@
 // that COM gets for each of the server's classes.
 #pragma once
 
+#include "examples/sample_filters/server_object.h"
+
 #include <windows.h>
 #include <unknwn.h>
 
@@ -11,21 +13,16 @@ namespace velm_sample {
 // Makes a new object of one class and hands out the interface asked for.
 using CreateFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 
-class ClassFactory : public IClassFactory {
+class ClassFactory : public ServerObject<IClassFactory> {
   public:
     ClassFactory(REFCLSID clsid, CreateFunction create);
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     STDMETHODIMP LockServer(BOOL lock) override;
 
   private:
-    virtual ~ClassFactory();
+    void* FindInterface(REFIID iid) override;
 
-    LONG references_ = 1;
     CLSID clsid_;
     CreateFunction create_;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sample filters for trying and testing the configurator: settings in the
 // current user's registry.
-#include "configurator/sample_filters/settings_store.h"
+#include "examples/sample_filters/settings_store.h"
 
 namespace velm_sample {
 
