@@ -8,6 +8,7 @@
 #include "audio/decoder/recovery.h"
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 
 namespace {
@@ -34,17 +35,14 @@ void Release(AudioStream* stream) {
 // Closes the source if the stream holds a connection; returns the answer.
 int32_t CloseSource(AudioStream* stream) {
     if (!stream->connected) return ZAV_STATUS_OK;
-    InputBuffer* input = stream->input;
-    int32_t answer =
-        input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_CLOSE);
+    int32_t answer = SourceOpenClose(stream, ZAV_SOURCE_CLOSE);
     if (answer == ZAV_STATUS_OK) stream->connected = 0;
     return answer;
 }
 
 int32_t OpenSource(AudioStream* stream) {
     if (stream->connected) return ZAV_STATUS_OK;
-    InputBuffer* input = stream->input;
-    int32_t answer = input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_OPEN);
+    int32_t answer = SourceOpenClose(stream, ZAV_SOURCE_OPEN);
     if (answer == ZAV_STATUS_OK) stream->connected = 1;
     return answer;
 }
@@ -84,7 +82,7 @@ void ResetDecoder(AudioStream* stream) {
     ResetInputBuffer(stream->input);
     if (!stream->input->source) return;
     try {
-        RefillInput(stream->input);
+        RefillWhileBusy(stream);
         stream->state = kStateReady;
     } catch (const RecoveryAbandon&) {
         // The end of the input is not an error here; the next decode reports it.
@@ -98,6 +96,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
     AudioSourceStreamEntry* list = nullptr; // the stream list while it is held
     try {
         AudioSourceInfo info{};
+        // Asked before the stream exists: no callback can reach it yet.
         int32_t answer = source->information(source, &info);
         if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) return answer;
         if (info.streamType == 0) return ZAV_STATUS_NOT_READY;
@@ -118,7 +117,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         AudioSourceInfo listed{};
         listed.entryCount = listed.capacity = list ? kStreamListCapacity : 0;
         listed.entries = list;
-        answer = source->information(source, &listed);
+        answer = SourceInformation(stream, &listed);
         if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) {
             std::free(list);
             list = nullptr;
@@ -141,8 +140,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         }
         std::free(list);
         list = nullptr;
-        source->request(source, stream->input->sourceHandle, ZAV_REQUEST_SELECT_STREAM,
-                        &identifier);
+        SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &identifier);
         stream->selectedStream = identifier;
 
         stream->decode = DecodeNextFrame;
