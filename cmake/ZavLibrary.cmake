@@ -87,7 +87,7 @@ function(zav_add_library_build name variant fixed sources)
             VERBATIM)
     else()
         add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/audio/interface/library_entry.cpp)
-        target_link_options(${name} PRIVATE -Wl,--no-undefined
+        target_link_options(${name} PRIVATE ${ZAV_SHARED_NO_UNDEFINED}
             -Wl,--version-script=${CMAKE_SOURCE_DIR}/audio/interface/zav.map)
         set_target_properties(${name} PROPERTIES LINK_DEPENDS
             ${CMAKE_SOURCE_DIR}/audio/interface/zav.map)
