@@ -22,9 +22,14 @@ int main(int argc, char** argv) {
         fs::path path(argv[i]);
         std::error_code error;
         if (fs::is_directory(path, error)) {
+            size_t before = inputs.size();
             for (const fs::directory_entry& e : fs::directory_iterator(path))
                 if (e.is_regular_file() && e.path().filename().string()[0] != '.')
                     inputs.push_back(e.path());
+            if (inputs.size() == before) {
+                std::fprintf(stderr, "%s: no inputs\n", argv[i]);
+                return 2;
+            }
         } else if (fs::is_regular_file(path, error)) {
             inputs.push_back(path);
         } else {
