@@ -10,7 +10,8 @@
 #                  (default: every zav_*_fuzzer in BUILD_DIR/bin)
 #   FUZZ_JOBS=n    targets run at once (default: all)
 #   FUZZ_WORK=dir  corpora, findings and logs (default: BUILD_DIR/fuzz-run);
-#                  the corpus grows there from run to run
+#                  the corpus grows there from run to run, the findings and
+#                  logs are those of the last run
 #   FUZZ_SEEDS=dir the seed corpus (default: BUILD_DIR/seeds, made when absent)
 set -uo pipefail
 FUZZ=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +40,7 @@ JOBS=${FUZZ_JOBS:-${#targets[@]}}
 run_target() { # name
     local name=$1
     local corpus=$WORK/corpus/$name findings=$WORK/findings/$name
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings" "$SEEDS/$name"
     # New inputs go to the first folder; the seeds and the regression corpus
     # are read only.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # Installs what is missing, builds the native, sanitizer and 32-bit Windows
-# configurations, makes the encoder fixtures and runs every test suite.
+# configurations and the fuzz targets, makes the encoder fixtures, runs every
+# test suite and then every fuzz target for a minute.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,16 @@ configure_and_build() { # dir, cmake args...
     cmake --build "$ROOT/$dir" -j"$JOBS"
 }
 
+# The fuzz targets: clang, with AddressSanitizer and UBSan.
+fuzz_build() { # dir
+    local dir=$1
+    mkdir -p "$ROOT/$dir"
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF >"$ROOT/$dir/configure.log" 2>&1 ||
+        { cat "$ROOT/$dir/configure.log"; return 1; }
+    cmake --build "$ROOT/$dir" -j"$JOBS"
+}
+
 FIXTURES=$ROOT/build/fixtures
 step "native build" configure_and_build build -DZAV_FIXTURE_DIR="$FIXTURES"
 step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,undefined \
@@ -32,6 +43,7 @@ step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,und
 step "windows build" configure_and_build build-win32 \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
     -DZAV_NATIVE_BUILD_DIR="$ROOT/build"
+step "fuzz build" fuzz_build build-fuzz
 
 if [ -x "$ROOT/tests/fixtures/make-fixtures.sh" ]; then
     step "fixtures" "$ROOT/tests/fixtures/make-fixtures.sh" "$FIXTURES"
@@ -65,6 +77,13 @@ run_ctest() { # build dir, env...
 step "native tests" run_ctest build
 step "sanitizer tests" run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 step "windows tests (wine)" run_ctest build-win32
+
+# Every fuzz target for a minute, side by side, on seeds made afresh from the
+# vectors and encoder-made files; any finding fails the run.
+rm -rf "$ROOT/build-fuzz/seeds"
+step "fuzz seeds" "$ROOT/fuzz/make-seed-corpus.sh" "$ROOT/build-fuzz/seeds"
+step "fuzzing" env FUZZ_WORK="$ROOT/build-fuzz/fuzz-run" "$ROOT/fuzz/run-fuzzers.sh" \
+    "$ROOT/build-fuzz" 60
 
 echo
 if [ ${#failures[@]} -gt 0 ]; then
