@@ -596,7 +596,7 @@ void ApiSession::DamageBlock() {
 
 void ApiSession::ConfigureSource() {
     HostileSource& s = source_;
-    switch (script_.Below(10)) {
+    switch (script_.Below(12)) {
     case 0:
         s.answer[script_.Below(HostileSource::kSlotCount)] = AnyAnswer(script_);
         break;
@@ -642,8 +642,14 @@ void ApiSession::ConfigureSource() {
     case 8:
         s.reenter[script_.Below(HostileSource::kSlotCount)] ^= true;
         break;
-    default:
+    case 9:
         userReenters_ = !userReenters_;
+        break;
+    case 10:
+        s.throws[script_.Below(HostileSource::kSlotCount)] ^= true;
+        break;
+    default:
+        userThrows_ = !userThrows_;
         break;
     }
 }
@@ -674,5 +680,6 @@ int32_t ZAV_CALL ApiSession::OnNotification(AudioNotification* n) {
         s->Step();
         s->depth_--;
     }
+    if (s->userThrows_) throw HostileSource::Thrown{};
     return 0;
 }

@@ -24,7 +24,6 @@ class ApiSession {
     enum class Fn; // the functions that take a stream, and creation
 
   private:
-
     ByteScript& script_;
     HostileSource& source_;
     AudioStream* stream_ = nullptr;
@@ -39,6 +38,7 @@ class ApiSession {
     bool userData_ = false;
     int32_t userDataValue_ = 0;
     bool userReenters_ = false;
+    bool userThrows_ = false; // a C++ host's callback may throw
 
     void Step();
     void Call(Fn fn, AudioStream* target);

@@ -52,6 +52,7 @@ int32_t HostileSource::Enter(Slot slot, const void* handle) {
     if (!attached) FuzzFailure("a source slot was called while no stream of it lives");
     if (handle && handle != kHandle) FuzzFailure("a slot was given another handle than stored");
     if (reenter[slot] && onReenter) onReenter(context, slot);
+    if (throws[slot]) throw Thrown{};
     return Answer(slot);
 }
 

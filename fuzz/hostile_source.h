@@ -2,8 +2,8 @@
 // An AudioSource that a fuzz script turns against the library: every slot's
 // answer, deliveries that claim negative counts, zero or more than the window
 // holds, stream lists that claim more entries than they have room for,
-// positions of NaN, infinities and huge values, and calls back into the
-// library from inside any slot. It keeps to the host's side of the contract
+// positions of NaN, infinities and huge values, calls back into the library
+// from inside any slot, and slots that throw. It keeps to the host's side of the contract
 // (it never writes past what the library hands it) and checks the library's:
 // no call after the stream is gone, the stored handle on every call, the
 // read count preset to the window size.
@@ -62,6 +62,9 @@ class HostileSource {
     bool reportTime = false;
     double timeValue = 0.0;
     bool reenter[kSlotCount] = {};
+    // A C++ host's slot may throw; the library must take it as a failure.
+    bool throws[kSlotCount] = {};
+    struct Thrown {};
 
     // Called from inside a slot marked in reenter, before the slot answers.
     void (*onReenter)(void* context, Slot slot) = nullptr;
