@@ -2,8 +2,9 @@
 // Calls back into the library from inside the host's callbacks. Whichever
 // source slot (or user callback) the library is waiting on, and whichever
 // exported function is waiting, the stream is busy: destroying it and a
-// nested decode are refused with -16, a plain-checked getter works, and the
-// waiting call finishes exactly as it does without the attempts.
+// nested decode are refused with -16, plain-checked functions work (also one
+// that calls the source again), and the waiting call finishes exactly as it
+// does without the attempts.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -45,6 +46,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 // What the attempts from inside gave.
 struct Attempts {
     int reached = 0;
+    int nestedTimeWorked = 0;
     int destroyRefused = 0;
     int decodeRefused = 0;
     int getterWorked = 0;
@@ -86,6 +88,11 @@ void TryFromInside(Scene& s) {
     if (!s.armed || !s.reenter || s.inside || !stream) return;
     s.inside = true;
     s.attempts.reached++;
+    // A plain-checked call that itself calls the source: the stream must
+    // still be busy when it returns.
+    double seconds = -1.0;
+    if (zavGetTimeAudioPosition(stream, &seconds) == ZAV_STATUS_OK && seconds >= 0.0)
+        s.attempts.nestedTimeWorked++;
     if (zavDestroyAudioStream(stream) == ZAV_STATUS_BUSY) s.attempts.destroyRefused++;
     AudioFrame* frame = nullptr;
     if (zavGetNextAudioFrame(stream, &frame) == ZAV_STATUS_BUSY && !frame)
@@ -196,6 +203,7 @@ TEST_P(Reentrancy, StreamIsBusyInsideEveryCallbackAndTheWaitingCallIsUndisturbed
     EXPECT_EQ(attempts.destroyRefused, attempts.reached);
     EXPECT_EQ(attempts.decodeRefused, attempts.reached);
     EXPECT_EQ(attempts.getterWorked, attempts.reached);
+    EXPECT_EQ(attempts.nestedTimeWorked, attempts.reached);
     EXPECT_EQ(outcome, expected);
     if (c.function == "GetNextAudioFrame") {
         EXPECT_EQ(outcome.result, ZAV_STATUS_OK);
