@@ -319,8 +319,9 @@ void ApiSession::Call(Fn fn, AudioStream* target) {
         AudioUserCallback fn = script_.Flag() ? OnNotification : nullptr;
         int32_t data = int32_t(script_.Word());
         code = zavSetUserAudioCallback(target, fn, data);
-        // Stored whenever the handle and type checks pass, whatever the source says.
-        if (target == stream_ && stream_ && (code == 0 || code == -14)) {
+        // Stored whenever the handle check passes, whatever the source says
+        // (or throws).
+        if (live && code != ZAV_STATUS_BUSY) {
             userData_ = true;
             userDataValue_ = data;
         }
