@@ -454,7 +454,7 @@ void ApiSession::Create() {
     }
     if (how & 0x10) source_.Rewind();
     const AudioSource* table = source_.Table((how & 0x20) == 0);
-    firstInfoAnswer_ = source_.answer[HostileSource::kInformation];
+    source_.informationCalls = 0;
     compression_ = 0;
     system_ = 2;
     targetRate_ = 0;
@@ -463,7 +463,11 @@ void ApiSession::Create() {
     // Callbacks during the creation see the stream as soon as the library
     // hands it out, as a host that keeps the out variable would.
     int32_t code = zavCreateAudioStream(&stream_, table);
-    bool listed = In(code, kExpected[0].codes) || code == firstInfoAnswer_;
+    // Creation passes on the first information answer as it is, whatever a
+    // callback made of the source's answers meanwhile.
+    int32_t firstAnswer = source_.firstInformationAnswer;
+    if (Tracing()) std::fprintf(stderr, "%*screation: %d\n", 2 * depth_, "", code);
+    bool listed = In(code, kExpected[0].codes) || code == firstAnswer;
     if (!listed) FuzzFailure("zavCreateAudioStream code");
     if ((code == 0) != (stream_ != nullptr)) FuzzFailure("zavCreateAudioStream out value");
     if (!stream_) source_.attached = false;

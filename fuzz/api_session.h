@@ -29,9 +29,8 @@ class ApiSession {
     AudioStream* stream_ = nullptr;
     AudioFrame* block_ = nullptr; // the stream's own record, once a decode handed it out
     std::vector<AudioFrame*> frames_;
-    int depth_ = 0;    // callbacks in progress
-    int decoding_ = 0; // zavGetNextAudioFrame calls in progress
-    int32_t firstInfoAnswer_ = 0;
+    int depth_ = 0;           // callbacks in progress
+    int decoding_ = 0;        // zavGetNextAudioFrame calls in progress
     int32_t compression_ = 0; // the settings as the library must report them
     int32_t system_ = 2;
     int32_t targetRate_ = 0; // of the last accepted conversion set-up

@@ -103,7 +103,9 @@ int32_t ZAV_CALL HostileSource::Read(const AudioSource* t, void* handle, void* d
 
 int32_t ZAV_CALL HostileSource::Information(const AudioSource* t, AudioSourceInfo* info) {
     HostileSource* s = Of(t);
+    int call = s->informationCalls++;
     int32_t result = s->Enter(kInformation, nullptr);
+    if (call == 0) s->firstInformationAnswer = result;
     info->format = 0x55;
     info->streamType = s->streamType;
     int32_t written = 0;

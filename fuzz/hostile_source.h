@@ -73,6 +73,8 @@ class HostileSource {
     // What the library did.
     int busyAnswers = 0; // answers of -16 given, which the library may pass on
     int requests = 0;
+    int informationCalls = 0;
+    int32_t firstInformationAnswer = 0; // of the first call since informationCalls was 0
 
   private:
     struct Slots {
