@@ -500,11 +500,13 @@ void ApiSession::CheckBlock(const AudioFrame* frame) const {
 }
 
 // A record of the host's, the stream's own, or a damaged copy of one of them
-// whose sample pointer still leads to a real buffer (or is null).
-AudioFrame* ApiSession::SomeFrame() {
+// whose sample pointer still leads to a real buffer (or is null). The
+// stream's own record is written only between calls: during a decode it is
+// the decoder's working record.
+AudioFrame* ApiSession::SomeFrame(bool written) {
     static AudioFrame damaged;
     uint32_t pick = script_.Below(4);
-    if (pick == 0 && block_) return block_;
+    if (pick == 0 && block_ && !(written && depth_ > 0)) return block_;
     if (pick == 1 && !frames_.empty()) return frames_[script_.Below(uint32_t(frames_.size()))];
     if (pick == 2) return nullptr;
     damaged = block_ ? *block_ : AudioFrame{};
@@ -524,8 +526,8 @@ AudioFrame* ApiSession::SomeFrame() {
 
 void ApiSession::CopyFrame() {
     static AudioFrame from, to; // copies of the chosen records as they were
-    AudioFrame* source = SomeFrame();
-    AudioFrame* destination = SomeFrame();
+    AudioFrame* source = SomeFrame(false);
+    AudioFrame* destination = SomeFrame(true);
     if (source) from = *source;
     if (destination) to = *destination;
     int32_t code = zavCopyAudioFrame(source, destination);
@@ -553,7 +555,7 @@ void ApiSession::CopyFrame() {
 void ApiSession::Convert(AudioStream* target) {
     const bool live = target && target == stream_;
     int busyBefore = source_.busyAnswers;
-    AudioFrame* frame = SomeFrame();
+    AudioFrame* frame = SomeFrame(true);
     int32_t code = zavConvertAudioFrame(target, frame);
     Check(Fn::Convert, target, live, code, busyBefore);
     if (code != ZAV_STATUS_OK) return;

@@ -49,7 +49,7 @@ class ApiSession {
     void Convert(AudioStream* target);
     void ConfigureSource();
     void DamageBlock();
-    AudioFrame* SomeFrame();
+    AudioFrame* SomeFrame(bool written);
     void CheckBlock(const AudioFrame* frame) const;
 
     static void Reenter(void* context, HostileSource::Slot slot);
