@@ -8,6 +8,8 @@ PACKAGES=(
     # native build and tests
     build-essential cmake pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # line coverage of the fuzz corpus (fuzz/coverage.sh: llvm-profdata, llvm-cov)
+    llvm
     # 32-bit Windows cross build and its test runs
     mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32
     xvfb xdotool imagemagick
