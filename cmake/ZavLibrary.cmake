@@ -186,7 +186,7 @@ function(zav_add_library_build name variant fixed sources)
         # (libzavgen.so.1.75).
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
             SOVERSION ${ZAV_ABI_VERSION})
-        target_link_options(${name} PRIVATE -Wl,--no-undefined
+        target_link_options(${name} PRIVATE ${ZAV_SHARED_NO_UNDEFINED}
             -Wl,--version-script=${PROJECT_SOURCE_DIR}/audio/interface/zav.map)
         set_target_properties(${name} PROPERTIES LINK_DEPENDS
             ${PROJECT_SOURCE_DIR}/audio/interface/zav.map)

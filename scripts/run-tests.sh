@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
 # Installs what is missing, builds the native, sanitizer and the 32-bit and
-# 64-bit Windows configurations, makes the encoder fixtures and runs every
-# test suite; then checks the installation from outside the tree, makes the
-# Debian packages and the Windows zips, checks them (the .deb files are
-# installed on this system and removed again) and checks that two builds of
-# the packages are byte for byte the same.
+# 64-bit Windows configurations and the fuzz targets, makes the encoder
+# fixtures and runs every test suite and then every fuzz target for a minute;
+# then checks the installation from outside the tree, makes the Debian
+# packages and the Windows zips, checks them (the .deb files are installed on
+# this system and removed again) and checks that two builds of the packages
+# are byte for byte the same.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +36,16 @@ configure_and_build() { # dir, cmake args...
     cmake --build "$ROOT/$dir" -j"$JOBS"
 }
 
+# The fuzz targets: clang, with AddressSanitizer and UBSan.
+fuzz_build() { # dir
+    local dir=$1
+    mkdir -p "$ROOT/$dir"
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF >"$ROOT/$dir/configure.log" 2>&1 ||
+        { cat "$ROOT/$dir/configure.log"; return 1; }
+    cmake --build "$ROOT/$dir" -j"$JOBS"
+}
+
 FIXTURES=$ROOT/build/fixtures
 step "native build" configure_and_build build -DZAV_FIXTURE_DIR="$FIXTURES"
 step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,undefined \
@@ -45,6 +56,7 @@ step "windows 32-bit build" configure_and_build build-win32 \
 step "windows 64-bit build" configure_and_build build-win64 \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/x86_64-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
     -DZAV_NATIVE_BUILD_DIR="$ROOT/build"
+step "fuzz build" fuzz_build build-fuzz
 
 if [ -x "$ROOT/tests/fixtures/make-fixtures.sh" ]; then
     step "fixtures" "$ROOT/tests/fixtures/make-fixtures.sh" "$FIXTURES"
@@ -111,6 +123,13 @@ for dir in build-win32 build-win64; do
         env $(wine_environment "$dir") "$ROOT/tests/packaging/check-windows-package.sh" "$dir"
 done
 step "reproducible packages" "$ROOT/scripts/check-reproducible.sh" build-repro
+
+# Every fuzz target for a minute, side by side, on seeds made afresh from the
+# vectors and encoder-made files; any finding fails the run.
+rm -rf "$ROOT/build-fuzz/seeds"
+step "fuzz seeds" "$ROOT/fuzz/make-seed-corpus.sh" "$ROOT/build-fuzz/seeds"
+step "fuzzing" env FUZZ_WORK="$ROOT/build-fuzz/fuzz-run" "$ROOT/fuzz/run-fuzzers.sh" \
+    "$ROOT/build-fuzz" 60
 
 echo
 printf '%s\n' "${timings[@]}"

@@ -53,12 +53,14 @@ extern "C" int32_t ZAV_CALL zavConvertAudioFrame(AudioStream* stream, AudioFrame
     if (state.targetRate <= 0.0f) return ZAV_STATUS_NOT_READY; // no target rate set
 
     // The stream's own block is converted with the record's counts, which must
-    // describe no more than that block holds.
+    // describe no more than that block holds. The host can write the stream's
+    // record as well as its own, so the block's counts bound the conversion
+    // only within the buffer, never beyond it.
     const int32_t channels = frame->channels;
     const int32_t frames = frame->samplesPerChannel;
     if (channels != 1 && channels != 2) return ZAV_STATUS_INVALID_ARGUMENT;
-    if (frames < 1 || frames > block.samplesPerChannel ||
-        channels * frames > block.channels * block.samplesPerChannel)
+    if (frames < 1 || frames > ZAV_FRAME_CAPACITY / channels || frames > block.samplesPerChannel ||
+        int64_t(channels) * frames > int64_t(block.channels) * block.samplesPerChannel)
         return ZAV_STATUS_INVALID_ARGUMENT;
 
     state.sourceRate = float(block.sampleRate);

@@ -7,6 +7,7 @@
 #include "audio/decoder/frame_driver.h"
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 #include "audio/interface/stream_registry.h"
 
@@ -35,17 +36,14 @@ void Release(AudioStream* stream) {
 // Closes the source if the stream holds a connection; returns the answer.
 int32_t CloseSource(AudioStream* stream) {
     if (!stream->connected) return ZAV_STATUS_OK;
-    InputBuffer* input = stream->input;
-    int32_t answer =
-        input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_CLOSE);
+    int32_t answer = SourceOpenClose(stream, ZAV_SOURCE_CLOSE);
     if (answer == ZAV_STATUS_OK) stream->connected = 0;
     return answer;
 }
 
 int32_t OpenSource(AudioStream* stream) {
     if (stream->connected) return ZAV_STATUS_OK;
-    InputBuffer* input = stream->input;
-    int32_t answer = input->source->openClose(input->source, &input->sourceHandle, ZAV_SOURCE_OPEN);
+    int32_t answer = SourceOpenClose(stream, ZAV_SOURCE_OPEN);
     if (answer == ZAV_STATUS_OK) stream->connected = 1;
     return answer;
 }
@@ -85,7 +83,7 @@ void ResetDecoder(AudioStream* stream) {
     ResetInputBuffer(stream->input);
     if (!stream->input->source) return;
     // The end of the input is not an error here; the next decode reports it.
-    if (RefillInput(stream->input) > 0) stream->state = kStateReady;
+    if (RefillWhileBusy(stream) > 0) stream->state = kStateReady;
 }
 
 extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioSource* source) {
@@ -95,6 +93,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
     AudioSourceStreamEntry* list = nullptr; // the stream list while it is held
     try {
         AudioSourceInfo info{};
+        // Asked before the stream exists: no callback can reach it yet.
         int32_t answer = source->information(source, &info);
         if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) return answer;
         if (info.streamType == 0) return ZAV_STATUS_NOT_READY;
@@ -115,7 +114,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         AudioSourceInfo listed{};
         listed.entryCount = listed.capacity = list ? kStreamListCapacity : 0;
         listed.entries = list;
-        answer = source->information(source, &listed);
+        answer = SourceInformation(stream, &listed);
         if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) {
             std::free(list);
             list = nullptr;
@@ -138,8 +137,7 @@ extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioS
         }
         std::free(list);
         list = nullptr;
-        source->request(source, stream->input->sourceHandle, ZAV_REQUEST_SELECT_STREAM,
-                        &identifier);
+        SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &identifier);
         stream->selectedStream = identifier;
 
         stream->decode = DecodeNextFrame;

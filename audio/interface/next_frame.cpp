@@ -58,8 +58,11 @@ extern "C" int32_t ZAV_CALL zavGetNextAudioFrame(AudioStream* stream, AudioFrame
     try {
         status = RunDecode(stream, out);
     } catch (...) {
-        // A fault outside the decode itself, for example in a position callback.
+        // A fault outside the decode itself, for example in a position
+        // callback after the block was made: the call fails and hands out
+        // no block.
         if (stream->state == kStateDecoding) stream->state = kStateDecoded;
+        if (out) *out = nullptr;
         status = ZAV_STATUS_FAILED;
     }
     return PassOn(ZavFunction::GetNextAudioFrame, status);

@@ -2,14 +2,14 @@
 #include "audio/interface/notification.h"
 
 #include "audio/decoder/frame_driver.h"
-#include "audio/interface/stream.h"
+#include "audio/interface/host_calls.h"
 
 void NotifyHeader(AudioStream* stream) {
     if (!stream->userCallback) return;
     AudioNotification* n = &stream->notification;
     n->kind = ZAV_NOTIFY_HEADER;
     n->header = &stream->header;
-    stream->userCallback(n);
+    CallUser(stream, n);
 }
 
 int32_t DecodeWithNotification(AudioStream* stream) {
@@ -22,7 +22,7 @@ int32_t DecodeWithNotification(AudioStream* stream) {
         n->layer2 = &stream->layer2;
         n->layer3 = &stream->sideInfo;
         n->word5 = nullptr;
-        stream->userCallback(n);
+        CallUser(stream, n);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // to the source: the library forwards them, tells the source how far the
 // decoder has got, and starts the decoder afresh after a jump.
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 
 namespace {
@@ -23,11 +24,7 @@ extern "C" int32_t ZAV_CALL zavGetRateAudioPosition(AudioStream* stream, double*
     if (status != ZAV_STATUS_OK) return status;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
-        int32_t answer =
-            source->getRatePosition(source, input->sourceHandle, InputOffset(input), out);
-        return PassOn(ZavFunction::GetRateAudioPosition, answer);
+        return PassOn(ZavFunction::GetRateAudioPosition, SourceGetRate(stream, out));
     } catch (...) {
         return ZAV_STATUS_FAILED;
     }
@@ -50,11 +47,7 @@ extern "C" int32_t ZAV_CALL zavGetAbsAudioPosition(AudioStream* stream, AudioAbs
     if (status != ZAV_STATUS_OK) return status;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
-        int32_t answer =
-            source->getAbsPosition(source, input->sourceHandle, InputOffset(input), out);
-        return PassOn(ZavFunction::GetAbsAudioPosition, answer);
+        return PassOn(ZavFunction::GetAbsAudioPosition, SourceGetAbs(stream, out));
     } catch (...) {
         return ZAV_STATUS_FAILED;
     }
@@ -64,9 +57,7 @@ extern "C" int32_t ZAV_CALL zavSetRateAudioPosition(AudioStream* stream, double 
     int32_t status = CheckStream(stream, HandleCheck::Idle, true);
     if (status != ZAV_STATUS_OK) return status;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
-        int32_t answer = source->setRatePosition(source, input->sourceHandle, &position);
+        int32_t answer = SourceSetRate(stream, &position);
         return FinishJump(stream, ZavFunction::SetRateAudioPosition, answer);
     } catch (...) {
         return ZAV_STATUS_FAILED;
@@ -77,15 +68,12 @@ extern "C" int32_t ZAV_CALL zavSetTimeAudioPosition(AudioStream* stream, double 
     int32_t status = CheckStream(stream, HandleCheck::Idle, true);
     if (status != ZAV_STATUS_OK) return status;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
-        if (!source->setTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
+        if (!stream->input->source->setTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
         // The source learns the bit rate first, to turn seconds into bytes.
         int32_t bitRate = stream->frame.bitRate;
-        int32_t answer =
-            source->request(source, input->sourceHandle, ZAV_REQUEST_BIT_RATE, &bitRate);
+        int32_t answer = SourceRequest(stream, ZAV_REQUEST_BIT_RATE, &bitRate);
         if (answer != ZAV_STATUS_OK) return PassOn(ZavFunction::SetTimeAudioPosition, answer);
-        answer = source->setTimePosition(source, input->sourceHandle, &seconds);
+        answer = SourceSetTime(stream, &seconds);
         return FinishJump(stream, ZavFunction::SetTimeAudioPosition, answer);
     } catch (...) {
         return ZAV_STATUS_FAILED;
@@ -96,9 +84,7 @@ extern "C" int32_t ZAV_CALL zavSetAbsAudioPosition(AudioStream* stream, AudioAbs
     int32_t status = CheckStream(stream, HandleCheck::Idle, true);
     if (status != ZAV_STATUS_OK) return status;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
-        int32_t answer = source->setAbsPosition(source, input->sourceHandle, &position);
+        int32_t answer = SourceSetAbs(stream, &position);
         return FinishJump(stream, ZavFunction::SetAbsAudioPosition, answer);
     } catch (...) {
         return ZAV_STATUS_FAILED;

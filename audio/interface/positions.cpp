@@ -3,25 +3,22 @@
 #include "audio/interface/positions.h"
 
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 
 void RefreshRatePosition(AudioStream* stream) {
     AudioFrame& frame = stream->frame;
-    InputBuffer* input = stream->input;
     if (CheckStream(stream, HandleCheck::Idle, true) != ZAV_STATUS_OK ||
-        input->source->getRatePosition(input->source, input->sourceHandle, InputOffset(input),
-                                       &frame.ratePosition) != ZAV_STATUS_OK)
+        SourceGetRate(stream, &frame.ratePosition) != ZAV_STATUS_OK)
         frame.ratePosition = 0.0;
 }
 
 int32_t GetSourceTime(AudioStream* stream, double* out) {
-    InputBuffer* input = stream->input;
-    const AudioSource* source = input->source;
-    if (!source->getTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
-    int32_t consumed = InputOffset(input);
+    if (!stream->input->source->getTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
+    int32_t consumed = InputOffset(stream->input);
     int32_t bitRate = stream->frame.bitRate;
-    int32_t answer = source->request(source, input->sourceHandle, ZAV_REQUEST_BIT_RATE, &bitRate);
+    int32_t answer = SourceRequest(stream, ZAV_REQUEST_BIT_RATE, &bitRate);
     if (answer < 0) return answer;
-    return source->getTimePosition(source, input->sourceHandle, consumed, out);
+    return SourceGetTime(stream, consumed, out);
 }
 
 int32_t RefreshTimePosition(AudioStream* stream) {

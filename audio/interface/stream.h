@@ -11,6 +11,9 @@
 
 enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian word
 
+// Decoding lasts for the whole of a decode, and for every call into the host
+// from any other function (host_calls.h), so that the host cannot destroy or
+// reset the stream from inside a callback.
 enum StreamState : int32_t { kStateReady = 2, kStateDecoding = 3, kStateDecoded = 4 };
 
 typedef int32_t (*DecodeFunction)(AudioStream* stream);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ extern "C" int32_t ZAV_CALL zavTestAudioStream(AudioStream* stream, AudioSourceI
     if (status != ZAV_STATUS_OK) return status;
     if (!record) return ZAV_STATUS_INVALID_ARGUMENT;
     try {
-        const AudioSource* source = stream->input->source;
-        return PassOn(ZavFunction::TestAudioStream, source->information(source, record));
+        return PassOn(ZavFunction::TestAudioStream, SourceInformation(stream, record));
     } catch (...) {
         // A host callback that throws is a failure like any other.
         return ZAV_STATUS_FAILED;

@@ -2,6 +2,7 @@
 // Choosing which audio stream of a multiplexed input the source feeds to the
 // decoder, and asking the source which one it feeds.
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 
 namespace {
@@ -21,11 +22,8 @@ extern "C" int32_t ZAV_CALL zavSetActiveAudioLayer(AudioStream* stream, int32_t 
     // Refused before the source hears of it: nothing changes, not even the positions.
     if (!SelectableIdentifier(identifier)) return ZAV_STATUS_INVALID_ARGUMENT;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
         int32_t selected = identifier;
-        int32_t answer =
-            source->request(source, input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, &selected);
+        int32_t answer = SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &selected);
         if (answer == ZAV_STATUS_OK) {
             // The source may have chosen differently; keep what it left.
             stream->selectedStream = selected;
@@ -43,10 +41,8 @@ extern "C" int32_t ZAV_CALL zavGetActiveAudioLayer(AudioStream* stream, int32_t*
     if (status != ZAV_STATUS_OK) return status;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
     try {
-        InputBuffer* input = stream->input;
-        const AudioSource* source = input->source;
         // The source is the authority on what it feeds, not the stored identifier.
-        int32_t answer = source->query(source, input->sourceHandle, ZAV_REQUEST_SELECT_STREAM, out);
+        int32_t answer = SourceQuery(stream, ZAV_REQUEST_SELECT_STREAM, out);
         return PassOn(ZavFunction::GetActiveAudioLayer, answer);
     } catch (...) {
         return ZAV_STATUS_FAILED;

@@ -3,6 +3,7 @@
 // once per accepted header and once per finished decode.
 #include "audio/decoder/frame_driver.h"
 #include "audio/interface/handle.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/notification.h"
 
 extern "C" int32_t ZAV_CALL zavSetUserAudioCallback(AudioStream* stream, AudioUserCallback fn,
@@ -15,9 +16,8 @@ extern "C" int32_t ZAV_CALL zavSetUserAudioCallback(AudioStream* stream, AudioUs
     stream->userCallback = fn;
     stream->notification.userData = userData;
     try {
-        const AudioSource* source = stream->input->source;
         AudioSourceInfo info{};
-        source->information(source, &info); // only the stream type is looked at
+        SourceInformation(stream, &info); // only the stream type is looked at
         if (info.streamType != 1) return ZAV_STATUS_UNSUPPORTED_STREAM;
     } catch (...) {
         return ZAV_STATUS_FAILED;

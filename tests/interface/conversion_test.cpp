@@ -295,6 +295,40 @@ INSTANTIATE_TEST_SUITE_P(Interface, RefusedRecord,
                              return std::string(i.param.name);
                          });
 
+// The record that zavGetNextAudioFrame hands out is the host's to write: counts
+// written into it that reach beyond the sample buffer are refused, whatever
+// the block's rate lets the output come to.
+class OverwrittenOwnRecord : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(OverwrittenOwnRecord, IsInvalid) {
+    TestStream t(SilentFrames(Mpeg1Mono(k44100), 2));
+    ASSERT_EQ(t.Create(), 0);
+    ASSERT_EQ(zavInitAudioFrameConversion(t.stream, 48000), 0);
+    AudioFrame* own = t.Next();
+    ASSERT_NE(own, nullptr);
+    own->channels = GetParam().channels;
+    own->samplesPerChannel = GetParam().samplesPerChannel;
+    own->sampleRate = INT32_MAX; // so few outputs that they would fit
+    EXPECT_EQ(zavConvertAudioFrame(t.stream, own), ZAV_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(own->samplesPerChannel, GetParam().samplesPerChannel);
+    // The next decode writes the record afresh.
+    AudioFrame* next = t.Next();
+    ASSERT_EQ(next, own);
+    EXPECT_EQ(next->channels, 1);
+    EXPECT_EQ(next->samplesPerChannel, 1152);
+    EXPECT_EQ(zavConvertAudioFrame(t.stream, next), ZAV_STATUS_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interface, OverwrittenOwnRecord,
+                         testing::Values(RecordCase{"StereoFillingTwiceTheBuffer", 2, 30720},
+                                         RecordCase{"MonoOneBeyondTheBuffer", 1, 30721},
+                                         RecordCase{"StereoOneBeyondTheBuffer", 2, 15361},
+                                         RecordCase{"StereoAtTheLargestCount", 2, INT32_MAX},
+                                         RecordCase{"MonoAtTheLargestCount", 1, INT32_MAX}),
+                         [](const testing::TestParamInfo<RecordCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 TEST(Conversion, TheNextBlockIsJoinedToTheLastAcrossAJump) {
     Converter conv(Mpeg2Layer3Mono22050(), 44100);
     ASSERT_NE(conv.Convert([](int, int) { return int16_t(1000); }), nullptr);

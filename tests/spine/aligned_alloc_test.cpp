@@ -50,4 +50,32 @@ TEST(AlignedAlloc, FreeOfNullDoesNothing) {
     AlignedFree(block);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAV_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAV_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The heap block around an aligned block is larger than it; under
+// AddressSanitizer that slack must not hide an access just outside the block.
+TEST(AlignedAlloc, AddressSanitizerSeesBothEndsOfTheBlock) {
+#if ZAV_TEST_ADDRESS_SANITIZER
+    for (size_t size : {size_t(100), size_t(61440), size_t(61443)}) {
+        volatile uint8_t* block = static_cast<uint8_t*>(AlignedAlloc(size, 32));
+        ASSERT_NE(block, nullptr);
+        block[0] = 1;
+        block[size - 1] = 1;
+        EXPECT_DEATH(block[size] = 1, "AddressSanitizer") << "size " << size;
+        EXPECT_DEATH(block[-1] = 1, "AddressSanitizer") << "size " << size;
+        // Before the bookkeeping words, still inside the heap block.
+        EXPECT_DEATH(block[-1025] = 1, "AddressSanitizer") << "size " << size;
+        AlignedFree(const_cast<uint8_t*>(block));
+    }
+#else
+    GTEST_SKIP() << "not an AddressSanitizer build";
+#endif
+}
+
 } // namespace

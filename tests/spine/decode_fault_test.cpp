@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// A C++ exception escaping a decode (here thrown by the source's read slot)
-// gives -1, leaves the stream out of the Decoding state and usable, and the
-// stream can still be destroyed.
+// A C++ exception escaping a decode (here thrown by the source's read slot,
+// or by its time slot after the block was made) gives -1 and no block, leaves
+// the stream out of the Decoding state and usable, and the stream can still
+// be destroyed.
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,24 @@ TEST_F(DecodeFaultTest, FaultGivesFailedAndTheStreamDecodesOn) {
     EXPECT_EQ(frame->samplesPerChannel, 1152);
     EXPECT_EQ(zavDestroyAudioStream(stream_), 0);
     EXPECT_EQ(source_.calls.close, 2);
+}
+
+TEST_F(DecodeFaultTest, FaultInTheTimeFetchAfterTheBlockHandsOutNoBlock) {
+    bool thrown = false;
+    source_.onSlot = [&thrown](SourceSlot slot) {
+        if (slot == SourceSlot::GetTime && !thrown) {
+            thrown = true;
+            throw std::runtime_error("host time failed");
+        }
+    };
+    AudioFrame* frame;
+    EXPECT_EQ(Next(&frame), -1);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(stream_->state, kStateDecoded);
+    ASSERT_EQ(Next(&frame), 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(zavDestroyAudioStream(stream_), 0);
 }
 
 TEST_F(DecodeFaultTest, FaultDuringAPayloadCopyLeavesTheNextFrameDecodable) {

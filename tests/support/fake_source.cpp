@@ -25,9 +25,14 @@ FakeSource* FakeSource::Of(const AudioSource* table) {
     return reinterpret_cast<const Slots*>(table)->self;
 }
 
+void FakeSource::Enter(SourceSlot slot) {
+    if (onSlot) onSlot(slot);
+}
+
 int32_t ZAV_CALL FakeSource::Read(const AudioSource* t, void* handle, void* destination,
                                   int32_t* count) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::Read);
     s->calls.read++;
     s->handleGiven = handle;
     if (s->onRead) return s->onRead(destination, count);
@@ -48,6 +53,7 @@ int32_t ZAV_CALL FakeSource::Read(const AudioSource* t, void* handle, void* dest
 
 int32_t ZAV_CALL FakeSource::Information(const AudioSource* t, AudioSourceInfo* info) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::Information);
     int call = s->calls.information++;
     s->infoCapacities.push_back(info->capacity);
     if (s->onInformation) return s->onInformation(info);
@@ -65,6 +71,7 @@ int32_t ZAV_CALL FakeSource::Information(const AudioSource* t, AudioSourceInfo* 
 int32_t ZAV_CALL FakeSource::GetAbs(const AudioSource* t, void* handle, int32_t consumed,
                                     AudioAbsPosition* out) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::GetAbs);
     s->calls.getAbs++;
     s->handleGiven = handle;
     s->consumedSeen.push_back(consumed);
@@ -77,6 +84,7 @@ int32_t ZAV_CALL FakeSource::GetAbs(const AudioSource* t, void* handle, int32_t 
 
 int32_t ZAV_CALL FakeSource::SetAbs(const AudioSource* t, void* handle, const AudioAbsPosition* p) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::SetAbs);
     s->calls.setAbs++;
     s->handleGiven = handle;
     if (s->setAbsAnswer >= 0) s->Seek(size_t(uint32_t(p->words[0])));
@@ -86,6 +94,7 @@ int32_t ZAV_CALL FakeSource::SetAbs(const AudioSource* t, void* handle, const Au
 int32_t ZAV_CALL FakeSource::GetRate(const AudioSource* t, void* handle, int32_t consumed,
                                      double* out) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::GetRate);
     s->calls.getRate++;
     s->handleGiven = handle;
     s->consumedSeen.push_back(consumed);
@@ -95,6 +104,7 @@ int32_t ZAV_CALL FakeSource::GetRate(const AudioSource* t, void* handle, int32_t
 
 int32_t ZAV_CALL FakeSource::SetRate(const AudioSource* t, void* handle, const double* p) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::SetRate);
     s->calls.setRate++;
     s->handleGiven = handle;
     if (s->onSetRate) return s->onSetRate(p);
@@ -105,6 +115,7 @@ int32_t ZAV_CALL FakeSource::SetRate(const AudioSource* t, void* handle, const d
 int32_t ZAV_CALL FakeSource::GetTime(const AudioSource* t, void* handle, int32_t consumed,
                                      double* out) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::GetTime);
     s->calls.getTime++;
     s->handleGiven = handle;
     s->consumedSeen.push_back(consumed);
@@ -115,6 +126,7 @@ int32_t ZAV_CALL FakeSource::GetTime(const AudioSource* t, void* handle, int32_t
 
 int32_t ZAV_CALL FakeSource::SetTime(const AudioSource* t, void* handle, const double* p) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::SetTime);
     s->calls.setTime++;
     s->handleGiven = handle;
     if (s->onSetTime) return s->onSetTime(p);
@@ -125,6 +137,7 @@ int32_t ZAV_CALL FakeSource::SetTime(const AudioSource* t, void* handle, const d
 
 int32_t ZAV_CALL FakeSource::Query(const AudioSource* t, void* handle, int32_t code, void* value) {
     FakeSource* s = Of(t);
+    s->Enter(SourceSlot::Query);
     s->calls.query++;
     s->handleGiven = handle;
     if (code == ZAV_REQUEST_SELECT_STREAM) *static_cast<int32_t*>(value) = s->queriedStream;
@@ -134,6 +147,7 @@ int32_t ZAV_CALL FakeSource::Query(const AudioSource* t, void* handle, int32_t c
 int32_t ZAV_CALL FakeSource::Request(const AudioSource* t, void* handle, int32_t code,
                                      void* value) {
     FakeSource* s = Of(t);
+    s->Enter(code == ZAV_REQUEST_BIT_RATE ? SourceSlot::RequestBitRate : SourceSlot::RequestSelect);
     s->calls.request++;
     s->handleGiven = handle;
     s->requestCodes.push_back(code);
@@ -147,6 +161,7 @@ int32_t ZAV_CALL FakeSource::Request(const AudioSource* t, void* handle, int32_t
 
 int32_t ZAV_CALL FakeSource::OpenClose(const AudioSource* t, void** cell, int32_t mode) {
     FakeSource* s = Of(t);
+    s->Enter(mode == ZAV_SOURCE_OPEN ? SourceSlot::Open : SourceSlot::Close);
     if (mode == ZAV_SOURCE_OPEN) {
         s->calls.open++;
         if (s->openAnswer == 0) *cell = s->kHandle;

@@ -10,6 +10,23 @@
 
 #include "audio/interface/zav.h"
 
+// The slots as the library calls them; the request slot by its request code.
+enum class SourceSlot {
+    Read,
+    Information,
+    GetAbs,
+    SetAbs,
+    GetRate,
+    SetRate,
+    GetTime,
+    SetTime,
+    Query,
+    RequestSelect,
+    RequestBitRate,
+    Open,
+    Close
+};
+
 class FakeSource {
   public:
     explicit FakeSource(std::vector<uint8_t> data = {});
@@ -51,6 +68,9 @@ class FakeSource {
     std::function<int32_t(const double*)> onSetTime;
     std::function<int32_t(const double*)> onSetRate;
 
+    // Called first in every slot, before the slot does anything else.
+    std::function<void(SourceSlot)> onSlot;
+
     // Record of calls.
     struct Counts {
         int read = 0, information = 0, getAbs = 0, setAbs = 0, getRate = 0, setRate = 0;
@@ -76,6 +96,7 @@ class FakeSource {
     size_t deliveryIndex_ = 0;
 
     static FakeSource* Of(const AudioSource* table);
+    void Enter(SourceSlot slot);
     static int32_t ZAV_CALL Read(const AudioSource*, void*, void*, int32_t*);
     static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo*);
     static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*);

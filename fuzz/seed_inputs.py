@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+"""Writes the seed inputs of every fuzz target, in the input layout each
+target reads, from MPEG audio streams and program streams.
+
+Usage: seed_inputs.py OUT WORK STREAM...
+  OUT     corpus root; one folder per target is made in it
+  WORK    folder holding the program streams made by make-seed-corpus.sh
+  STREAM  MPEG audio streams (conformance vectors, encoder-made files)
+"""
+import os
+import struct
+import sys
+
+# Inputs are cut to this much, so that the fuzzers run fast on them.
+STREAM_CUT = 8 * 1024
+API_STREAM_CUT = 6 * 1024
+PROGRAM_CUT = 32 * 1024
+
+BIT_RATES = {  # (MPEG-1?, layer) -> kbit/s by index
+    (True, 1): [0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448],
+    (True, 2): [0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384],
+    (True, 3): [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+    (False, 1): [0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256],
+    (False, 2): [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160],
+}
+BIT_RATES[(False, 3)] = BIT_RATES[(False, 2)]
+SAMPLE_RATES = {3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000]}
+
+
+def frame_length(header):
+    """Length of the frame whose 4-byte header is given, or None."""
+    if len(header) < 4 or header[0] != 0xFF or header[1] & 0xE0 != 0xE0:
+        return None
+    version = header[1] >> 3 & 3
+    layer = 4 - (header[1] >> 1 & 3)
+    rate_index = header[2] >> 4
+    sampling = header[2] >> 2 & 3
+    padding = header[2] >> 1 & 1
+    if version == 1 or layer == 4 or rate_index in (0, 15) or sampling == 3:
+        return None
+    mpeg1 = version == 3
+    bit_rate = BIT_RATES[(mpeg1, layer)][rate_index] * 1000
+    sample_rate = SAMPLE_RATES[version][sampling]
+    if layer == 1:
+        return (12 * bit_rate // sample_rate + padding) * 4
+    if layer == 3 and not mpeg1:
+        return 72 * bit_rate // sample_rate + padding
+    return 144 * bit_rate // sample_rate + padding
+
+
+def id3v2_length(data):
+    if len(data) < 10 or data[:3] != b"ID3":
+        return 0
+    size = data[6] << 21 | data[7] << 14 | data[8] << 7 | data[9]
+    return 10 + size + (10 if data[3] >= 4 and data[5] & 0x10 else 0)
+
+
+def first_frame(data):
+    """The first frame of a stream (after an ID3v2 tag), with the next header."""
+    at = id3v2_length(data)
+    for i in range(at, min(len(data) - 4, at + 4096)):
+        length = frame_length(data[i : i + 4])
+        if length and frame_length(data[i + length : i + length + 4]):
+            return data[i : i + length + 4]
+    return None
+
+
+class Corpus:
+    def __init__(self, root):
+        self.root = root
+        self.count = {}
+
+    def add(self, target, name, data):
+        folder = os.path.join(self.root, target)
+        os.makedirs(folder, exist_ok=True)
+        n = self.count.get(target, 0)
+        self.count[target] = n + 1
+        with open(os.path.join(folder, "%03d-%s" % (n, name)), "wb") as f:
+            f.write(bytes(data))
+
+
+# Tags, as the formats define them.
+def syncsafe(n):
+    return bytes([n >> 21 & 0x7F, n >> 14 & 0x7F, n >> 7 & 0x7F, n & 0x7F])
+
+
+def id3v2(body=b"TIT2\x00\x00\x00\x06\x00\x00\x00Title", footer=False, version=4):
+    flags = 0x10 if footer else 0
+    tag = b"ID3" + bytes([version, 0, flags]) + syncsafe(len(body)) + body
+    if footer:
+        tag += b"3DI" + bytes([version, 0, flags]) + syncsafe(len(body))
+    return tag
+
+
+def id3v1():
+    return (b"TAG" + b"Title".ljust(30, b"\0") + b"Artist".ljust(30, b"\0")).ljust(128, b"\0")
+
+
+def ape(items=b"\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello", header=True):
+    def block(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, len(items) + 32, 1, flags) + bytes(8)
+
+    return (block(0xA0000000) if header else b"") + items + block(0x80000000 if header else 0)
+
+
+def lyrics3():
+    body = b"LYRICSBEGIN" + b"IND0000210" + b"LYR00005hello"
+    return body + b"%06d" % len(body) + b"LYRICS200"
+
+
+def vbri_frame():
+    """A Layer III frame of silence that carries a VBRI header with a table."""
+    header = bytes([0xFF, 0xFB, 0x90, 0x64])  # MPEG-1, 128 kbit/s, 44100 Hz
+    length = frame_length(header)
+    entries = 10
+    table = b"".join(struct.pack(">H", 400 + 7 * i) for i in range(entries))
+    vbri = b"VBRI" + struct.pack(">HHHIIHHHH", 1, 0, 75, 400000, 1000, entries, 1, 2, 100)
+    frame = header + bytes(32) + vbri + table
+    return frame.ljust(length, b"\0") + header
+
+
+# API scripts: (name, bytes). The operations and functions are those of
+# fuzz/api_session.cpp, numbered in the order they are listed there.
+OP_CALL, OP_NO_HANDLE, OP_NEW_FRAME, OP_COPY, OP_DROP_FRAME = 0, 1, 2, 3, 4
+OP_VERSION, OP_SOURCE, OP_DAMAGE, OP_DECODE = 5, 6, 7, 8
+FN = {
+    name: i
+    for i, name in enumerate(
+        "Create Destroy Connect Disconnect GetNextFrame GetInfo GetInfo2 Test SetActiveLayer "
+        "GetActiveLayer SetRate SetTime SetAbs GetRate GetTime GetAbs InitConversion Convert "
+        "SetUserCallback SetCompression GetCompression SetSystem GetSystem SetPseudoSurround "
+        "GetPseudoSurround SetSurroundType GetSurroundType".split()
+    )
+}
+
+
+def call(name, *args):
+    return bytes([OP_CALL, FN[name], *args])
+
+
+def decode(n):
+    return bytes([OP_DECODE, n - 1]) + bytes(n)
+
+
+API_SCRIPTS = [
+    ("decode", b"\x00" + decode(12)),
+    ("seek", b"\x00" + decode(3) + call("SetRate", 0) + decode(3) + call("SetTime", 16) + decode(2)),
+    (
+        "convert",
+        b"\x00"
+        + decode(2)
+        + call("InitConversion", 14)
+        + call("Convert", 0)
+        + bytes([OP_NEW_FRAME, 1, OP_COPY, 0, 1])
+        + decode(1)
+        + call("Convert", 0),
+    ),
+    ("callback", b"\x00" + call("SetUserCallback", 1, 0, 0, 0, 7) + decode(4)),
+    ("reenter", b"\x00" + bytes([OP_SOURCE, 8, 0]) + decode(2) + call("Destroy") + decode(2)),
+    (
+        "positions",
+        b"\x00" + decode(2) + call("GetRate", 1) + call("GetTime", 1) + call("GetAbs", 1)
+        + call("SetActiveLayer", 4) + decode(2) + call("GetActiveLayer", 1),
+    ),
+    ("settings", b"\x00" + b"".join(call(n, 1) for n in ("SetCompression", "GetCompression",
+                                                        "SetSystem", "GetSystem"))),
+]
+
+
+def main():
+    out, work, streams = sys.argv[1], sys.argv[2], sys.argv[3:]
+    corpus = Corpus(out)
+    layer3_frames = []
+    for path in streams:
+        if not os.path.isfile(path):
+            continue
+        name = os.path.splitext(os.path.basename(path))[0]
+        with open(path, "rb") as f:
+            data = f.read()
+        for target in ("decode", "decode_opt"):
+            corpus.add(target, name, b"\x00" + data[:STREAM_CUT])
+            corpus.add(target, name + "-odd", b"\x01" + data[5000 : 5000 + STREAM_CUT])
+        for script_name, script in API_SCRIPTS:
+            corpus.add(
+                "api", name + "-" + script_name,
+                struct.pack("<H", len(script)) + script + data[:API_STREAM_CUT],
+            )
+        frame = first_frame(data)
+        if frame and (frame[1] >> 1 & 3) == 1:
+            layer3_frames.append(frame)
+            corpus.add("info_frame", name, frame)
+        audio = data[id3v2_length(data) :][:4096]
+        for prefix in (b"\x00", b"\x01"):
+            corpus.add("tags", name, prefix + data[:6144] + data[-256:])
+        if name.startswith("l3-cbr"):
+            tag_sets = [
+                (id3v2(), [id3v1()]),
+                (id3v2(footer=True), [ape(), id3v1()]),
+                (id3v2(version=3) + id3v2(), [lyrics3(), id3v1()]),
+                (b"", [ape(header=False), lyrics3(), id3v2(footer=True)]),
+            ]
+            for i, (front, back) in enumerate(tag_sets):
+                for prefix in (b"\x00", b"\x01"):
+                    corpus.add("tags", "tagged%d" % i, prefix + front + audio + b"".join(back))
+    corpus.add("info_frame", "vbri", vbri_frame())
+    for name in sorted(os.listdir(work)):
+        if name.endswith((".mpg", ".vob")):
+            with open(os.path.join(work, name), "rb") as f:
+                data = f.read()[:PROGRAM_CUT]
+            for prefix in (b"\x18", b"\x0b"):
+                corpus.add("program_stream", os.path.splitext(name)[0], prefix + data)
+    for target in ("decode", "decode_opt", "api", "tags", "info_frame", "program_stream"):
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+
+
+if __name__ == "__main__":
+    main()
