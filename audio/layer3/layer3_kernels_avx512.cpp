@@ -7,8 +7,10 @@
 // register.
 // GCC 12 takes the undefined upper halves inside some AVX-512 intrinsics for
 // uninitialised variables.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstdint>
