@@ -703,8 +703,10 @@ class Seek(ZavdecodeTest):
                 ("on Layer II", "signal.mp2", [], {}),
                 ("in a program stream", "system.mpg", ["--stream", "1"], {}),
                 ("on standard input", "vbr.mp3", [], dict(stdin=True)),
-                ("--fuzzy on VBR", "vbr.mp3", ["--fuzzy"], dict(tolerance_frames=2, exact=False)),
-                ("--fuzzy on CBR", "cbr128.mp3", ["--fuzzy"], dict(tolerance_frames=1, exact=False))):
+                ("--fuzzy on VBR", "vbr.mp3", ["--fuzzy"],
+                 dict(tolerance_frames=2, exact=False)),
+                ("--fuzzy on CBR", "cbr128.mp3", ["--fuzzy"],
+                 dict(tolerance_frames=1, exact=False))):
             with self.subTest("--start " + what):
                 self.seek_fixture(name, extra, **kw)
 
@@ -1397,7 +1399,8 @@ class Wine(ZavdecodeTest):
     def test_vectors(self):
         """Wine: conformance vectors"""
         self.need_shared()
-        for name in ("l1-fl1.bit", "l2-fl10.bit", "l3-si.bit", "M2L3_compl24.bit", "l3-he_mode.bit"):
+        for name in ("l1-fl1.bit", "l2-fl10.bit", "l3-si.bit", "M2L3_compl24.bit",
+                     "l3-he_mode.bit"):
             with self.subTest(name):
                 self.check_same_output(["-q", "--raw", "--no-gapless", self.vector(name)])
 
@@ -1450,7 +1453,6 @@ class Wine(ZavdecodeTest):
         check(theirs.returncode == 0, "native: status %d" % theirs.returncode)
         check(len(ours.stdout) > 0 and ours.stdout == theirs.stdout,
               "outputs differ (%d and %d bytes)" % (len(ours.stdout), len(theirs.stdout)))
-
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
