@@ -3,8 +3,8 @@
 // object, with the arguments the library passed and back with the answer.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/source_adapter/audio_source_adapter.h"
@@ -17,6 +17,8 @@ namespace {
 class RecordingSource : public zavhost::AudioSourceAdapter {
   public:
     explicit RecordingSource(int32_t answerBase) : answerBase_(answerBase) {}
+    int32_t AnswerBase() const { return answerBase_; }
+    using AudioSourceAdapter::SetTimeSlots;
 
     std::string function;
     std::vector<const void*> arguments;
@@ -77,129 +79,92 @@ struct Arguments {
     int32_t word = 0;
 };
 
-struct SlotCase {
-    const char* function;
-    int32_t answer; // the number the function answers with, below the base
-    std::function<int32_t(const AudioSource*, Arguments&)> call;
-    std::function<std::vector<const void*>(Arguments&)> pointers;
+// What a call through the table passed, and what came back.
+struct Call {
+    int32_t answer;
+    std::vector<const void*> pointers;
     std::vector<int32_t> numbers;
 };
+using SlotCall = Call (*)(const AudioSource*, Arguments&);
 
-const std::vector<SlotCase>& SlotCases() {
-    static const std::vector<SlotCase> cases = {
+// In the table's order, so that the function of row i answers i + 1 below
+// its source's base (RecordingSource).
+const std::vector<std::pair<const char*, SlotCall>>& SlotCalls() {
+    static const std::vector<std::pair<const char*, SlotCall>> calls = {
         {"read",
-         1,
-         [](const AudioSource* t, Arguments& a) {
-             return t->read(t, a.handle, a.destination, &a.count);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, a.destination, &a.count};
-         },
-         {}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->read(t, a.handle, a.destination, &a.count),
+                     {a.handle, a.destination, &a.count},
+                     {}};
+         }},
         {"information",
-         2,
-         [](const AudioSource* t, Arguments& a) { return t->information(t, &a.info); },
-         [](Arguments& a) { return std::vector<const void*>{&a.info}; },
-         {}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->information(t, &a.info), {&a.info}, {}};
+         }},
         {"getAbs",
-         3,
-         [](const AudioSource* t, Arguments& a) {
-             return t->getAbsPosition(t, a.handle, -17, &a.position);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.position};
-         },
-         {-17}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {
+                 t->getAbsPosition(t, a.handle, -17, &a.position), {a.handle, &a.position}, {-17}};
+         }},
         {"setAbs",
-         4,
-         [](const AudioSource* t, Arguments& a) {
-             return t->setAbsPosition(t, a.handle, &a.position);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.position};
-         },
-         {}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->setAbsPosition(t, a.handle, &a.position), {a.handle, &a.position}, {}};
+         }},
         {"getRate",
-         5,
-         [](const AudioSource* t, Arguments& a) {
-             return t->getRatePosition(t, a.handle, 4711, &a.value);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.value};
-         },
-         {4711}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->getRatePosition(t, a.handle, 4711, &a.value), {a.handle, &a.value}, {4711}};
+         }},
         {"setRate",
-         6,
-         [](const AudioSource* t, Arguments& a) {
-             return t->setRatePosition(t, a.handle, &a.value);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.value};
-         },
-         {}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->setRatePosition(t, a.handle, &a.value), {a.handle, &a.value}, {}};
+         }},
         {"getTime",
-         7,
-         [](const AudioSource* t, Arguments& a) {
-             return t->getTimePosition(t, a.handle, 99, &a.value);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.value};
-         },
-         {99}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->getTimePosition(t, a.handle, 99, &a.value), {a.handle, &a.value}, {99}};
+         }},
         {"setTime",
-         8,
-         [](const AudioSource* t, Arguments& a) {
-             return t->setTimePosition(t, a.handle, &a.value);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.value};
-         },
-         {}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->setTimePosition(t, a.handle, &a.value), {a.handle, &a.value}, {}};
+         }},
         {"query",
-         9,
-         [](const AudioSource* t, Arguments& a) {
-             return t->query(t, a.handle, ZAV_REQUEST_SELECT_STREAM, &a.word);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.word};
-         },
-         {ZAV_REQUEST_SELECT_STREAM}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->query(t, a.handle, ZAV_REQUEST_SELECT_STREAM, &a.word),
+                     {a.handle, &a.word},
+                     {ZAV_REQUEST_SELECT_STREAM}};
+         }},
         {"request",
-         10,
-         [](const AudioSource* t, Arguments& a) {
-             return t->request(t, a.handle, ZAV_REQUEST_BIT_RATE, &a.word);
-         },
-         [](Arguments& a) {
-             return std::vector<const void*>{a.handle, &a.word};
-         },
-         {ZAV_REQUEST_BIT_RATE}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->request(t, a.handle, ZAV_REQUEST_BIT_RATE, &a.word),
+                     {a.handle, &a.word},
+                     {ZAV_REQUEST_BIT_RATE}};
+         }},
         {"openClose",
-         11,
-         [](const AudioSource* t, Arguments& a) {
-             return t->openClose(t, &a.handle, ZAV_SOURCE_CLOSE);
-         },
-         [](Arguments& a) { return std::vector<const void*>{&a.handle}; },
-         {ZAV_SOURCE_CLOSE}},
+         [](const AudioSource* t, Arguments& a) -> Call {
+             return {t->openClose(t, &a.handle, ZAV_SOURCE_CLOSE), {&a.handle}, {ZAV_SOURCE_CLOSE}};
+         }},
     };
-    return cases;
+    return calls;
 }
 
 TEST(AudioSourceAdapter, EverySlotReachesItsOwnFunctionWithItsArguments) {
     // Two sources: each table must lead back to its own object.
     RecordingSource first(-100), second(-200);
-    for (const SlotCase& c : SlotCases()) {
+    const std::vector<std::pair<const char*, SlotCall>>& calls = SlotCalls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const auto& [function, call] = calls[i];
         for (RecordingSource* source : {&first, &second}) {
-            SCOPED_TRACE(std::string(c.function) +
+            RecordingSource* other = source == &first ? &second : &first;
+            SCOPED_TRACE(std::string(function) +
                          (source == &first ? " of the first" : " of the second"));
             first.function.clear();
             second.function.clear();
             Arguments a;
-            int32_t base = source == &first ? -100 : -200;
-            EXPECT_EQ(c.call(source->Table(), a), base - c.answer);
-            EXPECT_EQ(source->function, c.function);
-            EXPECT_EQ((source == &first ? second : first).function, "");
-            EXPECT_EQ(source->arguments, c.pointers(a));
-            EXPECT_EQ(source->numbers, c.numbers);
+            Call passed = call(source->Table(), a);
+            EXPECT_EQ(passed.answer, source->AnswerBase() - int32_t(i + 1));
+            EXPECT_EQ(source->function, function);
+            EXPECT_EQ(other->function, "");
+            EXPECT_EQ(source->arguments, passed.pointers);
+            EXPECT_EQ(source->numbers, passed.numbers);
         }
     }
 }
@@ -211,6 +176,24 @@ TEST(AudioSourceAdapter, SlotsTheLibraryNeverCallsStayEmpty) {
     EXPECT_EQ(t->slot11, nullptr);
     EXPECT_EQ(t->slot12, nullptr);
     EXPECT_EQ(t->slot13, nullptr);
+}
+
+TEST(AudioSourceAdapter, TheTimeSlotsCanBeLeftEmptyAndFilledAgain) {
+    RecordingSource source(0);
+    const AudioSource* t = source.Table();
+    source.SetTimeSlots(false);
+    EXPECT_EQ(t->getTimePosition, nullptr);
+    EXPECT_EQ(t->setTimePosition, nullptr);
+    EXPECT_NE(t->getRatePosition, nullptr); // the required slots stay
+    EXPECT_NE(t->setRatePosition, nullptr);
+    source.SetTimeSlots(true);
+    ASSERT_NE(t->getTimePosition, nullptr);
+    ASSERT_NE(t->setTimePosition, nullptr);
+    double seconds = 0;
+    t->getTimePosition(t, nullptr, 0, &seconds);
+    EXPECT_EQ(source.function, "getTime");
+    t->setTimePosition(t, nullptr, &seconds);
+    EXPECT_EQ(source.function, "setTime");
 }
 
 } // namespace

@@ -49,6 +49,13 @@ class AudioSourceAdapter {
     }
     virtual ~AudioSourceAdapter() = default;
 
+    // Empties the optional time slots (7 and 8), or fills them again: without
+    // them the library answers time requests with -3 and calls nothing.
+    void SetTimeSlots(bool present) {
+        slots_.table.getTimePosition = present ? GetTimeSlot : nullptr;
+        slots_.table.setTimePosition = present ? SetTimeSlot : nullptr;
+    }
+
     // The slots, in the table's order. The library calls every one of them
     // unconditionally but the time pair, so each source answers all.
     virtual int32_t Read(void* handle, void* destination, int32_t* count) = 0;
