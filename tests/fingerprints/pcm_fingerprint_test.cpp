@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "audio/cpu/cpu_level.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -37,44 +37,17 @@ struct CatalogStream {
 // files that the fixture script made, where each is present.
 std::vector<CatalogStream> Catalog() {
     std::vector<CatalogStream> streams;
-    const std::string shared = SharedDir();
-    if (!shared.empty())
-        for (const auto& row : ReadTsv(shared + "/vectors/manifest.tsv"))
-            if (!row.empty() && row[0] != "file")
-                streams.push_back({"vectors/" + row[0], shared + "/vectors/" + row[0]});
+    for (const ConformanceVector& v : ConformanceVectors())
+        streams.push_back({"vectors/" + v.file, v.path});
     const std::string fixtures = FixtureDir();
     if (!fixtures.empty()) {
-        for (const auto& row : ReadTsv(fixtures + "/manifest.tsv"))
-            if (!row.empty() && row[0] != "file")
-                streams.push_back({"fixtures/" + row[0], fixtures + "/" + row[0]});
+        for (const FixtureRow& row : FixtureRows())
+            streams.push_back({"fixtures/" + row.file, fixtures + "/" + row.file});
         for (const char* name :
              {"l3-128.mp3", "l3-320.mp3", "l3-v2.mp3", "l3-64-22k.mp3", "l2-384.mp2", "l1-384.mp1"})
             streams.push_back({std::string("bench/") + name, fixtures + "/bench/" + name});
     }
     return streams;
-}
-
-struct Recorded {
-    std::string input;
-    std::string pcm[2]; // zavgen, zavopt
-};
-
-// key -> recorded fingerprints; lines: key, input hash, zavgen PCM, zavopt PCM.
-std::map<std::string, Recorded> ReadTable(const std::string& path) {
-    std::map<std::string, Recorded> table;
-    for (const auto& row : ReadTsv(path)) {
-        if (row.size() < 4 || row[0][0] == '#') continue;
-        table[row[0]] = {row[1], {row[2], row[3]}};
-    }
-    return table;
-}
-
-bool WriteTable(const std::string& path, const std::map<std::string, Recorded>& table) {
-    std::ofstream out(path, std::ios::trunc | std::ios::binary);
-    out << "# stream\tinput FNV-1a\tzavgen PCM FNV-1a\tzavopt PCM FNV-1a\n";
-    for (const auto& [key, r] : table)
-        out << key << '\t' << r.input << '\t' << r.pcm[0] << '\t' << r.pcm[1] << '\n';
-    return bool(out);
 }
 
 bool Recording() {
@@ -86,7 +59,7 @@ TEST(PcmFingerprints, EveryStreamDecodesAsRecorded) {
     const std::vector<CatalogStream> streams = Catalog();
     if (streams.empty())
         GTEST_SKIP() << "neither the conformance vectors nor the fixtures are here";
-    std::map<std::string, Recorded> table = ReadTable(ZAV_FINGERPRINT_TABLE);
+    std::map<std::string, RecordedFingerprint> table = ReadFingerprintTable(ZAV_FINGERPRINT_TABLE);
     if (!Recording()) {
         ASSERT_FALSE(table.empty()) << "no fingerprints in " << ZAV_FINGERPRINT_TABLE;
     }
@@ -103,7 +76,7 @@ TEST(PcmFingerprints, EveryStreamDecodesAsRecorded) {
         const std::string input = Hex(HashBytes(bytes));
         const std::string pcm = Hex(HashBlocks(DecodeBytes(bytes).blocks));
         if (Recording()) {
-            Recorded& r = table[s.key];
+            RecordedFingerprint& r = table[s.key];
             if (r.input != input) r = {input, {"-", "-"}};
             r.pcm[kColumn] = pcm;
             continue;
@@ -124,12 +97,12 @@ TEST(PcmFingerprints, EveryStreamDecodesAsRecorded) {
         compared++;
     }
     if (Recording()) {
-        ASSERT_TRUE(WriteTable(ZAV_FINGERPRINT_TABLE, table));
+        ASSERT_TRUE(WriteFingerprintTable(ZAV_FINGERPRINT_TABLE, table));
         std::printf("    recorded %zu streams in %s\n", streams.size(), ZAV_FINGERPRINT_TABLE);
         return;
     }
-    std::printf("    %d streams compared at level %s, %d with other input, %d missing\n",
-                compared, CpuLevelName(ChosenCpuLevel()), otherInput, missing);
+    std::printf("    %d streams compared at level %s, %d with other input, %d missing\n", compared,
+                CpuLevelName(ChosenCpuLevel()), otherInput, missing);
     EXPECT_GT(compared, 0);
 }
 

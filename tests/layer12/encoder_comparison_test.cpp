@@ -5,18 +5,13 @@
 // library's output scale (x 32767, rounded, clipped). The two exact decoders
 // may differ by the rounding of single-precision arithmetic only: at most
 // 0.1 LSB RMS and 1 LSB per sample.
-//
-// The PCM fingerprint of each decode is also kept: the native run writes
-// them to its build folder and the Windows build's run must match them.
-#include <cctype>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/layer12/fixture_list.h"
 #include "tests/layer12/frame_walk.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"
 
@@ -24,41 +19,6 @@ namespace {
 
 constexpr double kMaxRms = 0.1;
 constexpr int kMaxDifference = 1;
-
-std::map<std::string, PcmFingerprint>& Fingerprints() {
-    static std::map<std::string, PcmFingerprint> made;
-    return made;
-}
-
-#if defined(ZAV_LAYER12_HASHES_OUT)
-// The native run leaves its fingerprints for the cross build's run.
-class FingerprintWriter : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        if (!Fingerprints().empty() && !MergeFingerprints(ZAV_LAYER12_HASHES_OUT, Fingerprints()))
-            std::printf("could not write %s\n", ZAV_LAYER12_HASHES_OUT);
-    }
-};
-::testing::Environment* const kWriter = ::testing::AddGlobalTestEnvironment(new FingerprintWriter);
-#endif
-
-#if defined(ZAV_LAYER12_HASHES_NATIVE)
-void ExpectSameAsNative(const std::string& file, const PcmFingerprint& mine) {
-    static const std::map<std::string, PcmFingerprint> native =
-        ReadFingerprints(ZAV_LAYER12_HASHES_NATIVE);
-    auto it = native.find(file);
-    if (it == native.end()) {
-        std::string why = std::string("no native fingerprint of ") + file + " in " +
-                          ZAV_LAYER12_HASHES_NATIVE + " (run the native tests first)";
-        if (FixturesRequired()) ADD_FAILURE() << why;
-        std::printf("    %s\n", why.c_str());
-        return;
-    }
-    ASSERT_EQ(it->second.input, mine.input)
-        << "the native build decoded another version of " << file;
-    EXPECT_EQ(it->second.pcm, mine.pcm) << "PCM differs from the native build's";
-}
-#endif
 
 class EncoderComparison : public ::testing::TestWithParam<FixtureRow> {};
 
@@ -98,35 +58,27 @@ TEST_P(EncoderComparison, MatchesExactDecoderAtLibraryScale) {
     size_t n = decoded.size() < expected.size() ? decoded.size() : expected.size();
     PcmDifference d = Compare(decoded.data(), expected.data(), n);
 
-    PcmFingerprint print{Hex(HashBytes(bytes)), Hex(HashBlocks(result.blocks))};
+    const std::string pcm = Hex(HashBlocks(result.blocks));
     std::printf("    %-46s %4zu frames  RMS %.4f  max %d  pcm %s\n", row.file.c_str(),
-                frames.size(), d.rms, d.maxAbs, print.pcm.c_str());
+                frames.size(), d.rms, d.maxAbs, pcm.c_str());
     RecordProperty("rms", std::to_string(d.rms));
     RecordProperty("max", d.maxAbs);
-    RecordProperty("pcm", print.pcm);
-    Fingerprints()[row.file] = print;
+    RecordProperty("pcm", pcm);
 
     EXPECT_LE(d.rms, kMaxRms);
     EXPECT_LE(d.maxAbs, kMaxDifference);
-#if defined(ZAV_LAYER12_HASHES_NATIVE)
-    ExpectSameAsNative(row.file, print);
-#endif
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FixtureRow>& info) {
-    std::string name;
-    for (char c : info.param.file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, EncoderComparison, ::testing::ValuesIn(Layer12FixtureRows()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, EncoderComparison, ::testing::ValuesIn(FixtureRows({1, 2})),
+                         [](const ::testing::TestParamInfo<FixtureRow>& info) {
+                             return FixtureCaseName(info.param);
+                         });
 // Without fixtures there are no cases; the test below says why.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncoderComparison);
 
 TEST(EncoderFixtures, ManifestListsLayerIAndLayerIIStreams) {
     ZAV_NEED_FIXTURES();
-    EXPECT_FALSE(Layer12FixtureRows().empty()) << "the manifest lists no Layer I or II fixture";
+    EXPECT_FALSE(FixtureRows({1, 2}).empty()) << "the manifest lists no Layer I or II fixture";
 }
 
 } // namespace

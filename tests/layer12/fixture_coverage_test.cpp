@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/layer12/fixture_list.h"
+#include "tests/support/fixtures.h"
 #include "tests/layer12/frame_walk.h"
 #include "tests/support/test_data.h"
 
@@ -29,7 +29,7 @@ struct Census {
 
 std::map<int, Census> TakeCensus() {
     std::map<int, Census> byLayer;
-    for (const FixtureRow& row : Layer12FixtureRows()) {
+    for (const FixtureRow& row : FixtureRows({1, 2})) {
         std::vector<uint8_t> bytes = ReadFixtureFile(row.file);
         for (const FrameInfo& f : WalkFrames(bytes)) {
             Census& c = byLayer[f.layer];

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/layer3/stream_decode.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -211,16 +212,13 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& clean, Mutation m, Rando
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> CleanStreams() {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;
-    const std::string shared = SharedDir();
-    if (!shared.empty())
-        for (const char* name :
-             {"l3-compl", "l3-he_mode", "l3-hecommon", "l3-si", "l3-test46", "M2L3_compl24"}) {
-            std::vector<uint8_t> b;
-            if (ReadFile(shared + "/vectors/" + name + ".bit", &b)) streams.emplace_back(name, b);
-        }
-    for (const Layer3Fixture& row : Layer3Fixtures()) {
+    for (const ConformanceVector& v : ConformanceVectors({"III"})) {
         std::vector<uint8_t> b;
-        if (ReadFile(FixtureDir() + "/" + row.file, &b)) streams.emplace_back(row.file, b);
+        if (ReadFile(v.path, &b)) streams.emplace_back(v.Stem(), b);
+    }
+    for (const FixtureRow& row : FixtureRows({3})) {
+        std::vector<uint8_t> b = ReadFixtureFile(row.file);
+        if (!b.empty()) streams.emplace_back(row.file, b);
     }
     return streams;
 }

@@ -8,7 +8,6 @@
 // (mpg123 leaves out lame's Info frame).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -19,12 +18,12 @@ namespace {
 constexpr double kMaxRms = 0.1;
 constexpr int kMaxDifference = 1;
 
-class Layer3EncoderComparison : public testing::TestWithParam<Layer3Fixture> {};
+class Layer3EncoderComparison : public testing::TestWithParam<FixtureRow> {};
 
 TEST_P(Layer3EncoderComparison, MatchesExactDecoderAtLibraryScale) {
-    const Layer3Fixture& row = GetParam();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadFile(FixtureDir() + "/" + row.file, &bytes)) << row.file;
+    const FixtureRow& row = GetParam();
+    const std::vector<uint8_t> bytes = ReadFixtureFile(row.file);
+    ASSERT_FALSE(bytes.empty()) << "cannot read " << row.file;
     std::vector<float> reference = ReadFloat32(FixtureDir() + "/" + row.reference);
     ASSERT_FALSE(reference.empty()) << row.reference;
 
@@ -67,37 +66,27 @@ TEST_P(Layer3EncoderComparison, MatchesExactDecoderAtLibraryScale) {
     RecordProperty("max", diff.maxAbs);
     EXPECT_LE(diff.rms, kMaxRms) << row.notes;
     EXPECT_LE(diff.maxAbs, kMaxDifference) << row.notes;
-    CheckFingerprint(row.file, Fingerprint(bytes, d.result.blocks));
 }
 
-std::string CaseName(const testing::TestParamInfo<Layer3Fixture>& info) {
-    std::string name;
-    for (char c : info.param.file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, Layer3EncoderComparison, testing::ValuesIn(Layer3Fixtures()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, Layer3EncoderComparison, testing::ValuesIn(FixtureRows({3})),
+                         [](const testing::TestParamInfo<FixtureRow>& info) {
+                             return FixtureCaseName(info.param);
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Layer3EncoderComparison);
 
 // The fixture set covers what the comparison is meant to cover.
 TEST(Layer3EncoderFixtures, CoverRatesModesAndBlockTypes) {
-    if (FixtureDir().empty()) {
-        if (FixturesRequired())
-            FAIL() << "no fixture manifest; run tests/fixtures/make-fixtures.sh";
-        GTEST_SKIP() << "no fixture manifest; run tests/fixtures/make-fixtures.sh "
-                        "(ZAV_FIXTURES selects the folder)";
-    }
-    std::vector<Layer3Fixture> rows = Layer3Fixtures();
+    ZAV_NEED_FIXTURES();
+    const std::vector<FixtureRow> rows = FixtureRows({3});
     ASSERT_FALSE(rows.empty()) << "the manifest lists no Layer III fixture";
     std::map<int, int> rates;
     std::map<std::string, int> modes;
     BlockStats all;
-    for (const Layer3Fixture& row : rows) {
+    for (const FixtureRow& row : rows) {
         rates[row.rate]++;
         modes[row.mode]++;
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadFile(FixtureDir() + "/" + row.file, &bytes));
+        const std::vector<uint8_t> bytes = ReadFixtureFile(row.file);
+        ASSERT_FALSE(bytes.empty()) << "cannot read " << row.file;
         BlockStats s = DecodeStream(bytes).stats;
         all.start += s.start;
         all.shortBlocks += s.shortBlocks;

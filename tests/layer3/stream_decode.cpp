@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tests/layer3/stream_decode.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "audio/interface/stream.h"
 #include "tests/support/fake_source.h"
 
@@ -76,85 +68,4 @@ StreamDecode DecodeStream(const std::vector<uint8_t>& bytes, int maxCalls,
     }
     zavDestroyAudioStream(stream);
     return out;
-}
-
-std::string Fingerprint(const std::vector<uint8_t>& input,
-                        const std::vector<DecodedBlock>& blocks) {
-    return Hex(HashBytes(input)) + " " + Hex(HashBlocks(blocks));
-}
-
-std::map<std::string, std::string> ReadFingerprintFile(const std::string& path) {
-    std::map<std::string, std::string> entries;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos) entries[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return entries;
-}
-
-bool MergeFingerprintFile(const std::string& path, const std::map<std::string, std::string>& add) {
-    std::map<std::string, std::string> all = ReadFingerprintFile(path);
-    for (const auto& e : add) all[e.first] = e.second;
-    std::ofstream out(path, std::ios::trunc);
-    for (const auto& e : all) out << e.first << '\t' << e.second << '\n';
-    return bool(out);
-}
-
-std::vector<Layer3Fixture> Layer3Fixtures() {
-    std::vector<Layer3Fixture> rows;
-    const std::string dir = FixtureDir();
-    if (dir.empty()) return rows;
-    for (const std::vector<std::string>& f : ReadTsv(dir + "/manifest.tsv")) {
-        if (f.size() < 5 || f[0] == "file" || f[1] != "3") continue;
-        Layer3Fixture row;
-        row.file = f[0];
-        row.rate = std::atoi(f[2].c_str());
-        row.mode = f[3];
-        row.reference = f[4];
-        if (f.size() > 5) row.notes = f[5];
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-namespace {
-
-std::map<std::string, std::string>& Kept() {
-    static std::map<std::string, std::string> kept;
-    return kept;
-}
-
-#if defined(ZAV_LAYER3_FINGERPRINTS_OUT)
-class FingerprintWriter : public testing::Environment {
-  public:
-    void TearDown() override {
-        if (!Kept().empty() && !MergeFingerprintFile(ZAV_LAYER3_FINGERPRINTS_OUT, Kept()))
-            std::printf("could not write %s\n", ZAV_LAYER3_FINGERPRINTS_OUT);
-    }
-};
-testing::Environment* const kWriter = testing::AddGlobalTestEnvironment(new FingerprintWriter);
-#endif
-
-} // namespace
-
-void CheckFingerprint(const std::string& name, const std::string& fingerprint) {
-    Kept()[name] = fingerprint;
-#if defined(ZAV_LAYER3_FINGERPRINTS_NATIVE)
-    static const std::map<std::string, std::string> native =
-        ReadFingerprintFile(ZAV_LAYER3_FINGERPRINTS_NATIVE);
-    auto it = native.find(name);
-    if (it == native.end()) {
-        std::string why = "no native fingerprint of " + name + " in " +
-                          ZAV_LAYER3_FINGERPRINTS_NATIVE + " (run the native tests first)";
-        if (FixturesRequired()) ADD_FAILURE() << why;
-        std::printf("    %s\n", why.c_str());
-        return;
-    }
-    const std::string input = fingerprint.substr(0, fingerprint.find(' '));
-    ASSERT_EQ(it->second.substr(0, it->second.find(' ')), input)
-        << "the native build decoded another version of " << name;
-    EXPECT_EQ(it->second, fingerprint) << name << ": PCM differs from the native build's";
-#endif
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Whole streams through the shipped libraries: zavopt against zavgen (a few
-// LSB) and against the reference decodes (limited accuracy), on every
-// stream, loud ones included. (That every processor level decodes the same
-// PCM is the fingerprint tests' part.) Uses the conformance vectors in ../shared and, where they
-// have been made, the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their absence a failure).
+// LSB) on every stream, loud ones included, and on the encoder-made fixtures
+// against their reference decodes (limited accuracy). (The conformance
+// vectors against their references are the conformance tests' part; that
+// every processor level decodes the same PCM is the fingerprint tests'.)
+// Uses the conformance vectors in ../shared and, where they have been made,
+// the encoder-made fixtures (ZAV_REQUIRE_FIXTURES=1 makes their absence a
+// failure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +22,10 @@
 #include "tests/layer3/layer3_test_util.h"
 #include "tests/opt/loaded_library.h"
 #include "tests/support/bit_writer.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/reference_alignment.h"
 #include "tests/support/test_data.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -29,35 +35,25 @@ constexpr double kLimitedAccuracyRms = 4.62;
 struct Stream {
     std::string name;
     std::string path;
-    std::vector<int16_t> reference; // full scale 32768
+    std::vector<int16_t> reference; // full scale 32768; empty: compared between the builds only
 };
 
-std::vector<Stream> ConformanceVectors() {
+std::vector<Stream> Vectors() {
     std::vector<Stream> streams;
-    const std::string shared = SharedDir();
-    if (shared.empty()) return streams;
-    for (const auto& row : ReadTsv(shared + "/vectors/manifest.tsv")) {
-        if (row.empty() || row[0] == "file") continue;
-        std::string base = row[0].substr(0, row[0].size() - 4);
-        streams.push_back({row[0], shared + "/vectors/" + row[0],
-                           ReadPcm16(shared + "/vectors/" + base + ".pcm")});
-    }
+    for (const ConformanceVector& v : ConformanceVectors()) streams.push_back({v.file, v.path, {}});
     return streams;
 }
 
 // The fixtures' references are float decodes; at full scale 32768 here.
 std::vector<Stream> Fixtures() {
     std::vector<Stream> streams;
-    const std::string dir = FixtureDir();
-    if (dir.empty()) return streams;
-    for (const auto& row : ReadTsv(dir + "/manifest.tsv")) {
-        if (row.size() < 5 || row[0] == "file") continue;
+    for (const FixtureRow& row : FixtureRows()) {
         std::vector<int16_t> reference;
-        for (float v : ReadFloat32(dir + "/" + row[4])) {
+        for (float v : ReadFloat32(FixtureDir() + "/" + row.reference)) {
             double s = std::nearbyint(double(v) * 32768.0);
             reference.push_back(int16_t(std::max(-32768.0, std::min(32767.0, s))));
         }
-        streams.push_back({row[0], dir + "/" + row[0], std::move(reference)});
+        streams.push_back({row.file, FixtureDir() + "/" + row.file, std::move(reference)});
     }
     return streams;
 }
@@ -107,28 +103,6 @@ int Minimum(const std::vector<int16_t>& pcm) {
     return pcm.empty() ? 0 : *std::min_element(pcm.begin(), pcm.end());
 }
 
-// The library's blocks against a reference that may leave out up to four
-// leading frames: the best fit over the blocks skipped.
-struct Alignment {
-    size_t skipped = 0;
-    PcmDifference difference;
-};
-
-Alignment AlignToReference(const std::vector<DecodedBlock>& blocks,
-                           const std::vector<int16_t>& ref) {
-    Alignment best;
-    best.difference.rms = 1e300;
-    for (size_t skip = 0; skip <= 4 && skip < blocks.size(); skip++) {
-        std::vector<int16_t> ours;
-        for (size_t b = skip; b < blocks.size(); b++)
-            ours.insert(ours.end(), blocks[b].samples.begin(), blocks[b].samples.end());
-        const size_t n = std::min(ours.size(), ref.size());
-        PcmDifference d = Compare(ours.data(), ref.data(), n);
-        if (n > 0 && d.rms < best.difference.rms) best = {skip, d};
-    }
-    return best;
-}
-
 TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     const std::vector<std::string> names = ExportedNames();
     ASSERT_EQ(names.size(), 31u);
@@ -144,18 +118,12 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     EXPECT_STREQ(v->buildVariant, "OP");
 }
 
-// The encoder-made fixtures, or a skip (a failure when they are required).
-#define FIXTURES_OR_SKIP(streams)                                                                  \
-    if ((streams).empty()) {                                                                       \
-        if (FixturesRequired()) FAIL() << "ZAV_REQUIRE_FIXTURES=1 but no encoder-made fixtures";   \
-        GTEST_SKIP() << "no encoder-made fixtures (tests/fixtures/make-fixtures.sh makes them)";   \
-    }
-
-// Per stream: zavopt against zavgen and both against the reference (RMS and
-// largest difference, printed); zavopt within limited accuracy of both.
+// Per stream: zavopt against zavgen and, where the stream has one, both
+// against the reference (RMS and largest difference, printed); zavopt within
+// limited accuracy of each.
 void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
     int fixedReachedMinimum = 0;
-    double worstRms = 0;
+    double worstBetween = 0, worstReference = 0;
     for (const Stream& s : streams) {
         SCOPED_TRACE(s.name);
         const Decodes& d = decode(s);
@@ -174,40 +142,41 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
 
         const std::vector<int16_t> gen = Concatenate(d.gen.blocks), opt = Concatenate(d.opt.blocks);
         const PcmDifference between = Compare(opt.data(), gen.data(), gen.size());
-        const Alignment optRef = AlignToReference(d.opt.blocks, s.reference);
-        const Alignment genRef = AlignToReference(d.gen.blocks, s.reference);
-        std::printf(
-            "[ stream   ] %-34s opt-gen RMS %7.3f max %5d | vs reference: opt RMS %7.3f max "
-            "%5d, gen RMS %.3f max %d (skipped %zu) | minimum opt %d gen %d\n",
-            s.name.c_str(), between.rms, between.maxAbs, optRef.difference.rms,
-            optRef.difference.maxAbs, genRef.difference.rms, genRef.difference.maxAbs,
-            optRef.skipped, Minimum(opt), Minimum(gen));
-        worstRms = std::max(worstRms, optRef.difference.rms);
+        std::printf("[ stream   ] %-34s opt-gen RMS %7.3f max %5d | minimum opt %d gen %d\n",
+                    s.name.c_str(), between.rms, between.maxAbs, Minimum(opt), Minimum(gen));
+        worstBetween = std::max(worstBetween, between.rms);
 
         // The floating-point build clips symmetrically; only the fixed-point
         // one saturates to -32768.
         EXPECT_GE(Minimum(gen), -32767);
         fixedReachedMinimum += Minimum(opt) == -32768;
-
         EXPECT_LT(between.rms, kLimitedAccuracyRms);
-        EXPECT_EQ(optRef.skipped, genRef.skipped);
+
+        if (s.reference.empty()) continue;
+        const Alignment optRef = AlignToReference(d.opt.blocks, s.reference);
+        const Alignment genRef = AlignToReference(d.gen.blocks, s.reference);
+        std::printf("[ reference] %-34s opt RMS %7.3f max %5d, gen RMS %.3f max %d (skipped %zu)\n",
+                    s.name.c_str(), optRef.difference.rms, optRef.difference.maxAbs,
+                    genRef.difference.rms, genRef.difference.maxAbs, optRef.skippedBlocks);
+        worstReference = std::max(worstReference, optRef.difference.rms);
+        EXPECT_EQ(optRef.skippedBlocks, genRef.skippedBlocks);
         EXPECT_GT(optRef.difference.compared, s.reference.size() / 2);
         EXPECT_LT(optRef.difference.rms, kLimitedAccuracyRms);
     }
-    std::printf("[ summary  ] %zu streams, zavopt against the reference at most RMS %.3f, "
-                "zavopt reached -32768 in %d\n",
-                streams.size(), worstRms, fixedReachedMinimum);
+    std::printf("[ summary  ] %zu streams, zavopt against zavgen at most RMS %.3f, against the "
+                "reference at most RMS %.3f, zavopt reached -32768 in %d\n",
+                streams.size(), worstBetween, worstReference, fixedReachedMinimum);
 }
 
 TEST_F(OptStreams, ConformanceVectorsDifferFromFloatBuildByAFewUnits) {
-    std::vector<Stream> streams = ConformanceVectors();
+    std::vector<Stream> streams = Vectors();
     if (streams.empty()) GTEST_SKIP() << "../shared/vectors not found: conformance vectors skipped";
     CompareBuilds(streams, &OptStreams::Decode);
 }
 
 TEST_F(OptStreams, EncoderMadeFilesDifferFromFloatBuildByAFewUnits) {
+    ZAV_NEED_FIXTURES();
     std::vector<Stream> streams = Fixtures();
-    FIXTURES_OR_SKIP(streams);
     CompareBuilds(streams, &OptStreams::Decode);
 }
 

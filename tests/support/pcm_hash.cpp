@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -40,20 +41,20 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-std::map<std::string, PcmFingerprint> ReadFingerprints(const std::string& path) {
-    std::map<std::string, PcmFingerprint> all;
-    for (const std::vector<std::string>& f : ReadTsv(path))
-        if (f.size() == 3) all[f[0]] = PcmFingerprint{f[1], f[2]};
-    return all;
+std::map<std::string, RecordedFingerprint> ReadFingerprintTable(const std::string& path) {
+    std::map<std::string, RecordedFingerprint> table;
+    for (const std::vector<std::string>& row : ReadTsv(path)) {
+        if (row.size() < 4 || row[0][0] == '#') continue;
+        table[row[0]] = {row[1], {row[2], row[3]}};
+    }
+    return table;
 }
 
-bool MergeFingerprints(const std::string& path, const std::map<std::string, PcmFingerprint>& add) {
-    std::map<std::string, PcmFingerprint> all = ReadFingerprints(path);
-    for (const auto& entry : add) all[entry.first] = entry.second;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    for (const auto& entry : all)
-        std::fprintf(f, "%s\t%s\t%s\n", entry.first.c_str(), entry.second.input.c_str(),
-                     entry.second.pcm.c_str());
-    return std::fclose(f) == 0;
+bool WriteFingerprintTable(const std::string& path,
+                           const std::map<std::string, RecordedFingerprint>& table) {
+    std::ofstream out(path, std::ios::trunc | std::ios::binary);
+    out << "# stream\tinput FNV-1a\tzavgen PCM FNV-1a\tzavopt PCM FNV-1a\n";
+    for (const auto& [key, r] : table)
+        out << key << '\t' << r.input << '\t' << r.pcm[0] << '\t' << r.pcm[1] << '\n';
+    return bool(out);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Fingerprints of decoded PCM, so that the Windows build's decodes can be
-// checked against the native build's: the native test run writes one line per
-// fixture to a file in its build folder, and the cross build's run reads it.
+// Fingerprints of decoded PCM (FNV-1a, 64 bits) and the table that records
+// them for every stream the tests know, one column per library build: every
+// platform and processor path must decode what the table holds.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,12 @@ uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks);
 uint64_t HashBytes(const std::vector<uint8_t>& bytes);
 std::string Hex(uint64_t value);
 
-struct PcmFingerprint {
-    std::string input; // hash of the stream decoded
-    std::string pcm;   // hash of its decode
+struct RecordedFingerprint {
+    std::string input;  // hash of the stream's bytes
+    std::string pcm[2]; // hash of its decode by zavgen, by zavopt ("-": not recorded)
 };
-// fixture file -> fingerprint; empty when the file is absent.
-std::map<std::string, PcmFingerprint> ReadFingerprints(const std::string& path);
-// Adds or replaces entries, keeping the others (a filtered run adds what it ran).
-bool MergeFingerprints(const std::string& path, const std::map<std::string, PcmFingerprint>& add);
+// Stream key (group/name) -> its fingerprints; lines: key, input hash, zavgen
+// PCM, zavopt PCM; lines starting with # are comments. Empty when absent.
+std::map<std::string, RecordedFingerprint> ReadFingerprintTable(const std::string& path);
+bool WriteFingerprintTable(const std::string& path,
+                           const std::map<std::string, RecordedFingerprint>& table);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
+
 struct FixtureRow {
     std::string file; // relative to FixtureDir()
     int layer = 0;
@@ -23,10 +25,12 @@ inline void PrintTo(const FixtureRow& row, std::ostream* out) {
     *out << row.file;
 }
 
-// The manifest's rows of Layers I and II; empty without a manifest.
-std::vector<FixtureRow> Layer12FixtureRows();
+// The manifest's rows of the given layers (1, 2, 3); empty without a manifest.
+std::vector<FixtureRow> FixtureRows(const std::vector<int>& layers = {1, 2, 3});
 // The bytes of a fixture file; empty when it cannot be read.
 std::vector<uint8_t> ReadFixtureFile(const std::string& relativePath);
+// A test name made of the fixture's file name.
+std::string FixtureCaseName(const FixtureRow& row);
 
 // Ends the calling test when there is no fixture manifest.
 #define ZAV_NEED_FIXTURES()                                                                        \
