@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/interface/stream_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/interface/stream_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/interface/stream_fixture.h"
+#include "tests/support/test_stream.h"
 #include "tests/support/test_data.h"
 
 namespace {

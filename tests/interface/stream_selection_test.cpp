@@ -2,7 +2,7 @@
 // Selecting the audio stream the source feeds, and asking which one it feeds.
 #include <gtest/gtest.h>
 
-#include "tests/interface/stream_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the next read to find past the end.
 #include <gtest/gtest.h>
 
-#include "tests/spine/input_fixture.h"
+#include "tests/support/input_fixture.h"
 
 namespace {
 

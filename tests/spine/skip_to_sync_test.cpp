@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/spine/input_fixture.h"
+#include "tests/support/input_fixture.h"
 
 namespace {
 

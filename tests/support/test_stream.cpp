@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/interface/stream_fixture.h"
+#include "tests/support/test_stream.h"
 
 HeaderFields Mpeg1Layer2(int samplingIndex, int bitRateIndex, int mode, int modeExtension) {
     HeaderFields h;
