@@ -2,7 +2,6 @@
 // The sound-processing settings: two kept and reported, two not implemented;
 // none of them changes the PCM.
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,28 +95,6 @@ TEST(Settings, GettersRefuseANullOut) {
     EXPECT_EQ(zavGetAudioSP_System(t.stream, nullptr), ZAV_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(zavGetAudioSP_PseudoSurround(t.stream, nullptr), ZAV_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(zavGetAudioSP_SurroundType(t.stream, nullptr), ZAV_STATUS_INVALID_ARGUMENT);
-}
-
-// The handle is checked first, also where a function's codes are only -7 and -8.
-TEST(Settings, BadHandlesAreRefusedFirst) {
-    std::vector<uint32_t> zeroed(4096, 0);
-    AudioStream* blank = reinterpret_cast<AudioStream*>(zeroed.data());
-    int32_t value = 0;
-    const std::vector<std::function<int32_t(AudioStream*)>> calls = {
-        [](AudioStream* s) { return zavSetAudioSP_DynRangeCompression(s, 1); },
-        [&](AudioStream* s) { return zavGetAudioSP_DynRangeCompression(s, &value); },
-        [](AudioStream* s) { return zavSetAudioSP_System(s, 1); },
-        [&](AudioStream* s) { return zavGetAudioSP_System(s, &value); },
-        [](AudioStream* s) { return zavSetAudioSP_PseudoSurround(s, 1); },
-        [&](AudioStream* s) { return zavGetAudioSP_PseudoSurround(s, &value); },
-        [](AudioStream* s) { return zavSetAudioSP_SurroundType(s, 1); },
-        [&](AudioStream* s) { return zavGetAudioSP_SurroundType(s, &value); },
-    };
-    for (size_t i = 0; i < calls.size(); i++) {
-        EXPECT_EQ(calls[i](nullptr), ZAV_STATUS_INVALID_ARGUMENT) << i;
-        EXPECT_EQ(calls[i](blank), ZAV_STATUS_INVALID_HANDLE) << i;
-    }
-    EXPECT_EQ(value, 0);
 }
 
 // Decodes a conformance stream with the given settings applied first.

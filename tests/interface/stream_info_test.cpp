@@ -2,6 +2,9 @@
 // The two information records describe the last header parsed; the source's
 // own description is handed through zavTestAudioStream.
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,77 +31,99 @@ TEST(StreamInfo, BeforeTheFirstHeaderRecord2IsZeroAndRecord1SaysMpeg1) {
     EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0);
 }
 
-TEST(StreamInfo, Mpeg1Layer2JointStereo44100At192000) {
+// Both records after the first header of a stream, whole, by their fields.
+struct InfoCase {
+    const char* name;
+    HeaderFields header;
+    AudioStreamInfo2 info2;
+    AudioStreamInfo info;
+};
+
+HeaderFields JointStereoWithFlags() {
     HeaderFields h = Mpeg1Layer2(0, kBitRate192Layer2, 1, 2);
     h.copyright = 1;
-    h.original = 0;
     h.emphasis = 1;
     h.privateBit = 1;
-    TestStream t(SilentFrames(h, 3));
-    ASSERT_EQ(t.Create(), 0);
-    ASSERT_NE(t.Next(), nullptr);
-
-    AudioStreamInfo2 info2;
-    ASSERT_EQ(zavGetAudioStreamInfo2(t.stream, &info2), 0);
-    EXPECT_EQ(info2.version, 0);
-    EXPECT_EQ(info2.channels, 2);
-    EXPECT_EQ(info2.bitRate, 192000);
-    EXPECT_EQ(info2.sampleRate, 44100);
-    EXPECT_EQ(info2.copyright, 1);
-    EXPECT_EQ(info2.original, 0);
-    EXPECT_EQ(info2.protection, 1);
-    EXPECT_EQ(info2.layerCode, 2);
-    EXPECT_EQ(info2.mode, 1);
-    EXPECT_EQ(info2.modeExtension, 2);
-    EXPECT_EQ(info2.emphasis, 1);
-    EXPECT_EQ(info2.padding, 0);
-    EXPECT_EQ(info2.privateBit, 1);
-
-    AudioStreamInfo info;
-    ASSERT_EQ(zavGetAudioStreamInfo(t.stream, &info), 0);
-    EXPECT_EQ(info.version, 1);
-    EXPECT_EQ(info.layerCode, 2);
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.bitRate, 192000);
-    EXPECT_EQ(info.sampleRate, 44100);
-    EXPECT_EQ(info.padding, 0);
-    EXPECT_EQ(info.privateBit, 1);
-    EXPECT_EQ(info.mode, 1);
-    EXPECT_EQ(info.modeExtension, 2);
-    EXPECT_EQ(info.copyright, 1);
-    EXPECT_EQ(info.original, 0);
-    EXPECT_EQ(info.emphasis, 1);
-    EXPECT_EQ(info.reserved, 0);
+    return h;
 }
 
-TEST(StreamInfo, Mpeg2Layer3Mono22050) {
+HeaderFields Mpeg2Layer3MonoPadded() {
     HeaderFields h = Mpeg2Layer3Mono22050();
     h.original = 1;
     h.padding = 1;
-    TestStream t(SilentFrames(h, 3));
+    return h;
+}
+
+// clang-format off
+const InfoCase kInfoCases[] = {
+    // AudioStreamInfo2: version channels bitRate sampleRate copyright original protection
+    //                   layerCode mode modeExtension emphasis padding privateBit
+    // AudioStreamInfo:  version layerCode channels bitRate sampleRate padding privateBit
+    //                   mode modeExtension copyright original emphasis reserved
+    {"Mpeg1Layer2JointStereo44100At192000", JointStereoWithFlags(),
+     {0, 2, 192000, 44100, 1, 0, 1, 2, 1, 2, 1, 0, 1},
+     {1, 2, 2, 192000, 44100, 0, 1, 1, 2, 1, 0, 1, 0}},
+    {"Mpeg2Layer3Mono22050At64000", Mpeg2Layer3MonoPadded(),
+     {1, 1, 64000, 22050, 0, 1, 1, 1, 3, 0, 0, 1, 0},
+     {2, 1, 1, 64000, 22050, 1, 0, 3, 0, 0, 1, 0, 0}},
+};
+// clang-format on
+
+// The fields by name, so that a difference names the field.
+std::vector<std::pair<std::string, int32_t>> Fields(const AudioStreamInfo2& r) {
+    return {{"version", r.version},
+            {"channels", r.channels},
+            {"bitRate", r.bitRate},
+            {"sampleRate", r.sampleRate},
+            {"copyright", r.copyright},
+            {"original", r.original},
+            {"protection", r.protection},
+            {"layerCode", r.layerCode},
+            {"mode", r.mode},
+            {"modeExtension", r.modeExtension},
+            {"emphasis", r.emphasis},
+            {"padding", r.padding},
+            {"privateBit", r.privateBit}};
+}
+std::vector<std::pair<std::string, int32_t>> Fields(const AudioStreamInfo& r) {
+    return {{"version", r.version},
+            {"layerCode", r.layerCode},
+            {"channels", r.channels},
+            {"bitRate", r.bitRate},
+            {"sampleRate", r.sampleRate},
+            {"padding", r.padding},
+            {"privateBit", r.privateBit},
+            {"mode", r.mode},
+            {"modeExtension", r.modeExtension},
+            {"copyright", r.copyright},
+            {"original", r.original},
+            {"emphasis", r.emphasis},
+            {"reserved", r.reserved}};
+}
+
+class StreamInfoRecords : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(StreamInfoRecords, DescribeTheHeader) {
+    const InfoCase& c = GetParam();
+    TestStream t(SilentFrames(c.header, 3));
     ASSERT_EQ(t.Create(), 0);
     ASSERT_NE(t.Next(), nullptr);
 
     AudioStreamInfo2 info2;
+    std::memset(&info2, 0x5A, sizeof info2);
     ASSERT_EQ(zavGetAudioStreamInfo2(t.stream, &info2), 0);
-    EXPECT_EQ(info2.version, 1);
-    EXPECT_EQ(info2.channels, 1);
-    EXPECT_EQ(info2.bitRate, 64000);
-    EXPECT_EQ(info2.sampleRate, 22050);
-    EXPECT_EQ(info2.layerCode, 1);
-    EXPECT_EQ(info2.mode, 3);
-    EXPECT_EQ(info2.original, 1);
-    EXPECT_EQ(info2.padding, 1);
+    EXPECT_EQ(Fields(info2), Fields(c.info2));
 
     AudioStreamInfo info;
+    std::memset(&info, 0x5A, sizeof info);
     ASSERT_EQ(zavGetAudioStreamInfo(t.stream, &info), 0);
-    EXPECT_EQ(info.version, 2);
-    EXPECT_EQ(info.layerCode, 1);
-    EXPECT_EQ(info.channels, 1);
-    EXPECT_EQ(info.sampleRate, 22050);
-    EXPECT_EQ(info.original, 1);
-    EXPECT_EQ(info.padding, 1);
+    EXPECT_EQ(Fields(info), Fields(c.info));
 }
+
+INSTANTIATE_TEST_SUITE_P(Interface, StreamInfoRecords, testing::ValuesIn(kInfoCases),
+                         [](const testing::TestParamInfo<InfoCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // The records follow the header of every decode call, also one that fails
 // after parsing a header: two words with a reserved value after a good frame

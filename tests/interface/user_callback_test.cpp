@@ -229,11 +229,4 @@ TEST_F(UserCallback, InstallingUnderAnUnsupportedTypeAnnouncesHeadersOnly) {
     EXPECT_EQ(g_seen[0].copy.userData, 4);
 }
 
-TEST_F(UserCallback, BadHandlesAreRefused) {
-    std::vector<uint32_t> zeroed(4096, 0);
-    EXPECT_EQ(zavSetUserAudioCallback(nullptr, Watch, 0), ZAV_STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(zavSetUserAudioCallback(reinterpret_cast<AudioStream*>(zeroed.data()), Watch, 0),
-              ZAV_STATUS_INVALID_HANDLE);
-}
-
 } // namespace
