@@ -38,7 +38,7 @@ for build_name in zavgen zavopt; do
     [ "$(readlink "$lib.so.$abi")" = "lib$build_name.so.$version" ] || fail "$lib.so.$abi is no link"
     [ "$(readlink "$lib.so")" = "lib$build_name.so.$abi" ] || fail "$lib.so is no link"
     [ -f "$prefix/$libdir/pkgconfig/$build_name.pc" ] || fail "no $build_name.pc"
-    bash "$root/tests/spine/check_exports.sh" elf "$root/tests/exported_functions.txt" \
+    bash "$root/tests/interface/check_exports.sh" elf "$root/tests/exported_functions.txt" \
         "$lib.so.$abi" "lib$build_name.so.$abi" "ZAV_$abi"
 done
 extra=$(find "$prefix" -name '*scalar*' -o -name '*_core*' -o -name '*.a')

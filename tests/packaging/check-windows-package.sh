@@ -55,7 +55,7 @@ for binary in "$product"/bin/* "$work/$name-samples"/*.dll; do
         fail "$(basename "$binary") is not $pe_format"
 done
 for library in zavgen zavopt; do
-    bash "$root/tests/spine/check_exports.sh" pe "$root/tests/exported_functions.txt" \
+    bash "$root/tests/interface/check_exports.sh" pe "$root/tests/exported_functions.txt" \
         "$product/bin/$library.dll" "$triplet-objdump"
 done
 echo "    exactly the product and the samples, all $pe_format"

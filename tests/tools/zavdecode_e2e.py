@@ -443,7 +443,7 @@ class Vectors(ZavdecodeTest):
             check(rms < limit, "RMS %.4f, limit %.4f" % (rms, limit))
             return
         # The fixed-point build keeps the low half of stage-one matrixing
-        # values beyond 16 bits (see tests/opt): such blocks differ from the
+        # values beyond 16 bits (see tests/decoder/fixed_headroom_test.cpp): such blocks differ from the
         # float build by far more than rounding. They are reported and left
         # out; every other block must meet limited accuracy.
         gen = self.vector_decode(name, "gen")

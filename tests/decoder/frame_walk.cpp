@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/layer12/frame_walk.h"
+#include "tests/decoder/frame_walk.h"
 
 #include <cstring>
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/layer3/layer3_test_util.h"
-#include "tests/opt/loaded_library.h"
+#include "tests/decoder/loaded_library.h"
 #include "tests/support/bit_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/reference_alignment.h"

@@ -13,7 +13,7 @@
 #include "audio/decoder/layer1.h"
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
-#include "tests/opt/fixed_test_support.h"
+#include "tests/decoder/fixed_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/layer12/frame_walk.h"
+#include "tests/decoder/frame_walk.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pcm_hash.h"
 #include "tests/support/test_data.h"

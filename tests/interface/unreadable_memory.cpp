@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/spine/unreadable_memory.h"
+#include "tests/interface/unreadable_memory.h"
 
 #if defined(_WIN32)
 #include <windows.h>

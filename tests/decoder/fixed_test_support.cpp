@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/opt/fixed_test_support.h"
+#include "tests/decoder/fixed_test_support.h"
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis_fixed.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixtures.h"
-#include "tests/layer12/frame_walk.h"
+#include "tests/decoder/frame_walk.h"
 #include "tests/support/test_data.h"
 
 namespace {

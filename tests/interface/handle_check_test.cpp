@@ -20,7 +20,7 @@
 #endif
 
 #include "audio/interface/zav.h"
-#include "tests/spine/unreadable_memory.h"
+#include "tests/interface/unreadable_memory.h"
 #include "tests/support/fake_source.h"
 #include "tests/support/test_data.h"
 

@@ -11,7 +11,7 @@
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis_fixed.h"
-#include "tests/opt/fixed_test_support.h"
+#include "tests/decoder/fixed_test_support.h"
 
 namespace {
 

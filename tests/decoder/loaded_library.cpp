@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/opt/loaded_library.h"
+#include "tests/decoder/loaded_library.h"
 
 #if defined(_WIN32)
 #include <windows.h>
