@@ -47,14 +47,9 @@ std::vector<Stream> Vectors() {
 // The fixtures' references are float decodes; at full scale 32768 here.
 std::vector<Stream> Fixtures() {
     std::vector<Stream> streams;
-    for (const FixtureRow& row : FixtureRows()) {
-        std::vector<int16_t> reference;
-        for (float v : ReadFloat32(FixtureDir() + "/" + row.reference)) {
-            double s = std::nearbyint(double(v) * 32768.0);
-            reference.push_back(int16_t(std::max(-32768.0, std::min(32767.0, s))));
-        }
-        streams.push_back({row.file, FixtureDir() + "/" + row.file, std::move(reference)});
-    }
+    for (const FixtureRow& row : FixtureRows())
+        streams.push_back({row.file, FixtureDir() + "/" + row.file,
+                           FloatToReferenceScale(ReadFloat32(FixtureDir() + "/" + row.reference))});
     return streams;
 }
 
@@ -122,7 +117,7 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
 // against the reference (RMS and largest difference, printed); zavopt within
 // limited accuracy of each.
 void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
-    int fixedReachedMinimum = 0;
+    int fixedReachedMinimum = 0, referenced = 0;
     double worstBetween = 0, worstReference = 0;
     for (const Stream& s : streams) {
         SCOPED_TRACE(s.name);
@@ -159,13 +154,18 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
                     s.name.c_str(), optRef.difference.rms, optRef.difference.maxAbs,
                     genRef.difference.rms, genRef.difference.maxAbs, optRef.skippedBlocks);
         worstReference = std::max(worstReference, optRef.difference.rms);
+        referenced++;
         EXPECT_EQ(optRef.skippedBlocks, genRef.skippedBlocks);
         EXPECT_GT(optRef.difference.compared, s.reference.size() / 2);
         EXPECT_LT(optRef.difference.rms, kLimitedAccuracyRms);
     }
-    std::printf("[ summary  ] %zu streams, zavopt against zavgen at most RMS %.3f, against the "
-                "reference at most RMS %.3f, zavopt reached -32768 in %d\n",
-                streams.size(), worstBetween, worstReference, fixedReachedMinimum);
+    std::printf("[ summary  ] %zu streams, zavopt against zavgen at most RMS %.3f, zavopt reached "
+                "-32768 in %d",
+                streams.size(), worstBetween, fixedReachedMinimum);
+    if (referenced > 0)
+        std::printf(", against the reference (%d streams) at most RMS %.3f", referenced,
+                    worstReference);
+    std::printf("\n");
 }
 
 TEST_F(OptStreams, ConformanceVectorsDifferFromFloatBuildByAFewUnits) {

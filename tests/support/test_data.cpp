@@ -162,3 +162,12 @@ std::vector<int16_t> FloatToLibraryScale(const std::vector<float>& samples) {
     }
     return out;
 }
+
+std::vector<int16_t> FloatToReferenceScale(const std::vector<float>& samples) {
+    std::vector<int16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); i++) {
+        const double v = std::nearbyint(double(samples[i]) * 32768.0);
+        out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+    }
+    return out;
+}

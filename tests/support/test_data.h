@@ -63,3 +63,5 @@ struct PcmDifference {
 PcmDifference Compare(const int16_t* a, const int16_t* b, size_t n);
 // mpg123's float output at this library's scale: x 32767, rounded to nearest, clipped.
 std::vector<int16_t> FloatToLibraryScale(const std::vector<float>& samples);
+// The same at the conformance references' scale: x 32768, rounded, clipped to 16 bits.
+std::vector<int16_t> FloatToReferenceScale(const std::vector<float>& samples);
