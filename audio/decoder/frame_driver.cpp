@@ -2,7 +2,8 @@
 #include "audio/decoder/frame_driver.h"
 
 #include "audio/decoder/frame_header.h"
-#include "audio/interface/notification.h"
+#include "audio/decoder/layer1.h"
+#include "audio/decoder/layer2.h"
 #include "audio/interface/stream.h"
 #include "audio/layer3/layer3.h"
 
@@ -60,6 +61,38 @@ int32_t RefuseFrame(AudioStream* stream) {
     return ZAV_STATUS_UNSUPPORTED_STREAM;
 }
 
+// A Layer I or II frame: the header and its rates, the payload, the output.
+FrameContext SubbandFrame(AudioStream* stream, int32_t channels) {
+    const FrameHeader& h = stream->header;
+    return FrameContext{&h,
+                        channels,
+                        LookupBitRate(h.version, h.layerCode, h.bitRateIndex),
+                        LookupSampleRate(h.version, h.samplingIndex),
+                        stream->bitReader,
+                        &stream->output};
+}
+
+Layer3Context Layer3Frame(AudioStream* stream, int32_t channels) {
+    return Layer3Context{
+        &stream->header,   channels,        stream->bitReader, stream->input,
+        &stream->sideInfo, &stream->layer3, stream->overlap,   &stream->output,
+    };
+}
+
+int32_t DecodeLayer(AudioStream* stream, int32_t channels) {
+    switch (LayerNumber(stream->header.layerCode)) {
+    case 1:
+        return DecodeLayerI(SubbandFrame(stream, channels), &stream->layer1);
+    case 2:
+        return DecodeLayerII(SubbandFrame(stream, channels), &stream->layer2);
+    default: {
+        // Layer III gathers main data from the input, which may end there.
+        const Layer3Context frame = Layer3Frame(stream, channels);
+        return stream->header.id ? DecodeLayer3Frame(frame) : DecodeLayer3LsfFrame(frame);
+    }
+    }
+}
+
 int32_t DecodeFrame(AudioStream* stream) {
     FrameHeader* h = &stream->header;
     InputBuffer* input = stream->input;
@@ -82,8 +115,10 @@ int32_t DecodeFrame(AudioStream* stream) {
     int32_t headerOffset = InputOffset(input) - 4;
     int32_t beforeMainData = 4 + (h->protection == 0 ? 2 : 0) + h->sideInfoLength;
     PushHistoryEntry(input, headerOffset, beforeMainData);
-    NotifyHeader(stream);
-    int32_t payload = h->layerCode == 1 ? beforeMainData - 4 : h->frameLength - 4;
+    if (stream->headerAccepted) stream->headerAccepted(stream);
+    // Layer III gathers its main data itself: only the side information here.
+    const bool layer3 = LayerNumber(h->layerCode) == 3;
+    int32_t payload = layer3 ? beforeMainData - 4 : h->frameLength - 4;
     LoadFramePayload(stream->bitReader, input, payload);
     if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
     return DecodeFramePayload(stream);
@@ -100,24 +135,10 @@ int32_t DecodeNextFrame(AudioStream* stream) {
 int32_t DecodeFramePayload(AudioStream* stream) {
     const FrameHeader& h = stream->header;
     if (h.protection == 0) GetBits(stream->bitReader, 16); // error check word, not verified
+    const int32_t channels = ChannelCount(h.mode);
+    stream->output = StartSynthesisOutput(&stream->synthesis, channels, stream->frame.samples);
     stream->frame.samplesPerChannel = 0;
-    int16_t* samples = stream->frame.samples;
-    if (stream->frame.channels == 1) {
-        stream->outputCursor[0] = samples;
-        stream->outputCursor[1] = nullptr;
-        stream->outputStride = 32;
-    } else {
-        stream->outputCursor[0] = samples;
-        stream->outputCursor[1] = samples + 1;
-        stream->outputStride = 64;
-    }
-    switch (h.layerCode) {
-    case 3:
-        return DecodeLayerI(stream);
-    case 2:
-        return DecodeLayerII(stream);
-    default:
-        // Layer III gathers main data from the input, which may end there.
-        return h.id ? DecodeLayer3Frame(stream) : DecodeLayer3LsfFrame(stream);
-    }
+    const int32_t status = DecodeLayer(stream, channels);
+    stream->frame.samplesPerChannel = stream->output.samplesPerChannel;
+    return status;
 }

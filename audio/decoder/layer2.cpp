@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Layer II: table selection, bit allocation, scale factor selection,
-// scale factors and 12 groups of three blocks of subband samples.
+#include "audio/decoder/layer2.h"
+
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/frame_driver.h"
 #include "audio/decoder/layer2_tables.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/interface/stream.h"
 
 AllocationSetIndex SelectAllocationSet(int id, int32_t bitRate, int channels, int32_t sampleRate) {
     if (id == 0) return kSetLsf;
@@ -133,17 +130,17 @@ void ReadScaleFactors(BitCursor& c, int32_t selection, int32_t* f0, int32_t* f1,
 
 } // namespace
 
-int32_t DecodeLayerII(AudioStream* stream) {
-    LayerIIState& s = stream->layer2;
-    const FrameHeader& h = stream->header;
-    const int nch = stream->frame.channels;
+int32_t DecodeLayerII(const FrameContext& frame, LayerIIState* state) {
+    LayerIIState& s = *state;
+    const FrameHeader& h = *frame.header;
+    const int nch = frame.channels;
 
-    const AllocationTableSet& set = kAllocationSets[SelectAllocationSet(
-        h.id, stream->frame.bitRate, nch, stream->frame.sampleRate)];
+    const AllocationTableSet& set =
+        kAllocationSets[SelectAllocationSet(h.id, frame.bitRate, nch, frame.sampleRate)];
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
-    BitCursor c = OpenBitCursor(stream->bitReader);
+    BitCursor c = OpenBitCursor(frame.reader);
     for (int sb = 0; sb < bound; sb++)
         for (int ch = 0; ch < nch; ch++)
             s.allocation[ch][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
@@ -204,9 +201,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
                 RequantizeTriple(c, scales[0][sb], left, right, right ? scales[1][sb].scale : 0.0);
             }
         }
-        SynthesizeLayerIIGroups(stream, groups, 4, sblimit);
-        stream->frame.samplesPerChannel += 4 * 96;
+        SynthesizeLayerIIGroups(frame.output, groups, 4, sblimit);
     }
-    CloseBitCursor(stream->bitReader, c);
+    CloseBitCursor(frame.reader, c);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/handle.h"
 #include "audio/interface/host_calls.h"
+#include "audio/interface/notification.h"
 #include "audio/interface/positions.h"
 #include "audio/interface/stream_registry.h"
 
@@ -60,6 +61,7 @@ AudioStream* AllocateStream() {
         return nullptr;
     }
     std::memset(stream->frame.samples, 0, kSampleBufferBytes);
+    stream->headerAccepted = NotifyHeader;
     ClearSynthesisState(stream);
     ResetBitReader(stream->bitReader);
     ResetInputBuffer(stream->input);

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "audio/layer3/layer3_state.h"
 
 // One MPEG-1 frame (two granules) / one lower-sampling-frequency frame (one
-// granule). The bit reader stands at the first side-information bit. Return 0.
-int32_t DecodeLayer3Frame(AudioStream* stream);
-int32_t DecodeLayer3LsfFrame(AudioStream* stream);
+// granule). The bit reader stands at the first side-information bit. Return
+// 0, or -20 when the input ends while the main data is gathered.
+int32_t DecodeLayer3Frame(const Layer3Context& frame);
+int32_t DecodeLayer3LsfFrame(const Layer3Context& frame);
 
 // Process-wide tables, built once (thread-safe).
 void BuildHuffmanTables();

@@ -7,27 +7,34 @@
 #include "audio/layer3/huffman_tables.h"
 #include "audio/layer3/layer3.h"
 
-TestStream::TestStream() : stream_(new AudioStream()) {
+Layer3TestFrame::Layer3TestFrame() : records_(new Layer3Records()) {
     BuildHuffmanTables();
     InitLayer3Tables();
-    stream_->bitReader = CreateBitReader();
-    stream_->input = CreateInputBuffer();
+    records_->bitReader = CreateBitReader();
+    records_->input = CreateInputBuffer();
 }
 
-TestStream::~TestStream() {
-    ReleaseBitReader(stream_->bitReader);
-    ReleaseInputBuffer(stream_->input);
+Layer3TestFrame::~Layer3TestFrame() {
+    ReleaseBitReader(records_->bitReader);
+    ReleaseInputBuffer(records_->input);
 }
 
-void TestStream::SetHeader(int id, int samplingIndex, int mode, int modeExtension) {
-    FrameHeader& h = stream_->header;
+Layer3Context Layer3TestFrame::context() {
+    Layer3Records& r = *records_;
+    return Layer3Context{&r.header,   r.header.mode == 3 ? 1 : 2,
+                         r.bitReader, r.input,
+                         &r.sideInfo, &r.layer3,
+                         r.overlap,   nullptr};
+}
+
+void Layer3TestFrame::SetHeader(int id, int samplingIndex, int mode, int modeExtension) {
+    FrameHeader& h = records_->header;
     h.id = uint8_t(id);
     h.version = id ? 3 : 2;
     h.layerCode = 1;
     h.samplingIndex = uint8_t(samplingIndex);
     h.mode = uint8_t(mode);
     h.modeExtension = uint8_t(modeExtension);
-    stream_->frame.channels = mode == 3 ? 1 : 2;
 }
 
 void LoadBits(BitReader* reader, const std::vector<uint8_t>& bytes) {
