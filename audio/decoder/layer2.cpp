@@ -64,8 +64,8 @@ TripleScale ScaleFor(uint32_t word, float m) {
         const int k = ClassIndex(word);
         t.grouped = nullptr;
         t.step = 1.0 / double(1 << (t.bits - 1));
-        t.offset = kQuantClassD[k];
-        t.scale = float(double(m) * kQuantClassC[k]);
+        t.offset = QuantClassD[k];
+        t.scale = float(double(m) * QuantClassC[k]);
     }
     return t;
 }
@@ -136,7 +136,7 @@ int32_t DecodeLayerII(const FrameContext& frame, LayerIIState* state) {
     const int nch = frame.channels;
 
     const AllocationTableSet& set =
-        kAllocationSets[SelectAllocationSet(h.id, frame.bitRate, nch, frame.sampleRate)];
+        AllocationSets[SelectAllocationSet(h.id, frame.bitRate, nch, frame.sampleRate)];
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
@@ -168,6 +168,7 @@ int32_t DecodeLayerII(const FrameContext& frame, LayerIIState* state) {
     // record's (the notification shows it after the decode).
     float earlier[3][3][2][32];
     float(*groups[4])[2][32] = {earlier[0], earlier[1], earlier[2], s.samples};
+    const float* const multipliers = ScaleFactorTable;
     TripleScale scales[2][32];
     for (int part = 0; part < 3; part++) {
         // Subbands without samples keep a null class: they are cleared below.
@@ -176,7 +177,7 @@ int32_t DecodeLayerII(const FrameContext& frame, LayerIIState* state) {
                 const int32_t a = s.allocation[ch][sb];
                 if (a != 0)
                     scales[ch][sb] =
-                        ScaleFor(set.rows[sb][a], ScaleFactorTable[s.scaleIndex[part][ch][sb]]);
+                        ScaleFor(set.rows[sb][a], multipliers[s.scaleIndex[part][ch][sb]]);
             }
         }
         for (int group = 0; group < 4; group++) {

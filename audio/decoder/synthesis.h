@@ -44,9 +44,10 @@ void SynthesizeLayerIIGroups(SynthesisOutput* output, float (*const* groups)[2][
 // anything; the floating-point build clears them in place.
 void SynthesizeLayer3Granule(SynthesisOutput* output, float (*slots)[576], const int32_t* counts);
 
-// The back end's process-wide tables and kernel tables, built once by
-// InitDecoderTables for the chosen processor level.
-void InitSynthesisTables(CpuLevel level);
+// Run once by InitDecoderTables: fills window with SynthesisWindow as this
+// back end keeps it (see decoder_tables.h) and builds the back end's own
+// tables and its kernel table for the processor level.
+void InitSynthesisTables(CpuLevel level, float* window);
 
 // Floating-point synthesis of one block of one channel of output's frame:
 // 32 samples (entries count..31 are cleared first; all 32 are overwritten)

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The kernel table of the fixed-point synthesis, and the single-block and
-// interleaving entry points over it.
+// The kernels chosen for a processor level, and the single-block and
+// interleaving entry points over the process's table.
 #include "audio/decoder/synthesis_fixed.h"
-
-FixedSynthesisKernels FixedSynthesis;
 
 void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
     kernels->toQ14 = FixedToQ14C;

@@ -7,8 +7,18 @@
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_float.h"
 
-FloatSynthesisKernels FloatSynthesis;
-alignas(64) double SynthesisWindowWide[512];
+namespace {
+
+FloatSynthesisKernels g_floatSynthesis;
+alignas(64) double g_synthesisWindowWide[512];
+
+// The 16-bit output scale, folded into the window once.
+constexpr double kOutputScale = 32767.0;
+
+} // namespace
+
+const FloatSynthesisKernels& FloatSynthesis = g_floatSynthesis;
+const double (&SynthesisWindowWide)[512] = g_synthesisWindowWide;
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
     kernels->matrix = MatrixBlocksC;
@@ -31,12 +41,12 @@ void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
 #endif
 }
 
-void InitSynthesisTables(CpuLevel level) {
+void InitSynthesisTables(CpuLevel level, float* window) {
     for (int i = 0; i < 512; i++) {
-        SynthesisWindow[i] = float(double(SynthesisWindow[i]) * 32767.0);
-        SynthesisWindowWide[i] = SynthesisWindow[i];
+        window[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
+        g_synthesisWindowWide[i] = window[i];
     }
-    InitFloatSynthesisKernels(&FloatSynthesis, level);
+    InitFloatSynthesisKernels(&g_floatSynthesis, level);
 }
 
 namespace {
@@ -56,14 +66,21 @@ const double* WindowOf(const SynthesisState& s) {
 void WindowBlocks(SynthesisOutput* output, const float* x, int n) {
     SynthesisState& s = *output->state;
     const int32_t channels = output->channels;
+    // Read once: the kernel call could change what output points to, as far
+    // as the compiler knows, and the tables are reached through references.
+    const auto window = FloatSynthesis.window;
+    const double* coefficients = WindowOf(s);
+    int16_t* cursor[2] = {output->cursor[0], output->cursor[1]};
+    const int32_t stride = output->stride;
     double* ring[2] = {s.ring[0], s.ring[1]};
     for (int b = 0; b < n; b++) {
         const float* blocks[2] = {x + 32 * b, x + 32 * (n + b)};
         for (int32_t c = 0; c < channels; c++) s.ringOffset[c] = (s.ringOffset[c] - 64) & 1023;
-        FloatSynthesis.window(WindowOf(s), channels, blocks, ring, s.ringOffset, output->cursor[0],
-                              channels);
-        for (int32_t c = 0; c < channels; c++) output->cursor[c] += output->stride;
+        window(coefficients, channels, blocks, ring, s.ringOffset, cursor[0], channels);
+        for (int32_t c = 0; c < channels; c++) cursor[c] += stride;
     }
+    output->cursor[0] = cursor[0];
+    output->cursor[1] = cursor[1];
     output->samplesPerChannel += 32 * n;
 }
 

@@ -72,7 +72,7 @@ void DecodeBigValues(BitReader* reader, int tableSelect, int16_t* values, int32_
         return;
     }
     const uint16_t* table = HuffmanPairTables[tableSelect];
-    const int linbits = kHuffmanLinbits[tableSelect];
+    const int linbits = HuffmanLinbits[tableSelect];
     BitCache c = OpenBitCache(reader);
     if (linbits)
         DecodePairs<true>(c, table, linbits, values, pairs);

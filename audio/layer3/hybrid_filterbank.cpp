@@ -13,9 +13,9 @@ void AntialiasSubbands(float* values, int32_t n) {
             float& lower = values[18 * b - 1 - i];
             float& upper = values[18 * b + i];
             // Three multiplications for lower cs - upper ca, upper cs + lower ca.
-            const double d = (double(lower) - upper) * kAntialiasCa[i];
-            const float l = float(d + double(lower) * kAntialiasCsMinusCa[i]);
-            const float u = float(d + double(upper) * kAntialiasCsPlusCa[i]);
+            const double d = (double(lower) - upper) * AntialiasCa[i];
+            const float l = float(d + double(lower) * AntialiasCsMinusCa[i]);
+            const float u = float(d + double(upper) * AntialiasCsPlusCa[i]);
             lower = l;
             upper = u;
         }

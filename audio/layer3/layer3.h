@@ -12,6 +12,8 @@
 int32_t DecodeLayer3Frame(const Layer3Context& frame);
 int32_t DecodeLayer3LsfFrame(const Layer3Context& frame);
 
-// Process-wide tables, built once (thread-safe).
+// The Layer III parts of InitDecoderTables: the Huffman lookup tables, then
+// the power and window tables and the kernel table. Each builds once per
+// process (also when called on several threads) and does nothing later.
 void BuildHuffmanTables();
 void InitLayer3Tables();

@@ -72,7 +72,7 @@ TEST_P(TableSelectionTest, SetFollowsBitRatePerChannelAndSampleRate) {
     const SelectionCase& c = GetParam();
     AllocationSetIndex set = SelectAllocationSet(c.id, c.bitRate, c.channels, c.sampleRate);
     EXPECT_EQ(set, c.set);
-    EXPECT_EQ(kAllocationSets[set].sblimit, Sblimit(c.set));
+    EXPECT_EQ(AllocationSets[set].sblimit, Sblimit(c.set));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableSelectionTest, ::testing::ValuesIn(kSelections),
@@ -337,18 +337,18 @@ TEST(LayerII, EveryGroupedCodewordGivesItsThreeDigits) {
 TEST(LayerII, EveryUngroupedClassOfRowA1) {
     const int scale = 12;
     for (int code = 2; code <= 15; code++) {
-        const uint32_t word = kAllocationSets[kSetA].rows[0][code];
+        const uint32_t word = AllocationSets[kSetA].rows[0][code];
         ASSERT_FALSE(ClassGrouped(word));
         const int bits = ClassBits(word), k = ClassIndex(word);
         const uint32_t top = (1u << bits) - 1;
         const std::vector<uint32_t> codes = {
             0, top, 1, top - 1, top / 2, top / 3, top / 5, top / 7, top / 9, 3, top / 2 + 1, 2};
-        const float q = float(double(ScaleFactorTable[scale]) * kQuantClassC[k]);
+        const float q = float(double(ScaleFactorTable[scale]) * QuantClassC[k]);
         std::vector<float> samples;
         for (uint32_t v : codes)
             for (int b = 0; b < 3; b++)
                 samples.push_back(
-                    float((double(v) / double(1 << (bits - 1)) + kQuantClassD[k]) * q));
+                    float((double(v) / double(1 << (bits - 1)) + QuantClassD[k]) * q));
         LayerFrameFixture f;
         f.Decode(LayerIIHeader(3, 4, 1, 3), OneSubbandFrame(0, code, scale, codes, bits, false));
         EXPECT_EQ(f.Pcm(), SynthesizeReference(SubbandBlocks(0, samples), 27)) << bits << " bits";

@@ -134,8 +134,7 @@ TEST(Synthesis, WindowIsTheTableScaledOnce) {
     StreamFixture first, second;
     ASSERT_TRUE(first.ok() && second.ok());
     for (int i = 0; i < 512; i++)
-        ASSERT_EQ(SynthesisWindow[i], float(double(kSynthesisWindowCoefficients[i]) * 32767.0))
-            << i;
+        ASSERT_EQ(SynthesisWindow[i], float(double(SynthesisWindowCoefficients[i]) * 32767.0)) << i;
 }
 
 } // namespace

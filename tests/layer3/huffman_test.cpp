@@ -181,9 +181,9 @@ TEST(HuffmanDecode, EveryCodewordOfEveryTable) {
     Layer3TestFrame s;
     int pairs = 0;
     for (int ts = 1; ts < 32; ts++) {
-        if (!kPairCodeDescriptions[ts]) continue;
-        const int dimension = kPairCodeDescriptions[ts][0] >> 8;
-        const int linbits = kHuffmanLinbits[ts];
+        if (!PairCodeDescriptions[ts]) continue;
+        const int dimension = PairCodeDescriptions[ts][0] >> 8;
+        const int linbits = HuffmanLinbits[ts];
         std::vector<int> magnitudes;
         for (int v = 0; v < dimension; v++) magnitudes.push_back(v);
         if (linbits) magnitudes.push_back(15 + (1 << linbits) - 1);
@@ -266,15 +266,15 @@ int SerialValue(SerialBits& in, int magnitude, int linbits) {
 
 // One pair read the plain way: the code book searched after every bit.
 bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
-    const int dimension = kPairCodeDescriptions[ts][0] >> 8;
+    const int dimension = PairCodeDescriptions[ts][0] >> 8;
     uint32_t code = 0;
     for (int length = 1; length <= 19; length++) {
         code = code << 1 | in.Bit();
         for (int i = 0; i < dimension * dimension; i++) {
             Codeword c = PairCodeword(ts, i / dimension, i % dimension);
             if (c.length != length || c.code != code) continue;
-            *x = SerialValue(in, i / dimension, kHuffmanLinbits[ts]);
-            *y = SerialValue(in, i % dimension, kHuffmanLinbits[ts]);
+            *x = SerialValue(in, i / dimension, HuffmanLinbits[ts]);
+            *y = SerialValue(in, i % dimension, HuffmanLinbits[ts]);
             return true;
         }
     }
@@ -298,7 +298,7 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
                             {size_t(kBitReaderBytes), -9},
                             {size_t(kBitReaderBytes), -300}};
     for (int ts = 1; ts < 32; ts++) {
-        if (!kPairCodeDescriptions[ts]) continue;
+        if (!PairCodeDescriptions[ts]) continue;
         for (const Place& place : places) {
             std::vector<uint8_t> bytes(place.bytes);
             for (uint8_t& b : bytes) b = uint8_t(random());

@@ -45,20 +45,20 @@ void LoadBits(BitReader* reader, const std::vector<uint8_t>& bytes) {
 }
 
 Codeword PairCodeword(int tableSelect, int x, int y) {
-    const uint16_t* d = kPairCodeDescriptions[tableSelect];
+    const uint16_t* d = PairCodeDescriptions[tableSelect];
     int dimension = d[0] >> 8, m = d[0] & 255;
     uint16_t cell = d[1 + x * dimension + y];
     return {uint32_t(cell / m), cell % m + 1};
 }
 
 Codeword QuadCodeword(int table, int k) {
-    const uint8_t* d = kCount1Descriptions[table];
+    const uint8_t* d = Count1Descriptions[table];
     int m = d[0];
     return {uint32_t(d[1 + k] / m), d[1 + k] % m + 1};
 }
 
 void PutPair(BitWriter& w, int tableSelect, int x, int y) {
-    const int linbits = kHuffmanLinbits[tableSelect];
+    const int linbits = HuffmanLinbits[tableSelect];
     int ax = std::abs(x), ay = std::abs(y);
     int cx = linbits && ax >= 15 ? 15 : ax;
     int cy = linbits && ay >= 15 ? 15 : ay;

@@ -173,8 +173,8 @@ class DoubleSynthesis {
         for (int i = 0; i < 32; i++) {
             double sum = 0;
             for (int j = 0; j < 8; j++) {
-                sum += kSynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
-                sum += kSynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
+                sum += SynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
+                sum += SynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
             }
             out[i] = sum * 2.0; // Q14 in, 32768 full scale out
         }
