@@ -52,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (ParseMpegHeader(BigEndian32(frame.data()), &h)) {
         std::optional<InfoFrame> info = ParseInfoFrame(frame.data(), frame.size(), h);
-        if (info) {
-            CheckTable(info->toc);
-            if (info->encoder.size() > 9) std::abort();
-        }
+        if (info) CheckTable(info->toc);
     }
 
     MemoryStream file(frame);

@@ -10,15 +10,14 @@
 #include <string>
 
 #include "audio/interface/zav.h"
+#include "tools/source_adapter/audio_source_adapter.h"
 
-class FileSource {
+class FileSource : public zavhost::AudioSourceAdapter {
   public:
     explicit FileSource(std::string path);
-    ~FileSource();
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
 
-    const AudioSource* table() const { return &slots_.table; }
+    const AudioSource* table() const { return Table(); }
 
     // Where the next read starts and where the last delivery began.
     long nextRead = 0;
@@ -27,24 +26,19 @@ class FileSource {
     int opens = 0, closes = 0;
 
   private:
-    struct Slots {
-        AudioSource table;
-        FileSource* self;
-    } slots_;
     std::string path_;
     std::FILE* file_ = nullptr;
 
-    static FileSource* Of(const AudioSource* table);
     bool SeekTo(long offset);
-    static int32_t ZAV_CALL Read(const AudioSource*, void*, void*, int32_t*);
-    static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo*);
-    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*);
-    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition*);
-    static int32_t ZAV_CALL GetRate(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetRate(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL GetTime(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetTime(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL OpenClose(const AudioSource*, void**, int32_t);
+    int32_t Read(void* handle, void* destination, int32_t* count) override;
+    int32_t Information(AudioSourceInfo* info) override;
+    int32_t GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosition* out) override;
+    int32_t SetAbsPosition(void* handle, const AudioAbsPosition* position) override;
+    int32_t GetRatePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetRatePosition(void* handle, const double* position) override;
+    int32_t GetTimePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetTimePosition(void* handle, const double* seconds) override;
+    int32_t Query(void* handle, int32_t code, void* value) override;
+    int32_t Request(void* handle, int32_t code, void* value) override;
+    int32_t OpenClose(void** handleCell, int32_t mode) override;
 };

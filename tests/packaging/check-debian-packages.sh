@@ -65,7 +65,10 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" ||
         fail "$package is not installed"
 done
-/sbin/ldconfig -p | grep -q "libzavgen.so.$abi " || fail "the linker cache does not know libzavgen.so.$abi"
+# grep reads the whole listing: with -q it would stop at the match, and
+# ldconfig's writing into the closed pipe would fail the pipeline.
+/sbin/ldconfig -p | grep "libzavgen.so.$abi " >/dev/null ||
+    fail "the linker cache does not know libzavgen.so.$abi"
 echo "    installed; the linker cache knows the libraries"
 
 out=$(cd / && env -u LD_LIBRARY_PATH -u ZAV_LIBRARY_PATH /usr/bin/zavdecode --version)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
+#include "tools/source_adapter/audio_source_adapter.h"
 
 // The slots as the library calls them; the request slot by its request code.
 enum class SourceSlot {
@@ -27,12 +28,12 @@ enum class SourceSlot {
     Close
 };
 
-class FakeSource {
+class FakeSource : public zavhost::AudioSourceAdapter {
   public:
     explicit FakeSource(std::vector<uint8_t> data = {});
 
     // The table to give to zavCreateAudioStream; valid while this object lives.
-    const AudioSource* table() const { return &slots_.table; }
+    const AudioSource* table() const { return Table(); }
 
     // Bytes served, and the sizes of successive deliveries (cycled; empty
     // means 32768 each).
@@ -89,23 +90,19 @@ class FakeSource {
     void Seek(size_t offset) { position = offset < data.size() ? offset : data.size(); }
 
   private:
-    struct Slots {
-        AudioSource table;
-        FakeSource* self;
-    } slots_;
     size_t deliveryIndex_ = 0;
 
-    static FakeSource* Of(const AudioSource* table);
     void Enter(SourceSlot slot);
-    static int32_t ZAV_CALL Read(const AudioSource*, void*, void*, int32_t*);
-    static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo*);
-    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*);
-    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition*);
-    static int32_t ZAV_CALL GetRate(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetRate(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL GetTime(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetTime(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL OpenClose(const AudioSource*, void**, int32_t);
+
+    int32_t Read(void* handle, void* destination, int32_t* count) override;
+    int32_t Information(AudioSourceInfo* info) override;
+    int32_t GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosition* out) override;
+    int32_t SetAbsPosition(void* handle, const AudioAbsPosition* target) override;
+    int32_t GetRatePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetRatePosition(void* handle, const double* target) override;
+    int32_t GetTimePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetTimePosition(void* handle, const double* seconds) override;
+    int32_t Query(void* handle, int32_t code, void* value) override;
+    int32_t Request(void* handle, int32_t code, void* value) override;
+    int32_t OpenClose(void** handleCell, int32_t mode) override;
 };

@@ -4,7 +4,7 @@
 #include "tests/tools/memory_stream.h"
 #include "tools/zavdecode/audio_track.h"
 #include "tools/zavdecode/frame_index.h"
-#include "tools/zavdecode/part_locator.h"
+#include "tools/zavdecode/gapless.h"
 
 namespace zavdecode {
 namespace {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
-#include "tools/zavdecode/channel_mix.h"
 #include "tools/zavdecode/gapless.h"
 
 namespace zavdecode {
@@ -151,19 +150,6 @@ TEST(Gapless, ResumesInsideAPart) {
     ASSERT_EQ(later.out.size(), whole.out.size());
     EXPECT_TRUE(std::equal(later.out.begin() + long(into - skip), later.out.end(),
                            whole.out.begin() + long(into - skip)));
-}
-
-TEST(ChannelMix, DuplicatesAndAverages) {
-    const int16_t mono[] = {1, -3, 32767};
-    std::vector<int16_t> out;
-    ConvertChannels(mono, 1, 3, 2, &out);
-    EXPECT_EQ(out, (std::vector<int16_t>{1, 1, -3, -3, 32767, 32767}));
-    const int16_t stereo[] = {3, 4, -3, -4, 32767, 32767, -32768, -32767};
-    ConvertChannels(stereo, 2, 4, 1, &out);
-    // Halved sums, truncated toward zero.
-    EXPECT_EQ(out, (std::vector<int16_t>{3, -3, 32767, -32767}));
-    ConvertChannels(stereo, 2, 2, 2, &out);
-    EXPECT_EQ(out, (std::vector<int16_t>{3, 4, -3, -4}));
 }
 
 } // namespace

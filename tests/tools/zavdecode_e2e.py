@@ -5,11 +5,12 @@
     zavdecode_e2e.py --group GROUP --zavdecode PATH [--shared DIR]
                      [--fixtures DIR] [--work DIR] [--native PATH] [--wine PATH]
 
-Each group prints one line per case (ok / FAIL / skip). The exit status is 0
-when every case that ran passed, 1 on a failure, and 77 (which ctest reports
-as skipped) when nothing could run, for example without the conformance
-vectors or the encoder-made fixtures; with ZAV_REQUIRE_FIXTURES=1 missing
-fixtures are a failure instead.
+Each group is a unittest TestCase class (GROUPS), run test by test in the
+order written; a table of like cases runs as sub-tests of one test. The exit
+status is 0 when every case that ran passed, 1 on a failure, and 77 (which
+ctest reports as skipped) when nothing could run, for example without the
+conformance vectors or the encoder-made fixtures; with ZAV_REQUIRE_FIXTURES=1
+missing fixtures are a failure instead.
 
 Expected values come from outside the program under test: the sample count
 of the signal the encoder was given, mpg123's decode, the conformance
@@ -30,21 +31,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unittest
 
 SKIP_STATUS = 77
 
 
-class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
-    pass
-
-
 def check(condition, message):
+    """Fails the running case with message (unittest's failure, not an error)."""
     if not condition:
-        raise Failure(message)
+        raise AssertionError(message)
 
 
 # --- running the program ----------------------------------------------------
@@ -251,7 +246,7 @@ def info_frame_fields(data):
                 (100 if flags & 4 else 0) + (4 if flags & 8 else 0)
             delay = (data[lame + 21] << 4) | (data[lame + 22] >> 4)
             return frames_at, delay
-    raise Failure("no Info/Xing frame at the start")
+    raise AssertionError("no Info/Xing frame at the start")
 
 
 def tone_figures(data, rate, frequency):
@@ -289,43 +284,34 @@ def lyrics3():
 # --- the groups -------------------------------------------------------------
 
 
-class Suite:
-    def __init__(self, args):
-        self.args = args
-        self.z = Runner(args)
-        self.shared = os.path.abspath(args.shared) if args.shared and os.path.isdir(
-            os.path.join(args.shared, "vectors")) else None
-        self.fixtures = os.path.abspath(args.fixtures) if args.fixtures and os.path.isfile(
-            os.path.join(args.fixtures, "complete")) else None
-        self.passed = self.failed = self.skipped = 0
+class ZavdecodeTest(unittest.TestCase):
+    """What every group uses: the program, the data and ways to run it.
 
-    def case(self, name, function, *args, **kwargs):
-        try:
-            function(*args, **kwargs)
-            print("ok    %s" % name)
-            self.passed += 1
-        except Skip as s:
-            print("skip  %s: %s" % (name, s))
-            self.skipped += 1
-        except Failure as f:
-            print("FAIL  %s: %s" % (name, f))
-            self.failed += 1
-        except subprocess.TimeoutExpired as t:
-            print("FAIL  %s: timed out: %s" % (name, t))
-            self.failed += 1
-        sys.stdout.flush()
+    configure() sets them once for all groups from the command line."""
+
+    args = z = shared = fixtures = None
+
+    @classmethod
+
+    def configure(cls, args):
+        cls.args = args
+        cls.z = Runner(args)
+        cls.shared = os.path.abspath(args.shared) if args.shared and os.path.isdir(
+            os.path.join(args.shared, "vectors")) else None
+        cls.fixtures = os.path.abspath(args.fixtures) if args.fixtures and os.path.isfile(
+            os.path.join(args.fixtures, "complete")) else None
 
     def need_fixtures(self):
         if not self.fixtures and os.environ.get("ZAV_REQUIRE_FIXTURES") == "1":
-            raise Failure("ZAV_REQUIRE_FIXTURES=1 but no fixtures in %s (tests/fixtures/tools.sh "
-                          "makes them)" % self.args.fixtures)
+            self.fail("ZAV_REQUIRE_FIXTURES=1 but no fixtures in %s (tests/fixtures/tools.sh "
+                      "makes them)" % self.args.fixtures)
         if not self.fixtures:
-            raise Skip("encoder-made fixtures not found (run tests/fixtures/tools.sh OUTDIR and "
-                       "configure with -DZAV_FIXTURE_DIR=OUTDIR)")
+            self.skipTest("encoder-made fixtures not found (run tests/fixtures/tools.sh OUTDIR and "
+                          "configure with -DZAV_FIXTURE_DIR=OUTDIR)")
 
     def need_shared(self):
         if not self.shared:
-            raise Skip("../shared/vectors not found: conformance vectors not available")
+            self.skipTest("../shared/vectors not found: conformance vectors not available")
 
     def fx(self, name):
         return os.path.join(self.fixtures, name)
@@ -342,7 +328,65 @@ class Suite:
     def raw(self, path, *extra):
         return self.decode_bytes(["-q", "--raw", "--no-gapless", path] + list(extra))
 
-    # vectors ------------------------------------------------------------
+    def write_wav(self, name, *extra):
+        out = self.z.path("w-" + os.path.basename(name) + ".wav")
+        self.z.decode(["-q", self.fx(name), "-o", out] + list(extra))
+        return out
+
+    def expect_error(self, args, status, *texts, stdin=None, **kw):
+        r = self.z.run(args, stdin=stdin, **kw)
+        err = r.stderr.decode(errors="replace")
+        check(r.returncode == status, "%r: status %d, expected %d (%s)" %
+              (args, r.returncode, status, err.strip()))
+        lines = [l for l in err.splitlines() if l.strip()]
+        check(lines and lines[0].startswith("zavdecode: "), "%r: message %r" % (args, err))
+        for t in texts:
+            check(t in err, "%r: %r not in %r" % (args, t, err))
+        return r
+
+    def batch_inputs(self):
+        d = tempfile.mkdtemp(dir=self.z.work)
+        names = []
+        for name in ("cbr128.mp3", "vbr.mp3", "signal.mp2", "sweep.mp3"):
+            shutil.copy(self.fx(name), os.path.join(d, name))
+            names.append(name)
+        return d, names
+
+    def check_resampler_figures(self):
+        self.need_fixtures()
+        # A 15 kHz tone taken to 22050 Hz must leave nothing (an alias would
+        # be at 7050 Hz); a 1 kHz tone to 48000 Hz keeps noise and distortion
+        # below -90 dBFS. The library's linear interpolation, still there
+        # with --resampler library, does neither.
+        high = self.decode_bytes(["-q", "--raw", "--rate", "22050", self.fx("tone15k.mp3")])
+        alias, whole, _ = tone_figures(high, 22050, 7050)
+        low = self.decode_bytes(["-q", "--raw", "--rate", "48000", self.fx("tone1k.mp2")])
+        _, _, distortion = tone_figures(low, 48000, 1000)
+        linear = self.decode_bytes(["-q", "--raw", "--rate", "22050", "--resampler", "library",
+                                    self.fx("tone15k.mp3")])
+        linear_alias = tone_figures(linear, 22050, 7050)[0]
+        print("      15 kHz to 22050 Hz: 7050 Hz at %.1f dBFS, everything %.1f dBFS (library: %.1f); "
+              "1 kHz to 48000 Hz: noise and distortion %.1f dBFS" % (alias, whole, linear_alias, distortion))
+        check(alias < -90 and whole < -90, "alias %.1f, level %.1f dBFS" % (alias, whole))
+        check(distortion < -90, "noise and distortion %.1f dBFS" % distortion)
+        check(linear_alias > -40, "the library's conversion: alias %.1f dBFS" % linear_alias)
+
+
+class Vectors(ZavdecodeTest):
+    """The conformance vectors through both library builds."""
+
+    def test_floating_point_build(self):
+        """every vector, the floating-point build (gen)"""
+        self.check_vectors("gen")
+
+    def test_fixed_point_build(self):
+        """every vector, the fixed-point build (opt)"""
+        self.check_vectors("opt")
+
+    def check_vectors(self, build):
+        for row in self.manifest():
+            with self.subTest(vector=row["file"]):
+                self.check_vector(row, build)
 
     def manifest(self):
         self.need_shared()
@@ -357,11 +401,11 @@ class Suite:
     def vector_decode(self, name, build):
         r = self.z.run(["-q", "--lib", build, "--raw", "--no-gapless", self.vector(name), "-o", "-"])
         if r.returncode != 0 and b"cannot find the 'opt'" in r.stderr:
-            raise Skip("the fixed-point build is not built")
+            self.skipTest("the fixed-point build is not built")
         check(r.returncode == 0, "status %d: %s" % (r.returncode, r.stderr.decode(errors="replace")))
         return samples(r.stdout)
 
-    def vector_case(self, row, build):
+    def check_vector(self, row, build):
         name = row["file"]
         ours = self.vector_decode(name, build)
         ref = samples(read_file(self.vector(name[:-4] + ".pcm")))
@@ -424,18 +468,12 @@ class Suite:
               (name, kept, wrapped, rms))
         check(rms < 4.62, "RMS %.4f, limit 4.62" % rms)
 
-    def group_vectors(self):
-        if not self.shared:
-            self.case("vectors", self.need_shared)
-            return
-        rows = self.manifest()
-        for build in ("gen", "opt"):
-            for row in rows:
-                self.case("vector %s (%s)" % (row["file"], build), self.vector_case, row, build)
 
-    # WAV output --------------------------------------------------------
+class Wav(ZavdecodeTest):
+    """WAV output."""
 
-    def wav_header_case(self):
+    def test_header_fields_and_sizes(self):
+        """WAV header fields and sizes"""
         self.need_fixtures()
         out = self.z.path("cbr.wav")
         self.z.decode(["-q", self.fx("cbr128.mp3"), "-o", out])
@@ -452,10 +490,11 @@ class Suite:
         raw = self.decode_bytes(["-q", "--raw", self.fx("cbr128.mp3")])
         check(raw == payload, "--raw differs from the WAV data")
 
-    def wav_against_mpg123_case(self):
+    def test_against_mpg123(self):
+        """WAV against mpg123"""
         self.need_fixtures()
         if not shutil.which("mpg123"):
-            raise Skip("mpg123 not installed")
+            self.skipTest("mpg123 not installed")
         for name in ("cbr128.mp3", "vbr.mp3", "plain128.mp3", "signal.mp2"):
             ours = wav_file(self.write_wav(name))[3]
             ref_path = self.z.path("m-ref.wav")
@@ -467,12 +506,8 @@ class Suite:
             check(best[1] == 0, "%s: best match with mpg123 %d frames off" % (name, best[1] // 2))
             check(best[0] < 2.0, "%s: RMS %.3f against mpg123" % (name, best[0]))
 
-    def write_wav(self, name, *extra):
-        out = self.z.path("w-" + os.path.basename(name) + ".wav")
-        self.z.decode(["-q", self.fx(name), "-o", out] + list(extra))
-        return out
-
-    def channels_case(self):
+    def test_channels(self):
+        """--channels 1 and 2"""
         self.need_fixtures()
         stereo = samples(wav_file(self.write_wav("cbr128.mp3"))[3])
         fmt, _, _, mono_data = wav_file(self.write_wav("cbr128.mp3", "--channels", "1"))
@@ -490,7 +525,8 @@ class Suite:
         check(all(dup[2 * i] == dup[2 * i + 1] == single[i] for i in range(len(single))),
               "channels not duplicated")
 
-    def default_name_case(self):
+    def test_default_output_name(self):
+        """default output name"""
         self.need_fixtures()
         d = tempfile.mkdtemp(dir=self.z.work)
         song = os.path.join(d, "my.song.mp3")
@@ -502,7 +538,8 @@ class Suite:
         check(read_file(os.path.join(d, "my.song.raw")) == wav_file(os.path.join(d, "my.song.wav"))[3],
               "raw and WAV data differ")
 
-    def wav_pipe_case(self):
+    def test_header_on_a_pipe(self):
+        """WAV header on a pipe"""
         self.need_fixtures()
         # Through a pipe, the header cannot be rewritten: it says "to the end".
         p = subprocess.Popen(self.z.command(["-q", self.fx("cbr128.mp3"), "-o", "-"]),
@@ -513,16 +550,20 @@ class Suite:
         check(riff == 0xFFFFFFFF and size == 0xFFFFFFFF, "sizes %x %x on a pipe" % (riff, size))
         check(payload == wav_file(self.write_wav("cbr128.mp3"))[3], "pipe data differs from file data")
 
-    def group_wav(self):
-        self.case("WAV header fields and sizes", self.wav_header_case)
-        self.case("WAV against mpg123", self.wav_against_mpg123_case)
-        self.case("--channels 1 and 2", self.channels_case)
-        self.case("default output name", self.default_name_case)
-        self.case("WAV header on a pipe", self.wav_pipe_case)
 
-    # gapless ------------------------------------------------------------
+class Gapless(ZavdecodeTest):
+    """Gapless trimming, part by part."""
 
-    def gapless_case(self, name):
+    def test_trimmed_to_the_signal(self):
+        """gapless CBR and VBR, with and without error check words"""
+        for name, kind in (("cbr128.mp3", "CBR (Info frame, LAME tag)"),
+                           ("vbr.mp3", "VBR (Xing frame, LAME tag)"),
+                           ("cbr-crc.mp3", "CBR with error check words"),
+                           ("vbr-crc.mp3", "VBR with error check words")):
+            with self.subTest(kind):
+                self.check_gapless(name)
+
+    def check_gapless(self, name):
         self.need_fixtures()
         data = read_file(self.fx(name))
         frames = walk_frames(data)
@@ -540,13 +581,15 @@ class Suite:
               "gapless output is not a part of the full decode")
         check(start // 4 >= spf, "the information frame's block was not left out")
 
-    def no_info_frame_case(self):
+    def test_no_information_frame(self):
+        """no information frame"""
         self.need_fixtures()
         frames = walk_frames(read_file(self.fx("plain128.mp3")))
         out = wav_file(self.write_wav("plain128.mp3"))[3]
         check(len(out) == len(frames) * 1152 * 4, "without an information frame nothing is trimmed")
 
-    def joined_case(self):
+    def test_joined_files_part_by_part(self):
+        """joined files, part by part"""
         self.need_fixtures()
         parts = {}
         for name in ("cbr128.mp3", "sweep.mp3", "vbr.mp3", "plain128.mp3"):
@@ -582,7 +625,14 @@ class Suite:
         r = self.z.decode(["-v", path, "-o", self.z.path("joined.wav")])
         check(b"part 2" in r.stderr, "-v does not name the second part: %r" % r.stderr)
 
-    def damaged_count_case(self, name):
+
+    def test_damaged_frame_count(self):
+        """Info and Xing frame count damaged"""
+        for name in ("cbr128.mp3", "vbr.mp3"):
+            with self.subTest(name):
+                self.check_damaged_count(name)
+
+    def check_damaged_count(self, name):
         self.need_fixtures()
         data = bytearray(read_file(self.fx(name)))
         frames_at, delay = info_frame_fields(data)
@@ -602,19 +652,21 @@ class Suite:
             check(info["frames"] == audio_frames and info["samples"] == len(want) // 4 and
                   info["duration_source"] == "scan", "count %d: --info %r" % (count, info))
 
-    def group_gapless(self):
-        self.case("gapless CBR (Info frame, LAME tag)", self.gapless_case, "cbr128.mp3")
-        self.case("gapless VBR (Xing frame, LAME tag)", self.gapless_case, "vbr.mp3")
-        self.case("gapless CBR with error check words", self.gapless_case, "cbr-crc.mp3")
-        self.case("gapless VBR with error check words", self.gapless_case, "vbr-crc.mp3")
-        self.case("no information frame", self.no_info_frame_case)
-        self.case("joined files, part by part", self.joined_case)
-        self.case("Info frame count damaged", self.damaged_count_case, "cbr128.mp3")
-        self.case("Xing frame count damaged", self.damaged_count_case, "vbr.mp3")
 
-    # program streams ----------------------------------------------------
+class ProgramStreams(ZavdecodeTest):
+    """Streams of a multiplex."""
 
-    def program_stream_case(self, container, elementary):
+    def test_streams(self):
+        """each stream of an MPEG-1 system stream and an MPEG-2 program stream"""
+        for kind, container, elementary in (
+                ("MPEG-1 system stream, two Layer II streams", "system.mpg",
+                 ["signal.mp2", "sweep.mp2"]),
+                ("MPEG-2 program stream, Layer III and Layer II", "program.vob",
+                 ["plain48.mp3", "sweep.mp2"])):
+            with self.subTest(kind):
+                self.check_program_stream(container, elementary)
+
+    def check_program_stream(self, container, elementary):
         self.need_fixtures()
         listing = json.loads(self.z.decode(["--list-streams", "--json", self.fx(container)]).stdout)
         ids = [s["stream"] for s in listing]
@@ -638,13 +690,41 @@ class Suite:
         check(r.returncode == 2 and b"has no stream 0x1c5" in r.stderr, "absent stream: %d %r" %
               (r.returncode, r.stderr))
 
-    def group_ps(self):
-        self.case("MPEG-1 system stream, two Layer II streams", self.program_stream_case,
-                  "system.mpg", ["signal.mp2", "sweep.mp2"])
-        self.case("MPEG-2 program stream, Layer III and Layer II", self.program_stream_case,
-                  "program.vob", ["plain48.mp3", "sweep.mp2"])
 
-    # seeking -------------------------------------------------------------
+class Seek(ZavdecodeTest):
+    """--start and --duration."""
+
+    def test_start(self):
+        """--start on the fixtures: exact, on standard input, estimated (--fuzzy)"""
+        for what, name, extra, kw in (
+                ("on CBR Layer III", "cbr128.mp3", [], {}),
+                ("on VBR Layer III", "vbr.mp3", [], {}),
+                ("without information frame", "plain128.mp3", [], {}),
+                ("on Layer II", "signal.mp2", [], {}),
+                ("in a program stream", "system.mpg", ["--stream", "1"], {}),
+                ("on standard input", "vbr.mp3", [], dict(stdin=True)),
+                ("--fuzzy on VBR", "vbr.mp3", ["--fuzzy"],
+                 dict(tolerance_frames=2, exact=False)),
+                ("--fuzzy on CBR", "cbr128.mp3", ["--fuzzy"],
+                 dict(tolerance_frames=1, exact=False))):
+            with self.subTest("--start " + what):
+                self.seek_fixture(name, extra, **kw)
+
+    def test_start_on_layer_1(self):
+        """--start on Layer I"""
+        self.need_shared()
+        self.seek_case(self.vector("l1-fl2.bit"), ["--no-gapless"], [0.3], 384, 2)
+
+    def test_duration(self):
+        """--duration"""
+        self.need_fixtures()
+        for name, seconds in (("vbr.mp3", 0.75), ("signal.mp2", 1.2)):
+            for start in (0, 0.4):
+                out = self.decode_bytes(["-q", "--raw", "--start", start, "--duration", seconds,
+                                         self.fx(name)])
+                rate = walk_frames(read_file(self.fx(name)))[0][1]["rate"]
+                check(len(out) // 4 == round(seconds * rate), "%s: %d frames for %s s" %
+                      (name, len(out) // 4, seconds))
 
     def seek_case(self, path, extra, seconds, spf, channels, tolerance_frames=1, exact=True,
                   stdin=False):
@@ -697,37 +777,17 @@ class Suite:
         spf = h["spf"] if h else 1152
         self.seek_case(self.fx(name), list(extra), [0.5, 1.37], spf, 2, **kw)
 
-    def duration_case(self):
-        self.need_fixtures()
-        for name, seconds in (("vbr.mp3", 0.75), ("signal.mp2", 1.2)):
-            for start in (0, 0.4):
-                out = self.decode_bytes(["-q", "--raw", "--start", start, "--duration", seconds,
-                                         self.fx(name)])
-                rate = walk_frames(read_file(self.fx(name)))[0][1]["rate"]
-                check(len(out) // 4 == round(seconds * rate), "%s: %d frames for %s s" %
-                      (name, len(out) // 4, seconds))
 
-    def vector_seek_case(self):
-        self.need_shared()
-        self.seek_case(self.vector("l1-fl2.bit"), ["--no-gapless"], [0.3], 384, 2)
+class Tags(ZavdecodeTest):
+    """Metadata tags before, between and after the audio."""
 
-    def group_seek(self):
-        self.case("--start on CBR Layer III", self.seek_fixture, "cbr128.mp3")
-        self.case("--start on VBR Layer III", self.seek_fixture, "vbr.mp3")
-        self.case("--start without information frame", self.seek_fixture, "plain128.mp3")
-        self.case("--start on Layer II", self.seek_fixture, "signal.mp2")
-        self.case("--start on Layer I", self.vector_seek_case)
-        self.case("--start in a program stream", self.seek_fixture, "system.mpg", ["--stream", "1"])
-        self.case("--start on standard input", self.seek_fixture, "vbr.mp3", stdin=True)
-        self.case("--start --fuzzy on VBR", self.seek_fixture, "vbr.mp3", ["--fuzzy"],
-                  tolerance_frames=2, exact=False)
-        self.case("--start --fuzzy on CBR", self.seek_fixture, "cbr128.mp3", ["--fuzzy"],
-                  tolerance_frames=1, exact=False)
-        self.case("--duration", self.duration_case)
+    def test_tags_around_the_audio(self):
+        """tags around CBR with Info frame and around a stream without information frame"""
+        for name in ("cbr128.mp3", "plain128.mp3"):
+            with self.subTest(name):
+                self.check_tags(name)
 
-    # tags ---------------------------------------------------------------
-
-    def tags_case(self, name):
+    def check_tags(self, name):
         self.need_fixtures()
         plain = read_file(self.fx(name))
         want_raw = self.raw(self.fx(name))
@@ -756,13 +816,34 @@ class Suite:
             check(info["tag_bytes"]["start"] + info["tag_bytes"]["end"] == len(data) - len(plain),
                   "%s: tag bytes %r" % (label, info["tag_bytes"]))
 
-    def group_tags(self):
-        self.case("tags around CBR with Info frame", self.tags_case, "cbr128.mp3")
-        self.case("tags around a stream without information frame", self.tags_case, "plain128.mp3")
 
-    # rate conversion ----------------------------------------------------
+class Rate(ZavdecodeTest):
+    """--rate."""
 
-    def rate_case(self, name, rate, gapless_frames=None):
+    def test_alias_and_distortion(self):
+        """--rate: alias and distortion"""
+        self.check_resampler_figures()
+
+    def test_verbose_names_the_resampler(self):
+        """--rate: -v names the resampler"""
+        self.need_fixtures()
+        r = self.z.decode(["-v", "--rate", "48000", self.fx("cbr128.mp3"), "-o", self.z.path("v.wav")])
+        check(b"resampling 44100 Hz to 48000 Hz with " in r.stderr, "-v: %r" % r.stderr)
+        r = self.z.decode(["--help"])
+        check(b"--resampler" in r.stdout and b"resample the output to HZ" in r.stdout, "--help")
+
+
+    def test_length(self):
+        """--rate: the output's length is the input's duration at the new rate"""
+        for what, name, rate, of_signal in (("48000 gapless", "cbr128.mp3", 48000, True),
+                                            ("48000 VBR", "vbr.mp3", 48000, True),
+                                            ("48000 from 22050 Hz", "lsf-mono.mp3", 48000, False),
+                                            ("22050 from 48000 Hz", "signal.mp2", 22050, False)):
+            with self.subTest("--rate " + what):
+                self.need_fixtures()
+                self.check_rate(name, rate, self.signal_frames() if of_signal else None)
+
+    def check_rate(self, name, rate, gapless_frames=None):
         self.need_fixtures()
         data = read_file(self.fx(name))
         frames = walk_frames(data)
@@ -775,69 +856,26 @@ class Suite:
         check(abs(got - duration * rate) <= 1, "%d frames at %d Hz for %.6f s (%.1f expected)" %
               (got, rate, duration, duration * rate))
 
-    def rate_same_case(self):
+    def test_same_rate(self):
+        """--rate to the same rate"""
         self.need_fixtures()
         a = self.decode_bytes(["-q", "--raw", self.fx("vbr.mp3")])
         b = self.decode_bytes(["-q", "--raw", "--rate", "44100", self.fx("vbr.mp3")])
         check(a == b, "conversion to the stream's own rate changed the samples")
 
-    def rate_window_case(self):
+    def test_with_start_and_duration(self):
+        """--rate with --start and --duration"""
         self.need_fixtures()
         out = self.decode_bytes(["-q", "--raw", "--rate", "48000", "--start", "0.3", "--duration", "1.1",
                                  self.fx("cbr128.mp3")])
         check(abs(len(out) // 4 - 1.1 * 48000) <= 1, "%d frames for 1.1 s" % (len(out) // 4))
 
-    def rate_quality_case(self):
-        self.need_fixtures()
-        # A 15 kHz tone taken to 22050 Hz must leave nothing (an alias would
-        # be at 7050 Hz); a 1 kHz tone to 48000 Hz keeps noise and distortion
-        # below -90 dBFS. The library's linear interpolation, still there
-        # with --resampler library, does neither.
-        high = self.decode_bytes(["-q", "--raw", "--rate", "22050", self.fx("tone15k.mp3")])
-        alias, whole, _ = tone_figures(high, 22050, 7050)
-        low = self.decode_bytes(["-q", "--raw", "--rate", "48000", self.fx("tone1k.mp2")])
-        _, _, distortion = tone_figures(low, 48000, 1000)
-        linear = self.decode_bytes(["-q", "--raw", "--rate", "22050", "--resampler", "library",
-                                    self.fx("tone15k.mp3")])
-        linear_alias = tone_figures(linear, 22050, 7050)[0]
-        print("      15 kHz to 22050 Hz: 7050 Hz at %.1f dBFS, everything %.1f dBFS (library: %.1f); "
-              "1 kHz to 48000 Hz: noise and distortion %.1f dBFS" % (alias, whole, linear_alias, distortion))
-        check(alias < -90 and whole < -90, "alias %.1f, level %.1f dBFS" % (alias, whole))
-        check(distortion < -90, "noise and distortion %.1f dBFS" % distortion)
-        check(linear_alias > -40, "the library's conversion: alias %.1f dBFS" % linear_alias)
 
-    def rate_verbose_case(self):
-        self.need_fixtures()
-        r = self.z.decode(["-v", "--rate", "48000", self.fx("cbr128.mp3"), "-o", self.z.path("v.wav")])
-        check(b"resampling 44100 Hz to 48000 Hz with " in r.stderr, "-v: %r" % r.stderr)
-        r = self.z.decode(["--help"])
-        check(b"--resampler" in r.stdout and b"resample the output to HZ" in r.stdout, "--help")
+class Errors(ZavdecodeTest):
+    """Failures: their messages, exit statuses and what is left on disk."""
 
-    def group_rate(self):
-        self.case("--rate: alias and distortion", self.rate_quality_case)
-        self.case("--rate: -v names the resampler", self.rate_verbose_case)
-        self.case("--rate 48000 gapless", lambda: self.rate_case("cbr128.mp3", 48000,
-                                                                 self.signal_frames()))
-        self.case("--rate 48000 VBR", lambda: self.rate_case("vbr.mp3", 48000, self.signal_frames()))
-        self.case("--rate 48000 from 22050 Hz", self.rate_case, "lsf-mono.mp3", 48000)
-        self.case("--rate 22050 from 48000 Hz", self.rate_case, "signal.mp2", 22050)
-        self.case("--rate to the same rate", self.rate_same_case)
-        self.case("--rate with --start and --duration", self.rate_window_case)
-
-    # errors -------------------------------------------------------------
-
-    def expect_error(self, args, status, *texts, stdin=None, **kw):
-        r = self.z.run(args, stdin=stdin, **kw)
-        err = r.stderr.decode(errors="replace")
-        check(r.returncode == status, "%r: status %d, expected %d (%s)" %
-              (args, r.returncode, status, err.strip()))
-        lines = [l for l in err.splitlines() if l.strip()]
-        check(lines and lines[0].startswith("zavdecode: "), "%r: message %r" % (args, err))
-        for t in texts:
-            check(t in err, "%r: %r not in %r" % (args, t, err))
-        return r
-
-    def usage_errors_case(self):
+    def test_usage_errors(self):
+        """usage errors"""
         out = self.z.path("never.wav")
         cases = [
             (["--frobnicate", "x.mp3"], "unknown option '--frobnicate'"),
@@ -861,7 +899,8 @@ class Suite:
             check(b"--help" in r.stderr, "%r: no pointer to --help" % args)
         check(not os.path.exists(out), "an output file was made on a usage error")
 
-    def input_errors_case(self):
+    def test_input_errors(self):
+        """input errors"""
         out = self.z.path("never.wav")
         self.expect_error([self.z.path("missing.mp3"), "-o", out], 2, "cannot open", "missing.mp3")
         self.expect_error([self.z.work, "-o", out], 2, "cannot open", "is a directory")
@@ -882,7 +921,8 @@ class Suite:
         self.expect_error([empty, "-o", out], 2, "no MPEG audio found")
         check(not os.path.exists(out), "an output file was made for unusable input")
 
-    def late_audio_case(self):
+    def test_audio_beyond_the_first_megabyte(self):
+        """audio beyond the first megabyte"""
         self.need_fixtures()
         plain = read_file(self.fx("plain128.mp3"))
         late = self.z.path("late.mp3")
@@ -894,13 +934,15 @@ class Suite:
             f.write(b"\x00\x01junk" * 2000 + plain)
         check(self.raw(early) == self.raw(self.fx("plain128.mp3")), "junk before the audio changed it")
 
-    def refused_case(self):
+    def test_stream_refused_by_the_library(self):
+        """stream refused by the library"""
         self.need_fixtures()
         self.expect_error([self.fx("mpeg25.mp3"), "-o", self.z.path("r.wav")], 2, "refused", "-14",
                           "MPEG-2.5")
         self.expect_error(["--info", self.fx("mpeg25.mp3")], 2, "refused", "-14")
 
-    def output_errors_case(self):
+    def test_output_errors(self):
+        """output errors"""
         self.need_fixtures()
         src = self.fx("cbr128.mp3")
         self.expect_error([src, "-o", self.z.path("no/such/dir/x.wav")], 2, "cannot create")
@@ -911,10 +953,11 @@ class Suite:
         if os.path.exists("/dev/full"):
             self.expect_error([src, "-o", "/dev/full"], 2, "error writing '/dev/full'")
 
-    def partial_file_case(self):
+    def test_write_failure_keeps_the_partial_file(self):
+        """write failure keeps the partial file"""
         self.need_fixtures()
         if self.z.wine:
-            raise Skip("file size limits do not reach the program under Wine")
+            self.skipTest("file size limits do not reach the program under Wine")
         import resource
         limit = 100000
         out = self.z.path("partial.wav")
@@ -928,7 +971,8 @@ class Suite:
         fmt, riff, size, payload = read_wav(read_file(out))
         check(riff == limit - 8 and size == limit - 44, "the partial file's header says %d, %d" % (riff, size))
 
-    def closed_pipe_case(self):
+    def test_closed_output_pipe(self):
+        """closed output pipe"""
         self.need_fixtures()
         # As other filters: ended by SIGPIPE, without a word, also without -q.
         p = subprocess.Popen(self.z.command([self.fx("cbr128.mp3"), "-o", "-"]),
@@ -940,7 +984,8 @@ class Suite:
         check(status == -signal.SIGPIPE, "status %d after the reader went away" % status)
         check(err == "", "message %r" % err)
 
-    def truncated_case(self):
+    def test_truncated_stream(self):
+        """truncated stream"""
         self.need_fixtures()
         data = read_file(self.fx("cbr128.mp3"))
         frames = walk_frames(data)
@@ -961,22 +1006,23 @@ class Suite:
         quiet = self.z.decode(["-q", "--raw", path, "-o", "-"])
         check(quiet.stderr == b"", "-q printed %r" % quiet.stderr)
 
-    def library_errors_case(self):
+    def test_library_not_found_or_broken(self):
+        """library not found or broken"""
         if self.z.wine:
-            raise Skip("the library search is tested natively")
+            self.skipTest("the library search is tested natively")
         d = tempfile.mkdtemp(dir=self.z.work)
         alone = os.path.join(d, "zavdecode")
         shutil.copy(self.z.binary, alone)
         env = {"LD_LIBRARY_PATH": ""}
         cache = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True).stdout
         if b"libzavgen.so.1 " in cache:
-            raise Skip("libzavgen.so.1 is installed on the system: the program alone finds it")
+            self.skipTest("libzavgen.so.1 is installed on the system: the program alone finds it")
         r = self.z.run(["--info", self.z.binary], binary=alone, env=env)
         check(r.returncode == 2 and b"cannot find the 'gen' library build" in r.stderr,
               "no library: %d %r" % (r.returncode, r.stderr))
         libdir = os.path.join(os.path.dirname(os.path.dirname(self.z.binary)), "lib")
         if not os.path.isfile(os.path.join(libdir, "libzavgen.so.1")):
-            raise Skip("no ../lib/libzavgen.so.1 beside the program under test")
+            self.skipTest("no ../lib/libzavgen.so.1 beside the program under test")
         r = self.z.run(["--version"], binary=alone, env=dict(env, ZAV_LIBRARY_PATH="/nonexistent:" + libdir))
         check(r.returncode == 0 and b"build GN" in r.stdout, "ZAV_LIBRARY_PATH: %r" % r.stdout)
         with open(os.path.join(d, "libzavgen.so.1"), "wb") as f:
@@ -988,27 +1034,17 @@ class Suite:
                               "cannot load the 'gen' library build", binary=alone,
                               env=dict(env, ZAV_LIBRARY_PATH=libdir))
 
-    def long_input(self):
-        # Four minutes of audio: the plain stream's frames over and over.
-        plain = read_file(self.fx("plain128.mp3"))
-        path = self.z.path("long.mp3")
-        with open(path, "wb") as f:
-            f.write(plain * 100)
-        return path
 
-    def wait_for_output(self, out, least=1 << 20):
-        """Until the output, under its temporary name, has grown to least."""
-        folder, base = os.path.split(out)
-        for _ in range(500):
-            for name in os.listdir(folder):
-                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
-                    return
-            subprocess.run(["sleep", "0.01"])
+    def test_stop_signals_finish_the_file(self):
+        """interrupt, SIGTERM and SIGHUP finish the file"""
+        for signum, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+            with self.subTest(signal.Signals(signum).name):
+                self.check_interrupt(signum, status)
 
-    def interrupt_case(self, signum, status_expected):
+    def check_interrupt(self, signum, status_expected):
         self.need_fixtures()
         if self.z.wine:
-            raise Skip("signals are tested natively")
+            self.skipTest("signals are tested natively")
         long_path = self.long_input()
         out = self.z.path("interrupted.wav")
         if os.path.exists(out):
@@ -1030,10 +1066,28 @@ class Suite:
         check(not [n for n in os.listdir(self.z.work) if n.startswith(".interrupted.wav.")],
               "a temporary file was left behind")
 
-    def stop_in_long_search_case(self):
+    def long_input(self):
+        # Four minutes of audio: the plain stream's frames over and over.
+        plain = read_file(self.fx("plain128.mp3"))
+        path = self.z.path("long.mp3")
+        with open(path, "wb") as f:
+            f.write(plain * 100)
+        return path
+
+    def wait_for_output(self, out, least=1 << 20):
+        """Until the output, under its temporary name, has grown to least."""
+        folder, base = os.path.split(out)
+        for _ in range(500):
+            for name in os.listdir(folder):
+                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
+                    return
+            subprocess.run(["sleep", "0.01"])
+
+    def test_stop_ends_a_long_search_for_audio(self):
+        """a stop ends a long search for audio"""
         self.need_fixtures()
         if self.z.wine:
-            raise Skip("signals are tested natively")
+            self.skipTest("signals are tested natively")
         # After the audio, zeros without end: the decoder searches them for a
         # sync word; a stop request ends the input, and the file is finished
         # with everything decoded.
@@ -1067,7 +1121,8 @@ class Suite:
         check(size == len(payload) and payload == want, "%d bytes of PCM, the stream has %d" %
               (len(payload), len(want)))
 
-    def damage_case(self):
+    def test_damage_in_the_middle_is_reported(self):
+        """damage in the middle is reported"""
         self.need_fixtures()
         data = bytearray(read_file(self.fx("cbr128.mp3")))
         middle = len(data) // 2
@@ -1092,7 +1147,8 @@ class Suite:
         r = self.z.run(["--help"])
         check(b"--strict" in r.stdout and b"3 damaged" in r.stdout, "--help does not give status 3")
 
-    def refused_kinds_case(self):
+    def test_refused_kinds(self):
+        """free format, MPEG-2.5, tags over the audio"""
         self.need_fixtures()
         self.expect_error([self.fx("freeformat.mp3"), "-o", self.z.path("f.wav")], 2,
                           "a free-format stream", "MPEG-1 Layer III", "does not support")
@@ -1115,7 +1171,8 @@ class Suite:
         self.expect_error([path, "-o", self.z.path("f.wav")], 2,
                           "an APE tag of %d bytes covers the rest of the file" % (size + 32))
 
-    def start_beyond_end_case(self):
+    def test_start_beyond_the_end(self):
+        """--start beyond the end"""
         self.need_fixtures()
         for raw in (False, True):
             out = self.z.path("beyond." + ("raw" if raw else "wav"))
@@ -1130,7 +1187,8 @@ class Suite:
                 check(size == 0 and riff == len(data) - 8 and fmt["channels"] == 2 and
                       fmt["rate"] == 44100, "not a valid empty WAV: %r %d %d" % (fmt, riff, size))
 
-    def keep_existing_case(self):
+    def test_failed_decode_keeps_the_existing_output(self):
+        """a failed decode keeps the existing output"""
         self.need_fixtures()
         d = tempfile.mkdtemp(dir=self.z.work)
         keep = os.path.join(d, "keep.wav")
@@ -1149,28 +1207,12 @@ class Suite:
         check(read_file(keep) != before and read_wav(read_file(keep))[3] ==
               wav_file(self.write_wav("vbr.mp3"))[3], "not replaced by the new decode")
 
-    def group_errors(self):
-        self.case("usage errors", self.usage_errors_case)
-        self.case("input errors", self.input_errors_case)
-        self.case("audio beyond the first megabyte", self.late_audio_case)
-        self.case("stream refused by the library", self.refused_case)
-        self.case("output errors", self.output_errors_case)
-        self.case("write failure keeps the partial file", self.partial_file_case)
-        self.case("closed output pipe", self.closed_pipe_case)
-        self.case("truncated stream", self.truncated_case)
-        self.case("library not found or broken", self.library_errors_case)
-        self.case("interrupt finishes the file", self.interrupt_case, signal.SIGINT, 130)
-        self.case("SIGTERM finishes the file", self.interrupt_case, signal.SIGTERM, 143)
-        self.case("SIGHUP finishes the file", self.interrupt_case, signal.SIGHUP, 129)
-        self.case("a stop ends a long search for audio", self.stop_in_long_search_case)
-        self.case("damage in the middle is reported", self.damage_case)
-        self.case("free format, MPEG-2.5, tags over the audio", self.refused_kinds_case)
-        self.case("--start beyond the end", self.start_beyond_end_case)
-        self.case("a failed decode keeps the existing output", self.keep_existing_case)
 
-    # pipes --------------------------------------------------------------
+class Pipes(ZavdecodeTest):
+    """Standard input and output."""
 
-    def pipes_case(self):
+    def test_standard_input_and_output(self):
+        """standard input and output"""
         self.need_fixtures()
         for name, extra in (("vbr.mp3", []), ("signal.mp2", ["--no-gapless"]),
                             ("system.mpg", ["--stream", "1"]), ("program.vob", [])):
@@ -1186,7 +1228,8 @@ class Suite:
         info = json.loads(self.z.decode(["--info", "--json", "-"], stdin=data).stdout)
         check(info["samples"] == self.signal_frames(), "--info from standard input: %r" % info["samples"])
 
-    def long_pipe_case(self):
+    def test_long_stream_on_standard_input(self):
+        """a long stream on standard input"""
         self.need_fixtures()
         # Far more than a pipe keeps for going back: the same samples as
         # from the file.
@@ -1200,21 +1243,12 @@ class Suite:
         late = self.decode_bytes(["-q", "--raw", "--start", "200", "-"], stdin=plain)
         check(late == from_file[200 * 44100 * 4:], "--start 200 on standard input")
 
-    def group_pipes(self):
-        self.case("standard input and output", self.pipes_case)
-        self.case("a long stream on standard input", self.long_pipe_case)
 
-    # several inputs -----------------------------------------------------
+class Batch(ZavdecodeTest):
+    """Several inputs in one run."""
 
-    def batch_inputs(self):
-        d = tempfile.mkdtemp(dir=self.z.work)
-        names = []
-        for name in ("cbr128.mp3", "vbr.mp3", "signal.mp2", "sweep.mp3"):
-            shutil.copy(self.fx(name), os.path.join(d, name))
-            names.append(name)
-        return d, names
-
-    def batch_case(self):
+    def test_several_inputs(self):
+        """several inputs, -O, -j"""
         self.need_fixtures()
         d, names = self.batch_inputs()
         singles = {n: wav_file(self.write_wav(n)) for n in names}
@@ -1248,7 +1282,8 @@ class Suite:
         self.expect_error([self.fx("cbr128.mp3"), os.path.join(d, "cbr128.mp3"), "-O", out], 1,
                           "would both be written to")
 
-    def batch_info_case(self):
+    def test_info_and_list_streams(self):
+        """--info and --list-streams of several inputs"""
         self.need_fixtures()
         files = [self.fx("cbr128.mp3"), self.fx("system.mpg")]
         info = json.loads(self.z.decode(["--info", "--json"] + files).stdout)
@@ -1260,13 +1295,12 @@ class Suite:
         check([l["file"] for l in listing] == files and len(listing[1]["streams"]) == 2,
               "--list-streams --json: %r" % listing)
 
-    def group_batch(self):
-        self.case("several inputs, -O, -j", self.batch_case)
-        self.case("--info and --list-streams of several inputs", self.batch_info_case)
 
-    # --info, --version, --help, progress -------------------------------
+class Info(ZavdecodeTest):
+    """--info, --version, --help and the progress line."""
 
-    def info_case(self):
+    def test_info(self):
+        """--info"""
         self.need_fixtures()
         signal_frames = self.signal_frames()
         for name, source, variable in (("cbr128.mp3", "info", False), ("vbr.mp3", "xing", True),
@@ -1302,7 +1336,17 @@ class Suite:
         info = json.loads(self.z.decode(["--info", "--json", self.fx("program.vob")]).stdout)
         check(info["container"] == "MPEG-2 program stream" and info["layer"] == 3, "program: %r" % info)
 
-    def version_help_case(self):
+    def test_progress_counts_against_the_range(self):
+        """progress counts against the range"""
+        self.need_fixtures()
+        if self.z.wine:
+            self.skipTest("no terminal under Wine")
+        for extra, total in ((["--start", "1"], b"/ 0:01.4"), (["--start", "0.5", "--duration", "1.5"], b"/ 0:01.5")):
+            seen = self.on_terminal(extra + [self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
+            check(total in seen, "%r: the progress line does not count against the range: %r" % (extra, seen))
+
+    def test_version_and_help(self):
+        """--version and --help"""
         r = self.z.decode(["--version"])
         check(r.stdout.startswith(b"zavdecode ") and b"version 1.75, build GN" in r.stdout,
               "--version: %r" % r.stdout)
@@ -1312,12 +1356,22 @@ class Suite:
         r = self.z.decode(["--help"])
         check(r.stdout.startswith(b"Usage: zavdecode") and b"--stream" in r.stdout, "--help")
 
-    def quiet_success_case(self):
+    def test_quiet_success(self):
+        """quiet success, -v"""
         self.need_fixtures()
         r = self.z.decode([self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
         check(r.stdout == b"" and r.stderr == b"", "success was not quiet: %r %r" % (r.stdout, r.stderr))
         r = self.z.decode(["-v", self.fx("cbr128.mp3"), "-o", self.z.path("q.wav")])
         check(b"LAME" in r.stderr and b"wrote" in r.stderr, "-v said %r" % r.stderr)
+
+    def test_progress_line_on_a_terminal(self):
+        """progress line on a terminal"""
+        self.need_fixtures()
+        if self.z.wine:
+            self.skipTest("no terminal under Wine")
+        seen = self.on_terminal([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
+        check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
+              "no progress line on a terminal: %r" % seen)
 
     def on_terminal(self, args):
         """Runs with standard error on a terminal; what it showed there."""
@@ -1338,75 +1392,43 @@ class Suite:
         check(p.wait() == 0, "status %d" % p.returncode)
         return seen
 
-    def progress_case(self):
+
+class Wine(ZavdecodeTest):
+    """The Windows build under Wine against the native build, byte for byte."""
+
+    def test_vectors(self):
+        """Wine: conformance vectors"""
+        self.need_shared()
+        for name in ("l1-fl1.bit", "l2-fl10.bit", "l3-si.bit", "M2L3_compl24.bit",
+                     "l3-he_mode.bit"):
+            with self.subTest(name):
+                self.check_same_output(["-q", "--raw", "--no-gapless", self.vector(name)])
+
+    def test_fixtures(self):
+        """Wine: fixtures through every part of the program"""
         self.need_fixtures()
-        if self.z.wine:
-            raise Skip("no terminal under Wine")
-        seen = self.on_terminal([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
-        check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
-              "no progress line on a terminal: %r" % seen)
+        for case in (["cbr128.mp3"], ["vbr.mp3", "--start", "0.9"], ["system.mpg", "--stream", "1"],
+                     ["program.vob", "--rate", "44100", "--resampler", "sinc"],
+                     ["vbr.mp3", "--channels", "1", "--lib", "opt"], ["cbr-crc.mp3"],
+                     ["tone1k.mp2", "--rate", "48000", "--resampler", "sinc"],
+                     ["vbr.mp3", "--rate", "22050", "--resampler", "library"]):
+            with self.subTest(" ".join(case)):
+                self.check_same_output(["-q", "--raw", self.fx(case[0])] + case[1:])
 
-    def progress_range_case(self):
-        self.need_fixtures()
-        if self.z.wine:
-            raise Skip("no terminal under Wine")
-        for extra, total in ((["--start", "1"], b"/ 0:01.4"), (["--start", "0.5", "--duration", "1.5"], b"/ 0:01.5")):
-            seen = self.on_terminal(extra + [self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
-            check(total in seen, "%r: the progress line does not count against the range: %r" % (extra, seen))
-
-    def group_info(self):
-        self.case("--info", self.info_case)
-        self.case("progress counts against the range", self.progress_range_case)
-        self.case("--version and --help", self.version_help_case)
-        self.case("quiet success, -v", self.quiet_success_case)
-        self.case("progress line on a terminal", self.progress_case)
-
-    # Windows build under Wine ----------------------------------------
-
-    def wine_case(self, args):
-        native = self.args.native
-        if not native or not os.path.isfile(native):
-            raise Skip("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
-        ours = self.z.run(list(args) + ["-o", "-"])
-        check(ours.returncode == 0, "zavdecode.exe: status %d: %r" % (ours.returncode, ours.stderr[-300:]))
-        theirs = self.z.run(list(args) + ["-o", "-"], binary=native)
-        check(theirs.returncode == 0, "native: status %d" % theirs.returncode)
-        check(len(ours.stdout) > 0 and ours.stdout == theirs.stdout,
-              "outputs differ (%d and %d bytes)" % (len(ours.stdout), len(theirs.stdout)))
-
-    def group_wine(self):
-        if self.shared:
-            for name in ("l1-fl1.bit", "l2-fl10.bit", "l3-si.bit", "M2L3_compl24.bit", "l3-he_mode.bit"):
-                self.case("Wine: vector %s" % name, self.wine_case,
-                          ["-q", "--raw", "--no-gapless", self.vector(name)])
-        else:
-            self.case("Wine: vectors", self.need_shared)
-        cases = [["cbr128.mp3"], ["vbr.mp3", "--start", "0.9"], ["system.mpg", "--stream", "1"],
-                 ["program.vob", "--rate", "44100", "--resampler", "sinc"],
-                 ["vbr.mp3", "--channels", "1", "--lib", "opt"], ["cbr-crc.mp3"],
-                 ["tone1k.mp2", "--rate", "48000", "--resampler", "sinc"],
-                 ["vbr.mp3", "--rate", "22050", "--resampler", "library"]]
-        for c in cases:
-            if self.fixtures:
-                self.case("Wine: %s" % " ".join(c), self.wine_case, ["-q", "--raw", self.fx(c[0])] + c[1:])
-            else:
-                self.case("Wine: %s" % " ".join(c), self.need_fixtures)
-        self.case("Wine: joined files", self.wine_joined_case)
-        self.case("Wine: several inputs with -O and -j", self.wine_batch_case)
-        self.case("Wine: the resampler's figures", self.rate_quality_case)
-
-    def wine_joined_case(self):
+    def test_joined_files(self):
+        """Wine: joined files"""
         self.need_fixtures()
         path = self.z.path("joined.mp3")
         with open(path, "wb") as f:
             f.write(read_file(self.fx("cbr128.mp3")) + id3v1() + read_file(self.fx("sweep.mp3")))
-        self.wine_case(["-q", "--raw", path])
+        self.check_same_output(["-q", "--raw", path])
 
-    def wine_batch_case(self):
+    def test_several_inputs_with_o_and_j(self):
+        """Wine: several inputs with -O and -j"""
         self.need_fixtures()
         native = self.args.native
         if not native or not os.path.isfile(native):
-            raise Skip("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
+            self.skipTest("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
         d, names = self.batch_inputs()
         r = subprocess.run(self.z.command(["-q", "-j", "2", "-O", "exe"] + names), cwd=d,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -1417,9 +1439,57 @@ class Suite:
                   read_file(os.path.join(d, "native", DefaultName(n))), "%s differs" % n)
 
 
+    def test_resampler_figures(self):
+        """Wine: the resampler's figures"""
+        self.check_resampler_figures()
+
+    def check_same_output(self, args):
+        native = self.args.native
+        if not native or not os.path.isfile(native):
+            self.skipTest("native zavdecode not found (set ZAV_NATIVE_BUILD_DIR to a native build)")
+        ours = self.z.run(list(args) + ["-o", "-"])
+        check(ours.returncode == 0, "zavdecode.exe: status %d: %r" % (ours.returncode, ours.stderr[-300:]))
+        theirs = self.z.run(list(args) + ["-o", "-"], binary=native)
+        check(theirs.returncode == 0, "native: status %d" % theirs.returncode)
+        check(len(ours.stdout) > 0 and ours.stdout == theirs.stdout,
+              "outputs differ (%d and %d bytes)" % (len(ours.stdout), len(theirs.stdout)))
+
+
+GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
+          "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
+          "batch": Batch, "wine": Wine}
+
+
+def tests_in_order(group):
+    """The group's tests in the order they are written, which reads best in a
+    log (unittest's loader sorts them by name)."""
+    return unittest.TestSuite(group(name) for name in vars(group) if name.startswith("test_"))
+
+
+class CaseResult(unittest.TextTestResult):
+    """Counts the cases that passed: a test, or each sub-test of a table,
+    so that a run in which everything was skipped can say so."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.passed = 0
+        self.tables = set()
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        self.tables.add(test.id())
+        if err is None:
+            self.passed += 1
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        if test.id() not in self.tables:
+            self.passed += 1
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--group", required=True)
+    parser.add_argument("--group", required=True, choices=sorted(GROUPS))
     parser.add_argument("--zavdecode", required=True)
     parser.add_argument("--shared")
     parser.add_argument("--fixtures")
@@ -1427,12 +1497,15 @@ def main():
     parser.add_argument("--native")
     parser.add_argument("--wine")
     args = parser.parse_args()
-    suite = Suite(args)
-    getattr(suite, "group_" + args.group)()
-    print("%d passed, %d failed, %d skipped" % (suite.passed, suite.failed, suite.skipped))
-    if suite.failed:
+    ZavdecodeTest.configure(args)
+    # Standard output, so that what the cases print stays beside their lines.
+    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=CaseResult)
+    result = runner.run(tests_in_order(GROUPS[args.group]))
+    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    print("%d passed, %d failed, %d skipped" % (result.passed, failed, len(result.skipped)))
+    if not result.wasSuccessful():
         return 1
-    if suite.passed == 0:
+    if result.passed == 0:
         return SKIP_STATUS
     return 0
 

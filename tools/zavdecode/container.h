@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the input file holds: one elementary MPEG audio stream, or a
 // multiplex of streams (MPEG-1 system stream, MPEG-2 program stream) of
-// which one is selected at a time.
+// which one is selected at a time; and opening an input as the one or the
+// other.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/zavdecode/byte_stream.h"
+#include "tools/zavdecode/file_input.h"
 
 namespace zavdecode {
 
@@ -39,5 +43,19 @@ class Container {
     virtual uint64_t FromFileOffset(uint64_t fileOffset) = 0;
     virtual std::optional<uint64_t> FileSize() const = 0;
 };
+
+// "0x1c0"
+std::string StreamIdText(int identifier);
+
+// The container is recognised by content: a pack header at the start makes
+// the input a system or program stream, anything else is taken for an
+// elementary stream (whatever the file name says).
+struct OpenedInput {
+    std::unique_ptr<FileInput> file;
+    std::unique_ptr<Container> container;
+};
+
+// On failure returns false and says why in *error (without the file name).
+bool OpenInput(const std::string& path, OpenedInput* out, std::string* error);
 
 } // namespace zavdecode

@@ -11,7 +11,6 @@
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"
-#include "tools/zavdecode/part_locator.h"
 #include "tools/zavdecode/progress.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"

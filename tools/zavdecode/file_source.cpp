@@ -3,31 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace zavdecode {
 
-FileSource::FileSource(Container& input, SeekMode mode) : input_(input), mode_(mode) {
-    std::memset(&slots_, 0, sizeof slots_);
-    slots_.self = this;
-    AudioSource& t = slots_.table;
-    t.read = Read;
-    t.information = Information;
-    t.getAbsPosition = GetAbs;
-    t.setAbsPosition = SetAbs;
-    t.getRatePosition = GetRate;
-    t.setRatePosition = SetRate;
-    t.getTimePosition = GetTime;
-    t.setTimePosition = SetTime;
-    t.query = Query;
-    t.request = Request;
-    t.openClose = OpenClose;
-}
-
-FileSource* FileSource::Of(const AudioSource* table) {
-    // The table is the first member of Slots, so its address is that of Slots.
-    return reinterpret_cast<const Slots*>(table)->self;
-}
+FileSource::FileSource(Container& input, SeekMode mode) : input_(input), mode_(mode) {}
 
 bool FileSource::OpenTrack(std::string* error) {
     std::unique_ptr<AudioTrack> track =
@@ -127,23 +106,20 @@ int32_t FileSource::SelectStream(int identifier) {
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::Read(const AudioSource* table, void*, void* destination,
-                                  int32_t* count) {
-    FileSource* s = Of(table);
+int32_t FileSource::Read(void*, void* destination, int32_t* count) {
     int32_t want = std::clamp<int32_t>(*count, 0, ZAV_READ_SIZE);
-    size_t got = s->track_->Data().Read(s->next_, static_cast<uint8_t*>(destination), size_t(want));
-    s->deliveryStart_ = s->next_;
-    s->next_ += got;
+    size_t got = track_->Data().Read(next_, static_cast<uint8_t*>(destination), size_t(want));
+    deliveryStart_ = next_;
+    next_ += got;
     *count = int32_t(got);
     // Keeping the index level with the deliveries costs one header per frame
     // and lets a pipe be indexed without reading it twice.
-    s->track_->Index().ExtendTo(s->next_);
+    track_->Index().ExtendTo(next_);
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::Information(const AudioSource* table, AudioSourceInfo* info) {
-    FileSource* s = Of(table);
-    std::vector<StreamEntry> streams = s->input_.Streams();
+int32_t FileSource::Information(AudioSourceInfo* info) {
+    std::vector<StreamEntry> streams = input_.Streams();
     info->streamType = 1;
     int32_t room = info->entries ? std::max<int32_t>(info->capacity, 0) : 0;
     int32_t n = std::min<int32_t>(room, int32_t(streams.size()));
@@ -156,88 +132,73 @@ int32_t ZAV_CALL FileSource::Information(const AudioSource* table, AudioSourceIn
     return size_t(n) < streams.size() ? ZAV_STATUS_INFO_INCOMPLETE : 0;
 }
 
-int32_t ZAV_CALL FileSource::GetAbs(const AudioSource* table, void*, int32_t consumed,
-                                    AudioAbsPosition* out) {
-    FileSource* s = Of(table);
-    uint64_t p = s->PositionOf(consumed);
+int32_t FileSource::GetAbsPosition(void*, int32_t consumed, AudioAbsPosition* out) {
+    uint64_t p = PositionOf(consumed);
     out->words[0] = int32_t(uint32_t(p));
     out->words[1] = int32_t(uint32_t(p >> 32));
-    out->words[2] = s->input_.Selected();
+    out->words[2] = input_.Selected();
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::SetAbs(const AudioSource* table, void*,
-                                    const AudioAbsPosition* position) {
-    FileSource* s = Of(table);
-    if (position->words[2] != 0 && position->words[2] != s->input_.Selected())
+int32_t FileSource::SetAbsPosition(void*, const AudioAbsPosition* position) {
+    if (position->words[2] != 0 && position->words[2] != input_.Selected())
         return ZAV_STATUS_SET_POSITION_REFUSED;
     uint64_t p = uint64_t(uint32_t(position->words[0])) | uint64_t(uint32_t(position->words[1]))
                                                               << 32;
-    return s->MoveTo(s->Land(p)) ? 0 : ZAV_STATUS_SET_POSITION_REFUSED;
+    return MoveTo(Land(p)) ? 0 : ZAV_STATUS_SET_POSITION_REFUSED;
 }
 
-int32_t ZAV_CALL FileSource::GetRate(const AudioSource* table, void*, int32_t consumed,
-                                     double* out) {
-    FileSource* s = Of(table);
-    *out = double(s->input_.ToFileOffset(s->PositionOf(consumed)));
+int32_t FileSource::GetRatePosition(void*, int32_t consumed, double* out) {
+    *out = double(input_.ToFileOffset(PositionOf(consumed)));
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::SetRate(const AudioSource* table, void*, const double* position) {
-    FileSource* s = Of(table);
+int32_t FileSource::SetRatePosition(void*, const double* position) {
     double v = *position;
     uint64_t fileOffset = v > 0 ? uint64_t(std::min(v, 1e15)) : 0;
-    return s->MoveTo(s->Land(s->input_.FromFileOffset(fileOffset)))
-               ? 0
-               : ZAV_STATUS_SET_POSITION_REFUSED;
+    return MoveTo(Land(input_.FromFileOffset(fileOffset))) ? 0 : ZAV_STATUS_SET_POSITION_REFUSED;
 }
 
-int32_t ZAV_CALL FileSource::GetTime(const AudioSource* table, void*, int32_t consumed,
-                                     double* out) {
-    FileSource* s = Of(table);
-    if (s->probing_) {
-        s->probing_ = false;
-        s->probed_ = s->PositionOf(consumed);
+int32_t FileSource::GetTimePosition(void*, int32_t consumed, double* out) {
+    if (probing_) {
+        probing_ = false;
+        probed_ = PositionOf(consumed);
         *out = 0;
         return 0;
     }
-    *out = s->TimeAt(s->PositionOf(consumed));
+    *out = TimeAt(PositionOf(consumed));
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::SetTime(const AudioSource* table, void*, const double* seconds) {
-    FileSource* s = Of(table);
+int32_t FileSource::SetTimePosition(void*, const double* seconds) {
     if (std::isnan(*seconds)) return ZAV_STATUS_SET_POSITION_REFUSED;
-    return s->MoveTo(s->Land(s->OffsetForTime(*seconds))) ? 0 : ZAV_STATUS_SET_POSITION_REFUSED;
+    return MoveTo(Land(OffsetForTime(*seconds))) ? 0 : ZAV_STATUS_SET_POSITION_REFUSED;
 }
 
-int32_t ZAV_CALL FileSource::Query(const AudioSource* table, void*, int32_t code, void* value) {
-    FileSource* s = Of(table);
+int32_t FileSource::Query(void*, int32_t code, void* value) {
     if (code != ZAV_REQUEST_SELECT_STREAM || !value) return ZAV_STATUS_NOT_SUPPORTED;
-    *static_cast<int32_t*>(value) = s->input_.Selected();
+    *static_cast<int32_t*>(value) = input_.Selected();
     return 0;
 }
 
-int32_t ZAV_CALL FileSource::Request(const AudioSource* table, void*, int32_t code, void* value) {
-    FileSource* s = Of(table);
+int32_t FileSource::Request(void*, int32_t code, void* value) {
     if (!value) return ZAV_STATUS_INVALID_ARGUMENT;
     if (code == ZAV_REQUEST_BIT_RATE) {
-        s->reportedBitRate_ = *static_cast<int32_t*>(value);
+        reportedBitRate_ = *static_cast<int32_t*>(value);
         return 0;
     }
-    if (code == ZAV_REQUEST_SELECT_STREAM) return s->SelectStream(*static_cast<int32_t*>(value));
+    if (code == ZAV_REQUEST_SELECT_STREAM) return SelectStream(*static_cast<int32_t*>(value));
     return ZAV_STATUS_NOT_SUPPORTED;
 }
 
-int32_t ZAV_CALL FileSource::OpenClose(const AudioSource* table, void** handleCell, int32_t mode) {
-    FileSource* s = Of(table);
+int32_t FileSource::OpenClose(void** handleCell, int32_t mode) {
     if (mode == ZAV_SOURCE_OPEN) {
-        if (handleCell) *handleCell = s;
-        s->connected_ = true;
+        if (handleCell) *handleCell = this;
+        connected_ = true;
         return 0;
     }
     if (mode == ZAV_SOURCE_CLOSE) {
-        s->connected_ = false;
+        connected_ = false;
         return 0;
     }
     return ZAV_STATUS_INVALID_ARGUMENT;

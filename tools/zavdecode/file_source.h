@@ -19,6 +19,7 @@
 #include <string>
 
 #include "audio/interface/zav.h"
+#include "tools/source_adapter/audio_source_adapter.h"
 #include "tools/zavdecode/audio_track.h"
 #include "tools/zavdecode/container.h"
 
@@ -26,16 +27,13 @@ namespace zavdecode {
 
 enum class SeekMode { kExact, kEstimate };
 
-class FileSource {
+class FileSource : public zavhost::AudioSourceAdapter {
   public:
     FileSource(Container& input, SeekMode mode);
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
 
     // Opens the selected stream; false with *error if it holds no MPEG audio.
     bool OpenTrack(std::string* error);
 
-    const AudioSource* Table() const { return &slots_.table; }
     Container& Input() { return input_; }
     AudioTrack& Track() { return *track_; }
     // Why the last stream selection was refused, if it was.
@@ -60,24 +58,17 @@ class FileSource {
     uint64_t OffsetForTime(double seconds);
 
   private:
-    struct Slots {
-        AudioSource table;
-        FileSource* self;
-    };
-    static FileSource* Of(const AudioSource* table);
-
-    static int32_t ZAV_CALL Read(const AudioSource*, void*, void* destination, int32_t* count);
-    static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo* info);
-    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t consumed,
-                                   AudioAbsPosition* out);
-    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition* position);
-    static int32_t ZAV_CALL GetRate(const AudioSource*, void*, int32_t consumed, double* out);
-    static int32_t ZAV_CALL SetRate(const AudioSource*, void*, const double* position);
-    static int32_t ZAV_CALL GetTime(const AudioSource*, void*, int32_t consumed, double* out);
-    static int32_t ZAV_CALL SetTime(const AudioSource*, void*, const double* seconds);
-    static int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t code, void* value);
-    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t code, void* value);
-    static int32_t ZAV_CALL OpenClose(const AudioSource*, void** handleCell, int32_t mode);
+    int32_t Read(void* handle, void* destination, int32_t* count) override;
+    int32_t Information(AudioSourceInfo* info) override;
+    int32_t GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosition* out) override;
+    int32_t SetAbsPosition(void* handle, const AudioAbsPosition* position) override;
+    int32_t GetRatePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetRatePosition(void* handle, const double* position) override;
+    int32_t GetTimePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetTimePosition(void* handle, const double* seconds) override;
+    int32_t Query(void* handle, int32_t code, void* value) override;
+    int32_t Request(void* handle, int32_t code, void* value) override;
+    int32_t OpenClose(void** handleCell, int32_t mode) override;
 
     uint64_t PositionOf(int32_t consumed) const;
     // The frame start at or after offset, or the end of the data.
@@ -88,7 +79,6 @@ class FileSource {
     Container& input_;
     SeekMode mode_;
     std::unique_ptr<AudioTrack> track_;
-    Slots slots_;
     uint64_t deliveryStart_ = 0; // first byte of the last delivery
     uint64_t next_ = 0;          // where the next delivery begins
     int32_t reportedBitRate_ = 0;

@@ -14,6 +14,9 @@
 // padding. The frame count of an information frame is a hint: the padding
 // is cut only when the part has exactly that many frames. When the stream
 // has more, or fewer, the stream wins and every frame is kept.
+//
+// The same parts, walked the other way, say where a sample of the gapless
+// output lies in the stream (for --start).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/frame_index.h"
 #include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
@@ -42,6 +46,21 @@ PartPlan PlanPart(int samplesPerFrame, const InfoFrame& info);
 // Samples of audio in a part of `frames` decoded frames: plan null for the
 // frames before any information frame (nothing is cut).
 uint64_t PartSamples(int samplesPerFrame, const std::optional<PartPlan>& plan, uint64_t frames);
+
+// Where a sample of the gapless output lies: the frame that holds it and the
+// part around it, found by walking the frame index part by part.
+struct OutputLocation {
+    bool beyondEnd = false;
+    uint64_t frame = 0;           // holds the sample (frames counted from the first)
+    uint64_t partFirstFrame = 0;  // the part's first audio frame
+    std::optional<PartPlan> plan; // the part's information frame, if it has one
+    uint64_t partOutputStart = 0; // samples of audio in the parts before
+};
+
+// sample: position in the gapless output; firstInfo: the first frame's
+// information frame. Without gapless, blocks are samples one to one.
+OutputLocation LocateOutputSample(FrameIndex& index, int samplesPerFrame, uint64_t sample,
+                                  const std::optional<InfoFrame>& firstInfo, bool gapless);
 
 // Follows the decoded blocks and passes on the samples that are audio. The
 // padding at a part's counted end is held back until the stream shows

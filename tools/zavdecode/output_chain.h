@@ -5,6 +5,7 @@
 // (or at the end, for an empty but valid file).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@
 #include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {
+
+// The chain's channel step, on interleaved 16-bit frames: a single channel
+// is duplicated to two; two are averaged to one (the sum halved, truncated
+// toward zero, which cannot overflow).
+void ConvertChannels(const int16_t* in, int inChannels, size_t frames, int outChannels,
+                     std::vector<int16_t>* out);
 
 class OutputChain {
   public:

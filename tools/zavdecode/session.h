@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "tools/zavdecode/container.h"
 #include "tools/zavdecode/file_source.h"
 #include "tools/zavdecode/library_stream.h"
 #include "tools/zavdecode/messages.h"
-#include "tools/zavdecode/opened_input.h"
 #include "tools/zavdecode/options.h"
 
 namespace zavdecode {

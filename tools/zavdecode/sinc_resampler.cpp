@@ -135,10 +135,24 @@ void SincResampler::Produce(uint64_t available, std::vector<int16_t>* out) {
         const int64_t first = i - int64_t(half_) + 1;
         const double* x = &history_[size_t(first - historyStart_) * ch];
         std::fill(sums_.begin(), sums_.end(), 0.0);
-        if (!interpolate_) {
+        if (!interpolate_ && ch == 2) {
+            // The common case, with the sums in registers (the same sums,
+            // added in the same order, as the general loop below).
             const double* row = &table_[size_t(phase) * taps];
-            for (size_t k = 0; k < taps; ++k)
-                for (size_t c = 0; c < ch; ++c) sums_[c] += row[k] * x[k * ch + c];
+            double left = 0.0, right = 0.0;
+            for (size_t k = 0; k < taps; ++k) {
+                left += row[k] * x[2 * k];
+                right += row[k] * x[2 * k + 1];
+            }
+            sums_[0] = left;
+            sums_[1] = right;
+        } else if (!interpolate_) {
+            const double* row = &table_[size_t(phase) * taps];
+            for (size_t c = 0; c < ch; ++c) {
+                double sum = 0.0;
+                for (size_t k = 0; k < taps; ++k) sum += row[k] * x[k * ch + c];
+                sums_[c] = sum;
+            }
         } else {
             double at = double(phase) / double(up_) * double(kInterpolatedRows);
             size_t base = std::min(size_t(at), kInterpolatedRows - 1);

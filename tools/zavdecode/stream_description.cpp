@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/zavdecode/container.h"
 #include "tools/zavdecode/mpeg_header.h"
-#include "tools/zavdecode/opened_input.h"
 
 namespace zavdecode {
 namespace {

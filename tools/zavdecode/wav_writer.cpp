@@ -220,11 +220,16 @@ bool PcmWriter::Start(int channels, int sampleRate, std::optional<uint64_t> expe
 
 bool PcmWriter::Write(const int16_t* samples, size_t count) {
     scratch_.resize(count * 2);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The samples are in the file's byte order already.
+    std::memcpy(scratch_.data(), samples, count * 2);
+#else
     for (size_t i = 0; i < count; ++i) {
         uint16_t v = uint16_t(samples[i]);
         scratch_[2 * i] = uint8_t(v);
         scratch_[2 * i + 1] = uint8_t(v >> 8);
     }
+#endif
     if (!WriteBytes(scratch_.data(), scratch_.size())) return false;
     dataBytes_ += scratch_.size();
     return true;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/opened_input.h"
+#include "tools/zavdecode/container.h"
 
 #include <cstdio>
 
@@ -7,6 +7,12 @@
 #include "tools/zavdecode/program_stream.h"
 
 namespace zavdecode {
+
+std::string StreamIdText(int identifier) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%03x", unsigned(identifier));
+    return text;
+}
 
 bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
     out->file = FileInput::Open(path, error);
@@ -23,12 +29,6 @@ bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
         return false;
     }
     return true;
-}
-
-std::string StreamIdText(int identifier) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%03x", unsigned(identifier));
-    return text;
 }
 
 } // namespace zavdecode
