@@ -9,6 +9,7 @@
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
+#include "audio/interface/notification.h"
 #include "audio/interface/positions.h"
 #include "audio/interface/stream_registry.h"
 
@@ -67,6 +68,7 @@ AudioStream* AllocateStream() {
         return nullptr;
     }
     std::memset(stream->frame.samples, 0, kSampleBufferBytes);
+    stream->headerAccepted = NotifyHeader;
     ClearSynthesisState(stream);
     ResetBitReader(stream->bitReader);
     ResetInputBuffer(stream->input);
