@@ -2,7 +2,7 @@
 # What `cmake --install` puts where (GNUInstallDirs), in the components that
 # the packages are made of:
 #   runtime       the two shared libraries, README and LICENSE
-#   development   zav.h, the link files, pkg-config files, the CMake package
+#   development   zav.h and zav_functions.h, the link files, pkg-config files, the CMake package
 #   zavdecode     the command-line host and its manual page
 #   configurator  VelmConfig (Windows)
 #   samples       the sample filters (Windows), only when asked for by name
@@ -29,7 +29,7 @@ if(WIN32)
         DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/audio/interface/zav.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zav COMPONENT development)
+    ${PROJECT_SOURCE_DIR}/audio/interface/zav_functions.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zav COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${ZAV_DOC_DIR} COMPONENT runtime)
 

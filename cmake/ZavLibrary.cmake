@@ -12,7 +12,6 @@ set(ZAV_COMMON_SOURCES
     audio/interface/lifecycle.cpp
     audio/interface/next_frame.cpp
     audio/interface/notification.cpp
-    audio/interface/pass_on.cpp
     audio/interface/position_functions.cpp
     audio/interface/positions.cpp
     audio/interface/settings.cpp
@@ -114,19 +113,8 @@ set(ZAV_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 file(CONFIGURE OUTPUT ${ZAV_GENERATED_DIR}/zav_build_date.h
     CONTENT "#define ZAV_BUILD_DATE @ZAV_BUILD_DATE_DEFINITION@\n" @ONLY)
 
-# The DLLs' exports. The 32-bit names carry their stdcall argument sizes; on
-# x86-64 there is one calling convention and no decoration, so the list is
-# the same without the sizes.
-if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-    file(READ ${PROJECT_SOURCE_DIR}/audio/interface/zav.def zav_def)
-    string(REGEX REPLACE "@[0-9]+" "" zav_def "${zav_def}")
-    set(ZAV_EXPORTS_DEF ${ZAV_GENERATED_DIR}/zav.def)
-    file(CONFIGURE OUTPUT ${ZAV_EXPORTS_DEF} CONTENT "${zav_def}" @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        ${PROJECT_SOURCE_DIR}/audio/interface/zav.def)
-else()
-    set(ZAV_EXPORTS_DEF ${PROJECT_SOURCE_DIR}/audio/interface/zav.def)
-endif()
+# The export tables of the DLLs and shared objects, from the function list.
+include(${PROJECT_SOURCE_DIR}/cmake/ZavExports.cmake)
 
 function(zav_add_library_build name variant fixed sources)
     add_library(${name}_core STATIC ${sources})
@@ -182,14 +170,13 @@ function(zav_add_library_build name variant fixed sources)
     else()
         add_library(${name} SHARED ${entry})
         # The SONAME carries the ABI version (libzavgen.so.1, as does the
-        # version node ZAV_1 of zav.map), the file name the release
+        # version node ZAV_1 of the version script), the file name the release
         # (libzavgen.so.1.75).
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
             SOVERSION ${ZAV_ABI_VERSION})
         target_link_options(${name} PRIVATE ${ZAV_SHARED_NO_UNDEFINED}
-            -Wl,--version-script=${PROJECT_SOURCE_DIR}/audio/interface/zav.map)
-        set_target_properties(${name} PROPERTIES LINK_DEPENDS
-            ${PROJECT_SOURCE_DIR}/audio/interface/zav.map)
+            -Wl,--version-script=${ZAV_EXPORTS_MAP})
+        set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ZAV_EXPORTS_MAP})
     endif()
     target_compile_definitions(${name} PRIVATE ZAV_BUILDING_LIBRARY)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
@@ -201,8 +188,10 @@ function(zav_add_library_build name variant fixed sources)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
 endfunction()
 
-configure_file(${PROJECT_SOURCE_DIR}/audio/interface/zav.h ${ZAV_GENERATED_DIR}/include/zav/zav.h
-    COPYONLY)
+foreach(header zav.h zav_functions.h)
+    configure_file(${PROJECT_SOURCE_DIR}/audio/interface/${header}
+        ${ZAV_GENERATED_DIR}/include/zav/${header} COPYONLY)
+endforeach()
 
 zav_add_library_build(zavgen GN 0 "${ZAV_GEN_SOURCES}")
 zav_add_library_build(zavopt OP 1 "${ZAV_OPT_SOURCES}")

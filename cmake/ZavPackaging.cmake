@@ -99,9 +99,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "MPEG audio decoding library - developm
 zav decodes MPEG-1 and MPEG-2 lower-sampling-frequency audio, Layers I, II
 and III, to interleaved 16-bit PCM through a plain C interface.
 
-This package holds the header <zav/zav.h>, the link files, the pkg-config
-files zavgen and zavopt and the CMake package zav (imported targets
-zav::zavgen and zav::zavopt).")
+This package holds the headers <zav/zav.h> and <zav/zav_functions.h>, the
+link files, the pkg-config files zavgen and zavopt and the CMake package zav
+(imported targets zav::zavgen and zav::zavopt).")
 
 set(CPACK_DEBIAN_ZAVDECODE_PACKAGE_NAME zavdecode)
 set(CPACK_DEBIAN_ZAVDECODE_PACKAGE_SECTION sound)

@@ -3,8 +3,9 @@
 # Makes the Windows packages of one architecture from a cross build:
 #   zav-<version>-<arch>.zip          the product: zavgen.dll, zavopt.dll, their
 #                                     import libraries for MinGW (.dll.a) and
-#                                     MSVC (.lib), zav.h, zavdecode.exe,
-#                                     VelmConfig.exe, README.md, LICENSE
+#                                     MSVC (.lib), zav.h, zav_functions.h,
+#                                     zavdecode.exe, VelmConfig.exe,
+#                                     README.md, LICENSE
 #   zav-<version>-<arch>-samples.zip  the sample filters (examples/sample_filters),
 #                                     apart from the product
 # Usage: scripts/package-windows.sh win32|win64 [BUILD_DIR]

@@ -181,7 +181,7 @@ inline uint32_t ReadBits(BitCursor& c, int n) {
 }
 
 // Loads n bytes from the input buffer's cursor as the new payload; refills at
-// most once.
+// most once, and may so end the input: the caller checks `exhausted`.
 void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n);
 
 // Points the reader at the start of its buffer for a payload of n bytes.

@@ -2,37 +2,32 @@
 #include "audio/decoder/decoder_tables.h"
 
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include "audio/cpu/cpu_level.h"
 #include "audio/decoder/synthesis.h"
 #include "audio/layer3/layer3.h"
 
-float SynthesisWindow[512];
-float ScaleFactorTable[64];
-
 namespace {
 
-#if ZAV_FIXED_POINT
-constexpr double kSampleUnit = 16384.0; // subband samples in Q14
-#else
-constexpr double kSampleUnit = 1.0;
-#endif
+float g_synthesisWindow[512];
+float g_scaleFactorTable[64];
 
-void InitSharedTables() {
-    std::memcpy(SynthesisWindow, kSynthesisWindowCoefficients, sizeof SynthesisWindow);
-    InitSynthesisTables(ChosenCpuLevel());
+void BuildSharedTables() {
+    InitSynthesisTables(ChosenCpuLevel(), g_synthesisWindow);
     for (int i = 0; i < 64; i++)
-        ScaleFactorTable[i] = float(std::pow(2.0, 1.0 - i * 0.3333333333333333) * kSampleUnit);
+        g_scaleFactorTable[i] =
+            float(std::pow(2.0, 1.0 - i * 0.3333333333333333) * kSubbandSampleUnit);
 }
 
 } // namespace
 
+const float (&SynthesisWindow)[512] = g_synthesisWindow;
+const float (&ScaleFactorTable)[64] = g_scaleFactorTable;
+
 int32_t InitDecoderTables() {
-    // Once per process, also when first streams are created on several threads.
-    static std::once_flag ready;
-    std::call_once(ready, InitSharedTables);
+    static std::once_flag built;
+    std::call_once(built, BuildSharedTables);
     BuildHuffmanTables();
     InitLayer3Tables();
     return 0;

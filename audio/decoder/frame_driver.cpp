@@ -2,7 +2,8 @@
 #include "audio/decoder/frame_driver.h"
 
 #include "audio/decoder/frame_header.h"
-#include "audio/interface/notification.h"
+#include "audio/decoder/layer1.h"
+#include "audio/decoder/layer2.h"
 #include "audio/interface/stream.h"
 #include "audio/layer3/layer3.h"
 
@@ -10,10 +11,21 @@ namespace {
 
 enum { kMaxFrameLength = 2048 };
 
+// What the header's tables give for a frame.
+struct FrameRates {
+    int32_t bitRate;    // bits per second
+    int32_t sampleRate; // Hz
+};
+
+FrameRates RatesOf(const FrameHeader& h) {
+    return FrameRates{LookupBitRate(h.version, h.layerCode, h.bitRateIndex),
+                      LookupSampleRate(h.version, h.samplingIndex)};
+}
+
 // Header search: reads candidate words until one passes every test. Returns
-// true with the header fields, the frame's rates and both lengths stored, or
-// false at the end of the input.
-bool FindHeader(AudioStream* stream) {
+// true with the header fields, both lengths and the frame's rates stored
+// (the rates also in rates), or false at the end of the input.
+bool FindHeader(AudioStream* stream, FrameRates* rates) {
     FrameHeader* h = &stream->header;
     InputBuffer* input = stream->input;
     for (;;) {
@@ -47,6 +59,7 @@ bool FindHeader(AudioStream* stream) {
             h->headerTemplate = 0;
             continue;
         }
+        *rates = FrameRates{bitRate, sampleRate};
         return true;
     }
 }
@@ -58,6 +71,45 @@ int32_t RefuseFrame(AudioStream* stream) {
     stream->hasRefusedHeader = 1;
     stream->refusedHeaderEnd = InputOffset(stream->input);
     return ZAV_STATUS_UNSUPPORTED_STREAM;
+}
+
+// A Layer I or II frame: the header and its rates, the payload, the output.
+FrameContext SubbandFrame(AudioStream* stream, int32_t channels, FrameRates rates) {
+    return FrameContext{&stream->header,  channels,          rates.bitRate,
+                        rates.sampleRate, stream->bitReader, &stream->output};
+}
+
+Layer3Context Layer3Frame(AudioStream* stream, int32_t channels) {
+    return Layer3Context{
+        &stream->header,   channels,        stream->bitReader, stream->input,
+        &stream->sideInfo, &stream->layer3, stream->overlap,   &stream->output,
+    };
+}
+
+int32_t DecodeLayer(AudioStream* stream, int32_t channels, FrameRates rates) {
+    switch (LayerNumber(stream->header.layerCode)) {
+    case 1:
+        return DecodeLayerI(SubbandFrame(stream, channels, rates), &stream->layer1);
+    case 2:
+        return DecodeLayerII(SubbandFrame(stream, channels, rates), &stream->layer2);
+    default: {
+        // Layer III gathers main data from the input, which may end there.
+        const Layer3Context frame = Layer3Frame(stream, channels);
+        return stream->header.id ? DecodeLayer3Frame(frame) : DecodeLayer3LsfFrame(frame);
+    }
+    }
+}
+
+// DecodeFramePayload for a frame whose rates are known.
+int32_t DecodePayload(AudioStream* stream, FrameRates rates) {
+    const FrameHeader& h = stream->header;
+    if (h.protection == 0) GetBits(stream->bitReader, 16); // error check word, not verified
+    const int32_t channels = ChannelCount(h.mode);
+    stream->output = StartSynthesisOutput(&stream->synthesis, channels, stream->frame.samples);
+    stream->frame.samplesPerChannel = 0;
+    const int32_t status = DecodeLayer(stream, channels, rates);
+    stream->frame.samplesPerChannel = stream->output.samplesPerChannel;
+    return status;
 }
 
 int32_t DecodeFrame(AudioStream* stream) {
@@ -74,7 +126,8 @@ int32_t DecodeFrame(AudioStream* stream) {
     }
     if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
     stream->hasRefusedHeader = 0;
-    if (!FindHeader(stream)) return ZAV_STATUS_END_OF_STREAM;
+    FrameRates rates;
+    if (!FindHeader(stream, &rates)) return ZAV_STATUS_END_OF_STREAM;
     if (h->frameLength >= kMaxFrameLength) return RefuseFrame(stream);
     h->frameCount++;
     if (h->version < 2) return RefuseFrame(stream);
@@ -82,11 +135,13 @@ int32_t DecodeFrame(AudioStream* stream) {
     int32_t headerOffset = InputOffset(input) - 4;
     int32_t beforeMainData = 4 + (h->protection == 0 ? 2 : 0) + h->sideInfoLength;
     PushHistoryEntry(input, headerOffset, beforeMainData);
-    NotifyHeader(stream);
-    int32_t payload = h->layerCode == 1 ? beforeMainData - 4 : h->frameLength - 4;
+    if (stream->headerAccepted) stream->headerAccepted(stream);
+    // Layer III gathers its main data itself: only the side information here.
+    const bool layer3 = LayerNumber(h->layerCode) == 3;
+    int32_t payload = layer3 ? beforeMainData - 4 : h->frameLength - 4;
     LoadFramePayload(stream->bitReader, input, payload);
     if (input->exhausted) return ZAV_STATUS_END_OF_STREAM;
-    return DecodeFramePayload(stream);
+    return DecodePayload(stream, rates);
 }
 
 } // namespace
@@ -98,26 +153,5 @@ int32_t DecodeNextFrame(AudioStream* stream) {
 }
 
 int32_t DecodeFramePayload(AudioStream* stream) {
-    const FrameHeader& h = stream->header;
-    if (h.protection == 0) GetBits(stream->bitReader, 16); // error check word, not verified
-    stream->frame.samplesPerChannel = 0;
-    int16_t* samples = stream->frame.samples;
-    if (stream->frame.channels == 1) {
-        stream->outputCursor[0] = samples;
-        stream->outputCursor[1] = nullptr;
-        stream->outputStride = 32;
-    } else {
-        stream->outputCursor[0] = samples;
-        stream->outputCursor[1] = samples + 1;
-        stream->outputStride = 64;
-    }
-    switch (h.layerCode) {
-    case 3:
-        return DecodeLayerI(stream);
-    case 2:
-        return DecodeLayerII(stream);
-    default:
-        // Layer III gathers main data from the input, which may end there.
-        return h.id ? DecodeLayer3Frame(stream) : DecodeLayer3LsfFrame(stream);
-    }
+    return DecodePayload(stream, RatesOf(stream->header));
 }

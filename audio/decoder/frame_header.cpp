@@ -40,8 +40,8 @@ void SplitHeaderWord(uint32_t w, FrameHeader* h) {
 }
 
 int32_t LookupBitRate(int32_t version, int32_t layerCode, int32_t index) {
-    if (version == 1 || layerCode == 0 || index <= 0 || index >= 15) return 0;
-    int layer = 4 - layerCode; // 1, 2 or 3
+    const int layer = LayerNumber(layerCode);
+    if (version == 1 || layer == 0 || index <= 0 || index >= 15) return 0;
     if (version == 3) return kMpeg1BitRates[layer - 1][index] * 1000;
     return kLowRateBitRates[layer == 1 ? 0 : 1][index] * 1000;
 }
@@ -63,8 +63,8 @@ int32_t BoundForMode(int32_t mode, int32_t modeExtension) {
 }
 
 int32_t FrameLength(const FrameHeader& h, int32_t bitRate, int32_t sampleRate) {
-    switch (h.layerCode) {
-    case 3:
+    switch (LayerNumber(h.layerCode)) {
+    case 1:
         return (12 * bitRate / sampleRate + h.padding) * 4;
     case 2:
         return 144 * bitRate / sampleRate + h.padding;
@@ -74,7 +74,7 @@ int32_t FrameLength(const FrameHeader& h, int32_t bitRate, int32_t sampleRate) {
 }
 
 int32_t SideInfoLength(const FrameHeader& h) {
-    if (h.layerCode != 1) return 0;
+    if (LayerNumber(h.layerCode) != 3) return 0;
     bool mono = h.mode == 3;
     if (h.id) return mono ? 17 : 32;
     return mono ? 9 : 17;

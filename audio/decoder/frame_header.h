@@ -9,6 +9,12 @@
 // Sync, version, layer and sampling index: the bits locked for the stream.
 enum : uint32_t { kHeaderTemplateMask = 0xFFFE0C00u };
 
+// The header's layer code counts down: 3 is Layer I, 2 Layer II, 1 Layer III.
+// The layer's number, 1..3, or 0 for the reserved code 0.
+inline int LayerNumber(int32_t layerCode) {
+    return layerCode == 0 ? 0 : 4 - layerCode;
+}
+
 // Splits a header word into the record's header fields (not bound or lengths).
 void SplitHeaderWord(uint32_t word, FrameHeader* header);
 

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Layer I: bit allocation, scale factors and 12 blocks of 32 subband samples
-// per channel.
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/frame_driver.h"
 #include "audio/decoder/layer1.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/interface/stream.h"
+
+#include "audio/decoder/decoder_tables.h"
 
 namespace {
 
@@ -50,12 +46,12 @@ double RequantizeLayerI(uint32_t v, int nb, float scale) {
     return (double(v) * kQuantC[nb] - kQuantD[nb]) * double(scale);
 }
 
-int32_t DecodeLayerI(AudioStream* stream) {
-    LayerIState& s = stream->layer1;
-    const int nch = stream->frame.channels;
-    const int bound = stream->header.bound;
+int32_t DecodeLayerI(const FrameContext& frame, LayerIState* state) {
+    LayerIState& s = *state;
+    const int nch = frame.channels;
+    const int bound = frame.header->bound;
 
-    BitCursor c = OpenBitCursor(stream->bitReader);
+    BitCursor c = OpenBitCursor(frame.reader);
     for (int sb = 0; sb < bound; sb++)
         for (int ch = 0; ch < nch; ch++) s.allocation[ch][sb] = int32_t(ReadBits(c, 4));
     for (int sb = bound; sb < 32; sb++)
@@ -103,8 +99,7 @@ int32_t DecodeLayerI(AudioStream* stream) {
                 samples[ch][sb] = float((double(codes[ch][sb]) * quantC[ch][sb] - quantD[ch][sb]) *
                                         scale[ch][sb]);
     }
-    SynthesizeLayerIBlocks(stream, blocks, 12);
-    stream->frame.samplesPerChannel += 12 * 32;
-    CloseBitCursor(stream->bitReader, c);
+    SynthesizeLayerIBlocks(frame.output, blocks, 12);
+    CloseBitCursor(frame.reader, c);
     return 0;
 }

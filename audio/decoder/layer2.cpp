@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Layer II: table selection, bit allocation, scale factor selection,
-// scale factors and 12 groups of three blocks of subband samples.
+#include "audio/decoder/layer2.h"
+
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/frame_driver.h"
 #include "audio/decoder/layer2_tables.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/interface/stream.h"
 
 AllocationSetIndex SelectAllocationSet(int id, int32_t bitRate, int channels, int32_t sampleRate) {
     if (id == 0) return kSetLsf;
@@ -67,8 +64,8 @@ TripleScale ScaleFor(uint32_t word, float m) {
         const int k = ClassIndex(word);
         t.grouped = nullptr;
         t.step = 1.0 / double(1 << (t.bits - 1));
-        t.offset = kQuantClassD[k];
-        t.scale = float(double(m) * kQuantClassC[k]);
+        t.offset = QuantClassD[k];
+        t.scale = float(double(m) * QuantClassC[k]);
     }
     return t;
 }
@@ -133,17 +130,17 @@ void ReadScaleFactors(BitCursor& c, int32_t selection, int32_t* f0, int32_t* f1,
 
 } // namespace
 
-int32_t DecodeLayerII(AudioStream* stream) {
-    LayerIIState& s = stream->layer2;
-    const FrameHeader& h = stream->header;
-    const int nch = stream->frame.channels;
+int32_t DecodeLayerII(const FrameContext& frame, LayerIIState* state) {
+    LayerIIState& s = *state;
+    const FrameHeader& h = *frame.header;
+    const int nch = frame.channels;
 
-    const AllocationTableSet& set = kAllocationSets[SelectAllocationSet(
-        h.id, stream->frame.bitRate, nch, stream->frame.sampleRate)];
+    const AllocationTableSet& set =
+        AllocationSets[SelectAllocationSet(h.id, frame.bitRate, nch, frame.sampleRate)];
     const int sblimit = set.sblimit;
     const int bound = h.bound > sblimit ? sblimit : h.bound;
 
-    BitCursor c = OpenBitCursor(stream->bitReader);
+    BitCursor c = OpenBitCursor(frame.reader);
     for (int sb = 0; sb < bound; sb++)
         for (int ch = 0; ch < nch; ch++)
             s.allocation[ch][sb] = int32_t(ReadBits(c, int(set.rows[sb][0])));
@@ -171,6 +168,7 @@ int32_t DecodeLayerII(AudioStream* stream) {
     // record's (the notification shows it after the decode).
     float earlier[3][3][2][32];
     float(*groups[4])[2][32] = {earlier[0], earlier[1], earlier[2], s.samples};
+    const float* const multipliers = ScaleFactorTable;
     TripleScale scales[2][32];
     for (int part = 0; part < 3; part++) {
         // Subbands without samples keep a null class: they are cleared below.
@@ -179,7 +177,7 @@ int32_t DecodeLayerII(AudioStream* stream) {
                 const int32_t a = s.allocation[ch][sb];
                 if (a != 0)
                     scales[ch][sb] =
-                        ScaleFor(set.rows[sb][a], ScaleFactorTable[s.scaleIndex[part][ch][sb]]);
+                        ScaleFor(set.rows[sb][a], multipliers[s.scaleIndex[part][ch][sb]]);
             }
         }
         for (int group = 0; group < 4; group++) {
@@ -204,9 +202,8 @@ int32_t DecodeLayerII(AudioStream* stream) {
                 RequantizeTriple(c, scales[0][sb], left, right, right ? scales[1][sb].scale : 0.0);
             }
         }
-        SynthesizeLayerIIGroups(stream, groups, 4, sblimit);
-        stream->frame.samplesPerChannel += 4 * 96;
+        SynthesizeLayerIIGroups(frame.output, groups, 4, sblimit);
     }
-    CloseBitCursor(stream->bitReader, c);
+    CloseBitCursor(frame.reader, c);
     return 0;
 }

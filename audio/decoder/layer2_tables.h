@@ -25,10 +25,10 @@ struct AllocationTableSet {
 
 enum AllocationSetIndex { kSetA, kSetB, kSetC, kSetD, kSetLsf };
 
-extern const uint32_t kQuantClassWords[17];
-extern const AllocationTableSet kAllocationSets[5];
-extern const double kQuantClassC[17];
-extern const double kQuantClassD[17]; // D - 1
+extern const uint32_t QuantClassWords[17];
+extern const AllocationTableSet AllocationSets[5];
+extern const double QuantClassC[17];
+extern const double QuantClassD[17]; // D - 1
 
 // The table set for a frame: by ID, bit rate per channel and sample rate.
 AllocationSetIndex SelectAllocationSet(int id, int32_t bitRate, int channels, int32_t sampleRate);

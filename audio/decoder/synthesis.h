@@ -4,34 +4,57 @@
 // The layer decoders hand their subband samples over through the three
 // functions below; the build's synthesis back end (floating point in zavgen,
 // 16-bit fixed point in zavopt) implements them. Each hand-over writes the
-// PCM at the output cursors and advances them; the layer decoder adds the
-// samples per channel to the frame's count.
+// PCM at the output's cursors, advances them and counts the samples written.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/cpu/cpu_level.h"
+#include "audio/decoder/synthesis_state.h"
 
-struct AudioStream;
+// Where one frame's hand-overs go: the stream's synthesis state and the
+// cursors into the frame's sample buffer. The frame driver sets it up for
+// every frame (StartSynthesisOutput); the hand-overs move it on.
+struct SynthesisOutput {
+    SynthesisState* state;
+    int32_t channels;   // 1 or 2
+    int32_t stride;     // positions one block of one channel spans: 32 for one channel, 64 for two
+    int16_t* cursor[2]; // next PCM sample of each channel; cursor[1] is null for one channel
+    int32_t samplesPerChannel; // samples of each channel written since the set-up
+};
+
+// The output of a frame of `channels` channels whose PCM begins at samples:
+// the channels interleaved, left first.
+inline SynthesisOutput StartSynthesisOutput(SynthesisState* state, int32_t channels,
+                                            int16_t* samples) {
+    if (channels == 1) return SynthesisOutput{state, 1, 32, {samples, nullptr}, 0};
+    return SynthesisOutput{state, 2, 64, {samples, samples + 1}, 0};
+}
 
 // Layer I blocks, n of them (1..12) in order: blocks[b][ch][0..31] for every
 // channel of the frame.
-void SynthesizeLayerIBlocks(AudioStream* stream, float (*const* blocks)[32], int n);
+void SynthesizeLayerIBlocks(SynthesisOutput* output, float (*const* blocks)[32], int n);
 // Layer II groups of three blocks, n of them (1..4) in order:
 // groups[g][block][ch][0..count-1].
-void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32], int n, int count);
-// One Layer III granule: the 18 slots of layer3.subbandSamples of every channel,
-// each channel with its own count layer3.activeSubbands[ch].
-void SynthesizeLayer3Granule(AudioStream* stream);
+void SynthesizeLayerIIGroups(SynthesisOutput* output, float (*const* groups)[2][32], int n,
+                             int count);
+// One Layer III granule: per channel 18 slots of 32 subband samples,
+// slot-major (slots[ch][32 t + sb]), channel ch with its own count of
+// leading subbands filled, counts[ch]. Entries above the count may hold
+// anything; the floating-point build clears them in place.
+void SynthesizeLayer3Granule(SynthesisOutput* output, float (*slots)[576], const int32_t* counts);
 
-// The back end's process-wide tables and kernel tables, built once by
-// InitDecoderTables for the chosen processor level.
-void InitSynthesisTables(CpuLevel level);
+// Run once by InitDecoderTables: fills window with SynthesisWindow as this
+// back end keeps it (see decoder_tables.h) and builds the back end's own
+// tables and its kernel table for the processor level.
+void InitSynthesisTables(CpuLevel level, float* window);
 
-// Floating-point synthesis of one block of one channel: 32 samples (entries
-// count..31 are cleared first; all 32 are overwritten) to 32 PCM samples at out,
-// out+1, ... for one channel, out, out+2, ... for two.
-void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* out, int count);
+// Floating-point synthesis of one block of one channel of output's frame:
+// 32 samples (entries count..31 are cleared first; all 32 are overwritten)
+// to 32 PCM samples at out, out+1, ... for one channel, out, out+2, ... for
+// two. Uses output's state, not its cursors.
+void SynthesizeBlock(const SynthesisOutput& output, int channel, float* samples, int16_t* out,
+                     int count);
 
 // The matrixing of the synthesis: 32 subband samples to the 64 ring values
 // v[0..63] of one block (the C kernel).

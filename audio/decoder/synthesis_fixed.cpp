@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The kernel table of the fixed-point synthesis, and the single-block and
-// interleaving entry points over it.
+// The kernels chosen for a processor level, and the single-block and
+// interleaving entry points over the process's table.
 #include "audio/decoder/synthesis_fixed.h"
-
-#include "audio/interface/stream.h"
-
-FixedSynthesisKernels FixedSynthesis;
 
 void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
     kernels->toQ14 = FixedToQ14C;
@@ -32,19 +28,19 @@ void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
 #endif
 }
 
-void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, int count,
+void FixedSynthesizeBlock(SynthesisState* state, int channel, const int16_t* x, int count,
                           int16_t* out) {
-    FixedSynthesizeBlockWith(FixedSynthesis, stream, channel, x, count, out);
+    FixedSynthesizeBlockWith(FixedSynthesis, state, channel, x, count, out);
 }
 
-void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, AudioStream* stream,
+void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, SynthesisState* state,
                               int channel, const int16_t* x, int count, int16_t* out) {
     if (count < 0) count = 0;
     if (count > 32) count = 32;
     int16_t block[32];
     for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
-    int32_t& offset = stream->synthesis.ringOffset[channel];
-    const FixedSynthesisChannel part = {block, stream->synthesis.ring[channel], offset, out};
+    int32_t& offset = state->ringOffset[channel];
+    const FixedSynthesisChannel part = {block, state->ring[channel], offset, out};
     kernels.synthesize(&part, 1, 1);
     offset = (offset - 64) & 1023;
 }

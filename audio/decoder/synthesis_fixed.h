@@ -13,8 +13,7 @@
 
 #include "audio/cpu/cpu_level.h"
 #include "audio/decoder/synthesis_fixed_kernels.h"
-
-struct AudioStream;
+#include "audio/decoder/synthesis_state.h"
 
 // Right shift of each stage-one product, by index.
 inline int FixedStageShift(int i) {
@@ -40,10 +39,10 @@ void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level);
 // the block's Q14 samples (the rest is taken as zero and not read), out
 // receives 32 consecutive PCM samples. Moves the channel's ring offset back
 // by 64 and writes the block's 64 ring values at the old offset.
-void FixedSynthesizeBlock(AudioStream* stream, int channel, const int16_t* x, int count,
+void FixedSynthesizeBlock(SynthesisState* state, int channel, const int16_t* x, int count,
                           int16_t* out);
 // The same through the kernels of a given table (the tests run every level).
-void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, AudioStream* stream,
+void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, SynthesisState* state,
                               int channel, const int16_t* x, int count, int16_t* out);
 
 // Writes left[0], right[0], left[1], right[1], ... for n samples per channel

@@ -10,12 +10,12 @@
 // The window as (Wa, Wb) pairs: for k = 0..3, row r = 0..7, m = 0..7 the pair
 // of output position i = 8k + m is at 2 x (64k + 8r + m). Wa[r][i] comes from
 // D[64r + i], Wb[r][i] from D[64r + 32 + i].
-alignas(64) extern int16_t FixedWindow[512];
+extern const int16_t (&FixedWindow)[512];
 // The same pairs in the order of the packed kernels' unpacking, which pairs
 // the ring values of positions 8k + 0..3 in one half of an unpack and 8k +
 // 4..7 in the other: for row r, half h = 0..1, k = 0..3, m = 0..3 the pair of
 // output position 8k + 4h + m is at 2 x (32r + 16h + 4k + m).
-alignas(64) extern int16_t FixedWindowLanes[512];
+extern const int16_t (&FixedWindowLanes)[512];
 
 // Constants of the matrixing, computed once by BuildFixedStageConstants.
 struct FixedStageConstants {
@@ -32,7 +32,7 @@ struct FixedStageConstants {
     alignas(16) int16_t evenColumns[4][16];
     alignas(16) int16_t oddColumns[4][16];
 };
-extern FixedStageConstants FixedStage;
+extern const FixedStageConstants& FixedStage;
 
 // The most blocks of a channel one synthesis call takes: a Layer III
 // granule's 18.
@@ -66,7 +66,7 @@ struct FixedSynthesisKernels {
 };
 
 // The table of this process, filled once by InitDecoderTables.
-extern FixedSynthesisKernels FixedSynthesis;
+extern const FixedSynthesisKernels& FixedSynthesis;
 
 // Y[m], m = 0..31, of one block: the negated sum over n of x[n] cos(m (2n +
 // 1) pi / 64) in Q14, saturated to 16 bits, every stage computed exactly.

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Tables of the fixed-point synthesis: the pair-ordered 16-bit window and the
-// matrixing constants, and the kernel table. Built once per process by
-// InitDecoderTables.
+// matrixing constants, and the process's kernel table. Built once per
+// process by InitDecoderTables.
 #include <cmath>
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
 
-alignas(64) int16_t FixedWindow[512];
-alignas(64) int16_t FixedWindowLanes[512];
-FixedStageConstants FixedStage;
-
 namespace {
+
+alignas(64) int16_t g_fixedWindow[512];
+alignas(64) int16_t g_fixedWindowLanes[512];
+FixedStageConstants g_fixedStage;
+FixedSynthesisKernels g_fixedSynthesis;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -24,6 +25,11 @@ int16_t QuantizeCoefficient(float d, int row) {
 }
 
 } // namespace
+
+const int16_t (&FixedWindow)[512] = g_fixedWindow;
+const int16_t (&FixedWindowLanes)[512] = g_fixedWindowLanes;
+const FixedStageConstants& FixedStage = g_fixedStage;
+const FixedSynthesisKernels& FixedSynthesis = g_fixedSynthesis;
 
 void BuildFixedWindow(const float* coefficients, int16_t* window) {
     for (int k = 0; k < 4; k++) {
@@ -80,9 +86,10 @@ void BuildFixedStageConstants(FixedStageConstants* constants) {
 }
 
 // This build's part of InitDecoderTables: SynthesisWindow stays unscaled.
-void InitSynthesisTables(CpuLevel level) {
-    BuildFixedWindow(SynthesisWindow, FixedWindow);
-    BuildFixedWindowLanes(FixedWindow, FixedWindowLanes);
-    BuildFixedStageConstants(&FixedStage);
-    InitFixedSynthesisKernels(&FixedSynthesis, level);
+void InitSynthesisTables(CpuLevel level, float* window) {
+    for (int i = 0; i < 512; i++) window[i] = SynthesisWindowCoefficients[i];
+    BuildFixedWindow(window, g_fixedWindow);
+    BuildFixedWindowLanes(g_fixedWindow, g_fixedWindowLanes);
+    BuildFixedStageConstants(&g_fixedStage);
+    InitFixedSynthesisKernels(&g_fixedSynthesis, level);
 }

@@ -6,10 +6,19 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_float.h"
-#include "audio/interface/stream.h"
 
-FloatSynthesisKernels FloatSynthesis;
-alignas(64) double SynthesisWindowWide[512];
+namespace {
+
+FloatSynthesisKernels g_floatSynthesis;
+alignas(64) double g_synthesisWindowWide[512];
+
+// The 16-bit output scale, folded into the window once.
+constexpr double kOutputScale = 32767.0;
+
+} // namespace
+
+const FloatSynthesisKernels& FloatSynthesis = g_floatSynthesis;
+const double (&SynthesisWindowWide)[512] = g_synthesisWindowWide;
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
     kernels->matrix = MatrixBlocksC;
@@ -32,12 +41,12 @@ void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
 #endif
 }
 
-void InitSynthesisTables(CpuLevel level) {
+void InitSynthesisTables(CpuLevel level, float* window) {
     for (int i = 0; i < 512; i++) {
-        SynthesisWindow[i] = float(double(SynthesisWindow[i]) * 32767.0);
-        SynthesisWindowWide[i] = SynthesisWindow[i];
+        window[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
+        g_synthesisWindowWide[i] = window[i];
     }
-    InitFloatSynthesisKernels(&FloatSynthesis, level);
+    InitFloatSynthesisKernels(&g_floatSynthesis, level);
 }
 
 namespace {
@@ -54,23 +63,32 @@ const double* WindowOf(const SynthesisState& s) {
 
 // Windows the frame's channels' matrixed blocks in order, block b of channel
 // c at x + 32 (c n + b); each block's PCM at the output cursors.
-void WindowBlocks(AudioStream* stream, const float* x, int n) {
-    SynthesisState& s = stream->synthesis;
-    const int32_t channels = stream->frame.channels == 2 ? 2 : 1;
+void WindowBlocks(SynthesisOutput* output, const float* x, int n) {
+    SynthesisState& s = *output->state;
+    const int32_t channels = output->channels;
+    // Read once: the kernel call could change what output points to, as far
+    // as the compiler knows, and the tables are reached through references.
+    const auto window = FloatSynthesis.window;
+    const double* coefficients = WindowOf(s);
+    int16_t* cursor[2] = {output->cursor[0], output->cursor[1]};
+    const int32_t stride = output->stride;
     double* ring[2] = {s.ring[0], s.ring[1]};
     for (int b = 0; b < n; b++) {
         const float* blocks[2] = {x + 32 * b, x + 32 * (n + b)};
         for (int32_t c = 0; c < channels; c++) s.ringOffset[c] = (s.ringOffset[c] - 64) & 1023;
-        FloatSynthesis.window(WindowOf(s), channels, blocks, ring, s.ringOffset,
-                              stream->outputCursor[0], channels);
-        for (int32_t c = 0; c < channels; c++) stream->outputCursor[c] += stream->outputStride;
+        window(coefficients, channels, blocks, ring, s.ringOffset, cursor[0], channels);
+        for (int32_t c = 0; c < channels; c++) cursor[c] += stride;
     }
+    output->cursor[0] = cursor[0];
+    output->cursor[1] = cursor[1];
+    output->samplesPerChannel += 32 * n;
 }
 
 } // namespace
 
-void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* out, int count) {
-    SynthesisState& s = stream->synthesis;
+void SynthesizeBlock(const SynthesisOutput& output, int channel, float* samples, int16_t* out,
+                     int count) {
+    SynthesisState& s = *output.state;
     int32_t& offset = s.ringOffset[channel];
     offset = (offset - 64) & 1023;
     ClearAbove(samples, count);
@@ -79,22 +97,22 @@ void SynthesizeBlock(AudioStream* stream, int channel, float* samples, int16_t* 
     FloatSynthesis.matrix(in, 1, x);
     const float* blocks[1] = {x};
     double* ring[1] = {s.ring[channel]};
-    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out,
-                          stream->frame.channels == 2 ? 2 : 1);
+    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out, output.channels);
 }
 
-void SynthesizeLayerIBlocks(AudioStream* stream, float (*const* blocks)[32], int n) {
-    const int channels = stream->frame.channels;
+void SynthesizeLayerIBlocks(SynthesisOutput* output, float (*const* blocks)[32], int n) {
+    const int channels = output->channels;
     const float* in[24] = {};
     for (int ch = 0; ch < channels; ch++)
         for (int b = 0; b < n; b++) in[n * ch + b] = blocks[b][ch];
     float x[24][32];
     FloatSynthesis.matrix(in, n * channels, x[0]);
-    WindowBlocks(stream, x[0], n);
+    WindowBlocks(output, x[0], n);
 }
 
-void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32], int n, int count) {
-    const int channels = stream->frame.channels;
+void SynthesizeLayerIIGroups(SynthesisOutput* output, float (*const* groups)[2][32], int n,
+                             int count) {
+    const int channels = output->channels;
     const float* in[24] = {};
     for (int ch = 0; ch < channels; ch++)
         for (int g = 0; g < n; g++)
@@ -104,20 +122,19 @@ void SynthesizeLayerIIGroups(AudioStream* stream, float (*const* groups)[2][32],
             }
     float x[24][32];
     FloatSynthesis.matrix(in, 3 * n * channels, x[0]);
-    WindowBlocks(stream, x[0], 3 * n);
+    WindowBlocks(output, x[0], 3 * n);
 }
 
-void SynthesizeLayer3Granule(AudioStream* stream) {
-    const int channels = stream->frame.channels;
+void SynthesizeLayer3Granule(SynthesisOutput* output, float (*slots)[576], const int32_t* counts) {
+    const int channels = output->channels;
     const float* in[36] = {};
     for (int ch = 0; ch < channels; ch++) {
-        float* slots = stream->layer3.subbandSamples[ch];
         for (int t = 0; t < 18; t++) {
-            ClearAbove(slots + 32 * t, stream->layer3.activeSubbands[ch]);
-            in[18 * ch + t] = slots + 32 * t;
+            ClearAbove(slots[ch] + 32 * t, counts[ch]);
+            in[18 * ch + t] = slots[ch] + 32 * t;
         }
     }
     float x[36][32];
     FloatSynthesis.matrix(in, 18 * channels, x[0]);
-    WindowBlocks(stream, x[0], 18);
+    WindowBlocks(output, x[0], 18);
 }

@@ -31,13 +31,13 @@ struct FloatSynthesisKernels {
 };
 
 // The table of this process, filled once by InitDecoderTables.
-extern FloatSynthesisKernels FloatSynthesis;
+extern const FloatSynthesisKernels& FloatSynthesis;
 // Fills a table for a processor level: the C kernels, then the SIMD ones the
 // level allows.
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level);
 
 // The window at output scale (32767), as doubles: the process table.
-extern double SynthesisWindowWide[512];
+extern const double (&SynthesisWindowWide)[512];
 
 // The C kernels.
 void MatrixBlocksC(const float* const* in, int32_t n, float* out);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/interface/aligned_alloc.h"
-#include "audio/interface/zav.h"
+#include "audio/interface/export_call.h"
 
 namespace {
 
@@ -25,41 +25,49 @@ int32_t ClaimedValues(const AudioFrame& frame) {
 } // namespace
 
 extern "C" int32_t ZAV_CALL zavCreateAudioFrame(AudioFrame** out) {
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    *out = nullptr;
-    AudioFrame* frame = static_cast<AudioFrame*>(std::calloc(1, sizeof(AudioFrame)));
-    if (!frame) return ZAV_STATUS_OUT_OF_MEMORY;
-    frame->samples = static_cast<int16_t*>(AlignedAlloc(kSampleBufferBytes, 32));
-    if (!frame->samples) {
-        std::free(frame);
-        return ZAV_STATUS_OUT_OF_MEMORY;
-    }
-    std::memset(frame->samples, 0, kSampleBufferBytes);
-    *out = frame;
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavCreateAudioFrame>([&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        *out = nullptr;
+        AudioFrame* frame = static_cast<AudioFrame*>(std::calloc(1, sizeof(AudioFrame)));
+        if (!frame) return ZAV_STATUS_OUT_OF_MEMORY;
+        // 512-byte aligned whatever is asked, like the stream's own buffer
+        // (aligned_alloc.h): the host may read either with aligned vector loads.
+        frame->samples = static_cast<int16_t*>(AlignedAlloc(kSampleBufferBytes, 32));
+        if (!frame->samples) {
+            std::free(frame);
+            return ZAV_STATUS_OUT_OF_MEMORY;
+        }
+        std::memset(frame->samples, 0, kSampleBufferBytes);
+        *out = frame;
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavCopyAudioFrame(const AudioFrame* from, AudioFrame* to) {
-    if (!from || !to) return ZAV_STATUS_INVALID_ARGUMENT;
-    // Judged before anything is written, so a refused copy leaves the
-    // destination as it was.
-    int32_t values = ClaimedValues(*from);
-    if (values < 0) return ZAV_STATUS_INVALID_ARGUMENT;
-    if (values > 0 && (!from->samples || !to->samples)) return ZAV_STATUS_INVALID_ARGUMENT;
+    return ExportCall<ZavFunction::zavCopyAudioFrame>([&]() -> int32_t {
+        if (!from || !to) return ZAV_STATUS_INVALID_ARGUMENT;
+        // Judged before anything is written, so a refused copy leaves the
+        // destination as it was.
+        const int32_t values = ClaimedValues(*from);
+        if (values < 0) return ZAV_STATUS_INVALID_ARGUMENT;
+        if (values > 0 && (!from->samples || !to->samples)) return ZAV_STATUS_INVALID_ARGUMENT;
 
-    const int16_t* source = from->samples;
-    int16_t* destination = to->samples;
-    // The destination keeps its own buffer; everything else is taken over.
-    *to = *from;
-    to->samples = destination;
-    // memmove: a host may copy a record onto itself or share one buffer.
-    if (values > 0) std::memmove(destination, source, size_t(values) * sizeof(int16_t));
-    return ZAV_STATUS_OK;
+        const int16_t* source = from->samples;
+        int16_t* destination = to->samples;
+        // The destination keeps its own buffer; everything else is taken over.
+        *to = *from;
+        to->samples = destination;
+        // memmove: a host may copy a record onto itself or share one buffer.
+        if (values > 0) std::memmove(destination, source, size_t(values) * sizeof(int16_t));
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavDestroyAudioFrame(AudioFrame* frame) {
-    if (!frame) return ZAV_STATUS_INVALID_ARGUMENT;
-    AlignedFree(frame->samples);
-    std::free(frame);
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavDestroyAudioFrame>([&]() -> int32_t {
+        if (!frame) return ZAV_STATUS_INVALID_ARGUMENT;
+        AlignedFree(frame->samples);
+        std::free(frame);
+        return ZAV_STATUS_OK;
+    });
 }

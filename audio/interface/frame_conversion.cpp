@@ -9,7 +9,7 @@
 // zero.
 #include <cstring>
 
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 
 namespace {
 
@@ -29,11 +29,7 @@ bool OutputFits(int32_t channels, int32_t frames, float phase, float step) {
     return step > 0.0f && outputs * channels <= double(ZAV_FRAME_CAPACITY);
 }
 
-} // namespace
-
-extern "C" int32_t ZAV_CALL zavInitAudioFrameConversion(AudioStream* stream, int32_t rate) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
+int32_t InitConversion(AudioStream* stream, int32_t rate) {
     if (rate <= 0 || rate > kMaxTargetRate) return ZAV_STATUS_INVALID_ARGUMENT;
     ConversionState& state = stream->conversion;
     state.sourceRate = float(stream->frame.sampleRate);
@@ -43,9 +39,7 @@ extern "C" int32_t ZAV_CALL zavInitAudioFrameConversion(AudioStream* stream, int
     return ZAV_STATUS_OK;
 }
 
-extern "C" int32_t ZAV_CALL zavConvertAudioFrame(AudioStream* stream, AudioFrame* frame) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
+int32_t ConvertBlock(AudioStream* stream, AudioFrame* frame) {
     if (!frame) return ZAV_STATUS_INVALID_ARGUMENT;
     AudioFrame& block = stream->frame;
     ConversionState& state = stream->conversion;
@@ -103,4 +97,16 @@ extern "C" int32_t ZAV_CALL zavConvertAudioFrame(AudioStream* stream, AudioFrame
     frame->samplesPerChannel = k / channels;
     frame->sampleRate = int32_t(state.targetRate);
     return ZAV_STATUS_OK;
+}
+
+} // namespace
+
+extern "C" int32_t ZAV_CALL zavInitAudioFrameConversion(AudioStream* stream, int32_t rate) {
+    return ExportCall<ZavFunction::zavInitAudioFrameConversion>(
+        stream, [&] { return InitConversion(stream, rate); });
+}
+
+extern "C" int32_t ZAV_CALL zavConvertAudioFrame(AudioStream* stream, AudioFrame* frame) {
+    return ExportCall<ZavFunction::zavConvertAudioFrame>(
+        stream, [&] { return ConvertBlock(stream, frame); });
 }

@@ -2,12 +2,14 @@
 // Creation, destruction, connection and the decoder reset of a stream.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/frame_driver.h"
 #include "audio/interface/aligned_alloc.h"
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
+#include "audio/interface/notification.h"
 #include "audio/interface/positions.h"
 #include "audio/interface/stream_registry.h"
 
@@ -48,6 +50,12 @@ int32_t OpenSource(AudioStream* stream) {
     return answer;
 }
 
+// The record and its sample buffer come 512-byte aligned, whatever alignment
+// is asked for (aligned_alloc.h): that holds the record's own alignment (its
+// synthesis rings are aligned to 64 within it), and the host may read the
+// block it gets with aligned vector loads.
+static_assert(alignof(AudioStream) <= 512, "AlignedAlloc's boundary holds the record's alignment");
+
 AudioStream* AllocateStream() {
     AudioStream* stream = static_cast<AudioStream*>(AlignedAlloc(sizeof(AudioStream), 32));
     if (!stream) return nullptr;
@@ -60,6 +68,7 @@ AudioStream* AllocateStream() {
         return nullptr;
     }
     std::memset(stream->frame.samples, 0, kSampleBufferBytes);
+    stream->headerAccepted = NotifyHeader;
     ClearSynthesisState(stream);
     ResetBitReader(stream->bitReader);
     ResetInputBuffer(stream->input);
@@ -69,10 +78,72 @@ AudioStream* AllocateStream() {
 
 // Ends a creation that has failed: a source that accepted the open request is
 // asked to close again, so that its input is not left held.
-int32_t FailCreation(AudioStream* stream, int32_t code) {
-    CloseSource(stream);
-    Release(stream);
-    return PassOn(ZavFunction::CreateAudioStream, code);
+int32_t FailCreation(AudioStream** pending, int32_t code) {
+    CloseSource(*pending);
+    Release(*pending);
+    *pending = nullptr;
+    return code;
+}
+
+// The identifier of the first selectable entry of the list as the source
+// filled it, 448 when there is none. Only the entries the library allocated
+// are read, whatever counts the source wrote into the record.
+int32_t FirstAudioStream(const AudioSourceStreamEntry* list, int32_t capacity, int32_t filled) {
+    if (filled > capacity) filled = capacity;
+    for (int32_t i = 0; list && i < filled; i++)
+        if (list[i].kind == ZAV_STREAM_KIND_AUDIO) return list[i].identifier;
+    return ZAV_STREAM_MPEG_AUDIO_0;
+}
+
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+
+// Creation once the source's first answer has let it go on. *pending holds
+// the stream from its allocation until it is handed out, and is null again
+// once a failure has released it: a stream still pending when this returns
+// was left by a host callback that threw.
+int32_t BuildStream(const AudioSource* source, const AudioSourceInfo& info, AudioStream** out,
+                    AudioStream** pending) {
+    if (info.streamType == 0) return ZAV_STATUS_NOT_READY;
+    if (info.streamType != 1) return ZAV_STATUS_UNSUPPORTED_STREAM;
+
+    AudioStream* stream = *pending = AllocateStream();
+    if (!stream) return ZAV_STATUS_FAILED;
+    stream->sourceFormat = info.format;
+    stream->streamType = info.streamType;
+    InitDecoderTables();
+
+    stream->input->source = source;
+    int32_t answer = OpenSource(stream);
+    if (answer != ZAV_STATUS_OK) return FailCreation(pending, answer);
+
+    std::unique_ptr<AudioSourceStreamEntry, FreeDeleter> list(static_cast<AudioSourceStreamEntry*>(
+        std::calloc(kStreamListCapacity, sizeof(AudioSourceStreamEntry))));
+    const int32_t capacity = list ? kStreamListCapacity : 0;
+    AudioSourceInfo listed{};
+    listed.entryCount = listed.capacity = capacity;
+    listed.entries = list.get();
+    answer = SourceInformation(stream, &listed);
+    if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE)
+        return FailCreation(pending, answer);
+    if (listed.streamType == 0) return FailCreation(pending, ZAV_STATUS_UNSUPPORTED_STREAM);
+
+    int32_t identifier = FirstAudioStream(list.get(), capacity, listed.entryCount);
+    list.reset();
+    SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &identifier);
+    stream->selectedStream = identifier;
+
+    stream->decode = DecodeNextFrame;
+    stream->tag = kStreamTag;
+    stream->streamType = 1;
+    if (!RegisterStream(stream)) return FailCreation(pending, ZAV_STATUS_FAILED);
+    // Handed out before the positions are asked for: the source's slots may
+    // already see the stream through the host's out variable.
+    *out = stream;
+    RefreshPositions(stream);
+    *pending = nullptr;
+    return ZAV_STATUS_OK;
 }
 
 } // namespace
@@ -87,111 +158,44 @@ void ResetDecoder(AudioStream* stream) {
 }
 
 extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioSource* source) {
+    // Before the function's codes apply: a null argument, and the source's
+    // first answer, which comes back as it is.
     if (!out || !source) return ZAV_STATUS_INVALID_ARGUMENT;
     *out = nullptr;
-    AudioStream* stream = nullptr;
-    AudioSourceStreamEntry* list = nullptr; // the stream list while it is held
-    try {
-        AudioSourceInfo info{};
-        // Asked before the stream exists: no callback can reach it yet.
-        int32_t answer = source->information(source, &info);
-        if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) return answer;
-        if (info.streamType == 0) return ZAV_STATUS_NOT_READY;
-        if (info.streamType != 1) return ZAV_STATUS_UNSUPPORTED_STREAM;
+    AudioSourceInfo info{};
+    // Asked before the stream exists: no callback can reach it yet.
+    const int32_t answer = Guarded([&] { return source->information(source, &info); });
+    if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) return answer;
 
-        stream = AllocateStream();
-        if (!stream) return ZAV_STATUS_FAILED;
-        stream->sourceFormat = info.format;
-        stream->streamType = info.streamType;
-        InitDecoderTables();
-
-        stream->input->source = source;
-        answer = OpenSource(stream);
-        if (answer != ZAV_STATUS_OK) return FailCreation(stream, answer);
-
-        list = static_cast<AudioSourceStreamEntry*>(
-            std::calloc(kStreamListCapacity, sizeof(AudioSourceStreamEntry)));
-        AudioSourceInfo listed{};
-        listed.entryCount = listed.capacity = list ? kStreamListCapacity : 0;
-        listed.entries = list;
-        answer = SourceInformation(stream, &listed);
-        if (answer != ZAV_STATUS_OK && answer != ZAV_STATUS_INFO_INCOMPLETE) {
-            std::free(list);
-            list = nullptr;
-            return FailCreation(stream, answer);
-        }
-        if (listed.streamType == 0) {
-            std::free(list);
-            list = nullptr;
-            return FailCreation(stream, ZAV_STATUS_UNSUPPORTED_STREAM);
-        }
-
-        int32_t identifier = ZAV_STREAM_MPEG_AUDIO_0;
-        int32_t filled = listed.entryCount;
-        if (filled > listed.capacity) filled = listed.capacity; // never read past the list
-        for (int32_t i = 0; list && i < filled; i++) {
-            if (list[i].kind == ZAV_STREAM_KIND_AUDIO) {
-                identifier = list[i].identifier;
-                break;
-            }
-        }
-        std::free(list);
-        list = nullptr;
-        SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &identifier);
-        stream->selectedStream = identifier;
-
-        stream->decode = DecodeNextFrame;
-        stream->tag = kStreamTag;
-        stream->streamType = 1;
-        if (!RegisterStream(stream)) return FailCreation(stream, ZAV_STATUS_FAILED);
-        *out = stream;
-        RefreshPositions(stream);
-        return ZAV_STATUS_OK;
-    } catch (...) {
-        // A host callback that throws ends the creation like any other failure.
-        std::free(list);
+    AudioStream* pending = nullptr;
+    const int32_t status = ExportCall<ZavFunction::zavCreateAudioStream>(
+        [&] { return BuildStream(source, info, out, &pending); });
+    if (pending) {
+        // A host callback threw: the creation ends like any other failure.
         *out = nullptr;
-        if (stream) {
-            try {
-                CloseSource(stream);
-            } catch (...) {
-            }
-            Release(stream);
-        }
-        return ZAV_STATUS_FAILED;
+        Guarded([&] { return CloseSource(pending); });
+        Release(pending);
     }
+    return status;
 }
 
 extern "C" int32_t ZAV_CALL zavDestroyAudioStream(AudioStream* stream) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::DestroyAudioStream, status);
-    try {
-        CloseSource(stream);
-    } catch (...) {
-        // The stream goes whatever the source's close did.
-    }
-    Release(stream);
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavDestroyAudioStream>(stream, [&]() -> int32_t {
+        Guarded([&] { return CloseSource(stream); }); // the stream goes whatever the source did
+        Release(stream);
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavConnectAudioStream(AudioStream* stream) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::ConnectAudioStream, status);
-    try {
-        int32_t answer = OpenSource(stream);
+    return ExportCall<ZavFunction::zavConnectAudioStream>(stream, [&]() -> int32_t {
+        const int32_t answer = OpenSource(stream);
         RefreshPositions(stream);
-        return PassOn(ZavFunction::ConnectAudioStream, answer);
-    } catch (...) {
-        return ZAV_STATUS_FAILED;
-    }
+        return answer;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavDisconnectAudioStream(AudioStream* stream) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::DisconnectAudioStream, status);
-    try {
-        return PassOn(ZavFunction::DisconnectAudioStream, CloseSource(stream));
-    } catch (...) {
-        return ZAV_STATUS_FAILED;
-    }
+    return ExportCall<ZavFunction::zavDisconnectAudioStream>(stream,
+                                                             [&] { return CloseSource(stream); });
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // zavGetNextAudioFrame: one step of the host's decode loop.
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 #include "audio/interface/positions.h"
 
 namespace {
@@ -10,35 +10,43 @@ double BlockDuration(const AudioFrame& frame) {
     return double(frame.samplesPerChannel) / double(frame.sampleRate);
 }
 
+// The stream is decoding while the decode function runs, and decoded once it
+// has returned or a host callback inside it has thrown.
+class DecodingState {
+  public:
+    explicit DecodingState(AudioStream* stream) : stream_(stream) {
+        stream->state = kStateDecoding;
+    }
+    ~DecodingState() { stream_->state = kStateDecoded; }
+    DecodingState(const DecodingState&) = delete;
+    DecodingState& operator=(const DecodingState&) = delete;
+
+  private:
+    AudioStream* stream_;
+};
+
 int32_t RunDecode(AudioStream* stream, AudioFrame** out) {
+    // A call that fails, however it fails, hands out no block.
+    if (out) *out = nullptr;
     AudioFrame& frame = stream->frame;
     // The decoder's position before the new frame, and the time of the block
     // that follows the previous one.
     RefreshRatePosition(stream);
     if (frame.timePosition != 0.0 && frame.sampleRate != 0)
         frame.timePosition += BlockDuration(frame);
-
-    if (stream->streamType != 1) return ZAV_STATUS_FAILED;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
 
-    stream->state = kStateDecoding;
     int32_t result;
-    try {
+    {
+        DecodingState decoding(stream);
         result = stream->decode(stream);
-    } catch (...) {
-        result = ZAV_STATUS_FAILED;
     }
-    stream->state = kStateDecoded;
-    if (result != ZAV_STATUS_OK) {
-        *out = nullptr;
-        return result;
-    }
+    if (result != ZAV_STATUS_OK) return result;
 
     if (!stream->decodedOnce) {
         stream->decodedOnce = 1;
         frame.timePosition = 0.0; // the first block takes its time from the source
     }
-    *out = &frame;
     if (frame.timePosition == 0.0) {
         // The source now reports the position after the new block.
         double seconds = 0.0;
@@ -47,23 +55,15 @@ int32_t RunDecode(AudioStream* stream, AudioFrame** out) {
         else
             frame.timePosition = 0.0;
     }
+    // Handed out last: a throwing time slot above must leave the host without
+    // a block.
+    *out = &frame;
     return ZAV_STATUS_OK;
 }
 
 } // namespace
 
 extern "C" int32_t ZAV_CALL zavGetNextAudioFrame(AudioStream* stream, AudioFrame** out) {
-    int32_t status = ValidateIdleHandle(stream);
-    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::GetNextAudioFrame, status);
-    try {
-        status = RunDecode(stream, out);
-    } catch (...) {
-        // A fault outside the decode itself, for example in a position
-        // callback after the block was made: the call fails and hands out
-        // no block.
-        if (stream->state == kStateDecoding) stream->state = kStateDecoded;
-        if (out) *out = nullptr;
-        status = ZAV_STATUS_FAILED;
-    }
-    return PassOn(ZavFunction::GetNextAudioFrame, status);
+    return ExportCall<ZavFunction::zavGetNextAudioFrame>(stream,
+                                                         [&] { return RunDecode(stream, out); });
 }

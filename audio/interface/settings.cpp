@@ -3,7 +3,7 @@
 // sound-processing system are kept and reported; nothing in decoding reads
 // them, so the PCM does not depend on them. The surround settings are not
 // implemented and say so.
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 
 namespace {
 
@@ -17,63 +17,62 @@ bool AcceptedSystem(int32_t value) {
 } // namespace
 
 extern "C" int32_t ZAV_CALL zavSetAudioSP_DynRangeCompression(AudioStream* stream, int32_t value) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!AcceptedCompression(value)) return ZAV_STATUS_INVALID_ARGUMENT;
-    stream->dynRangeCompression = value;
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavSetAudioSP_DynRangeCompression>(stream, [&]() -> int32_t {
+        if (!AcceptedCompression(value)) return ZAV_STATUS_INVALID_ARGUMENT;
+        stream->dynRangeCompression = value;
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_DynRangeCompression(AudioStream* stream, int32_t* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    *out = stream->dynRangeCompression;
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavGetAudioSP_DynRangeCompression>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        *out = stream->dynRangeCompression;
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavSetAudioSP_System(AudioStream* stream, int32_t value) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!AcceptedSystem(value)) return ZAV_STATUS_INVALID_ARGUMENT;
-    stream->soundSystem = value;
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavSetAudioSP_System>(stream, [&]() -> int32_t {
+        if (!AcceptedSystem(value)) return ZAV_STATUS_INVALID_ARGUMENT;
+        stream->soundSystem = value;
+        return ZAV_STATUS_OK;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_System(AudioStream* stream, int32_t* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    *out = stream->soundSystem;
-    return ZAV_STATUS_OK;
+    return ExportCall<ZavFunction::zavGetAudioSP_System>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        *out = stream->soundSystem;
+        return ZAV_STATUS_OK;
+    });
 }
 
 // A well-formed request (0 off, 1 on) is told that the feature is missing; any
 // other value is refused as an argument. Nothing is stored either way.
 extern "C" int32_t ZAV_CALL zavSetAudioSP_PseudoSurround(AudioStream* stream, int32_t value) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (value != 0 && value != 1) return ZAV_STATUS_INVALID_ARGUMENT;
-    return ZAV_STATUS_NOT_IMPLEMENTED;
+    return ExportCall<ZavFunction::zavSetAudioSP_PseudoSurround>(stream, [&]() -> int32_t {
+        if (value != 0 && value != 1) return ZAV_STATUS_INVALID_ARGUMENT;
+        return ZAV_STATUS_NOT_IMPLEMENTED;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_PseudoSurround(AudioStream* stream, int32_t* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    return ZAV_STATUS_NOT_IMPLEMENTED; // *out is left as it was
+    return ExportCall<ZavFunction::zavGetAudioSP_PseudoSurround>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        return ZAV_STATUS_NOT_IMPLEMENTED; // *out is left as it was
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavSetAudioSP_SurroundType(AudioStream* stream, int32_t value) {
     (void)value; // no surround type is implemented, whatever its value
-    int32_t status = CheckStream(stream, HandleCheck::Idle, false);
-    if (status != ZAV_STATUS_OK) return status;
-    return ZAV_STATUS_NOT_IMPLEMENTED;
+    return ExportCall<ZavFunction::zavSetAudioSP_SurroundType>(
+        stream, [] { return ZAV_STATUS_NOT_IMPLEMENTED; });
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_SurroundType(AudioStream* stream, int32_t* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, false);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    return ZAV_STATUS_NOT_IMPLEMENTED; // *out is left as it was
+    return ExportCall<ZavFunction::zavGetAudioSP_SurroundType>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        return ZAV_STATUS_NOT_IMPLEMENTED; // *out is left as it was
+    });
 }

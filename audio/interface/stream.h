@@ -6,8 +6,9 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis.h"
 #include "audio/interface/zav.h"
+#include "audio/layer3/layer3_state.h"
 
 enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian word
 
@@ -17,6 +18,9 @@ enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian 
 enum StreamState : int32_t { kStateReady = 2, kStateDecoding = 3, kStateDecoded = 4 };
 
 typedef int32_t (*DecodeFunction)(AudioStream* stream);
+// Called by the frame driver once it has accepted and recorded a header,
+// before the payload is loaded.
+typedef void (*HeaderHook)(AudioStream* stream);
 
 // Linear-interpolation rate conversion carried from block to block.
 struct ConversionState {
@@ -24,19 +28,6 @@ struct ConversionState {
     float targetRate;
     float phase; // next output position in input frames, relative to the next block's first frame
     int16_t lastSample[2];
-};
-
-// Layer III decoder state beyond the side information.
-struct Layer3State {
-    int16_t quantized[2][576]; // Huffman-decoded values, bitstream order
-    int32_t nonzeroCount[2];
-    float spectrum[2][576];       // requantised values; short blocks in subband layout
-    int32_t activeSubbands[2];    // written by requantisation, replaced by the filterbank's count
-    int32_t previousCount[2];     // active-subband count of the previous granule
-    float subbandSamples[2][576]; // 18 slots x 32 subbands, slot-major
-#if ZAV_FIXED_POINT
-    int16_t fixedSamples[2][576]; // the same slots rounded to Q14
-#endif
 };
 
 struct AudioStream {
@@ -47,6 +38,9 @@ struct AudioStream {
     int32_t streamType;
     int32_t headerSampleRate;
     ConversionState conversion;
+    // Filled for the host: the frame driver writes the header's channel count
+    // and rates as it parses, and the samples per channel after the frame;
+    // the decoder itself reads none of it.
     AudioFrame frame;
     int32_t dynRangeCompression;
     int32_t soundSystem;
@@ -61,13 +55,13 @@ struct AudioStream {
     SynthesisState synthesis;
     float overlap[2][32][18];
 
-    int32_t outputStride;
-    int16_t* outputCursor[2];
+    SynthesisOutput output; // the current frame's
 
     BitReader* bitReader;
     InputBuffer* input;
 
     DecodeFunction decode;
+    HeaderHook headerAccepted; // set by the interface: the header notification
     AudioNotification notification;
     AudioUserCallback userCallback;
 

@@ -3,7 +3,7 @@
 // two record layouts, and the source's own description.
 #include <cstring>
 
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
 
 namespace {
@@ -55,22 +55,12 @@ int32_t FillInfo2(const AudioStream* stream, AudioStreamInfo2* out) {
     return ZAV_STATUS_OK;
 }
 
-} // namespace
-
-extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return status;
-    return PassOn(ZavFunction::GetAudioStreamInfo2, FillInfo2(stream, out));
-}
-
-extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return status;
-    // The header is judged before the out pointer, so a refused header is
-    // reported as such even to a caller that passes no record.
+// The header is judged before the out pointer, so a refused header is
+// reported as such even to a caller that passes no record.
+int32_t FillInfo(const AudioStream* stream, AudioStreamInfo* out) {
     AudioStreamInfo2 info;
-    status = FillInfo2(stream, &info);
-    if (status != ZAV_STATUS_OK) return PassOn(ZavFunction::GetAudioStreamInfo, status);
+    const int32_t status = FillInfo2(stream, &info);
+    if (status != ZAV_STATUS_OK) return status;
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
 
     static const int32_t kVersionNumbers[3] = {1, 2, 25};
@@ -90,14 +80,21 @@ extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo(AudioStream* stream, AudioStre
     return ZAV_STATUS_OK;
 }
 
+} // namespace
+
+extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* out) {
+    return ExportCall<ZavFunction::zavGetAudioStreamInfo2>(stream,
+                                                           [&] { return FillInfo2(stream, out); });
+}
+
+extern "C" int32_t ZAV_CALL zavGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* out) {
+    return ExportCall<ZavFunction::zavGetAudioStreamInfo>(stream,
+                                                          [&] { return FillInfo(stream, out); });
+}
+
 extern "C" int32_t ZAV_CALL zavTestAudioStream(AudioStream* stream, AudioSourceInfo* record) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, true);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!record) return ZAV_STATUS_INVALID_ARGUMENT;
-    try {
-        return PassOn(ZavFunction::TestAudioStream, SourceInformation(stream, record));
-    } catch (...) {
-        // A host callback that throws is a failure like any other.
-        return ZAV_STATUS_FAILED;
-    }
+    return ExportCall<ZavFunction::zavTestAudioStream>(stream, [&]() -> int32_t {
+        if (!record) return ZAV_STATUS_INVALID_ARGUMENT;
+        return SourceInformation(stream, record);
+    });
 }

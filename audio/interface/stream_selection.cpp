@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Choosing which audio stream of a multiplexed input the source feeds to the
 // decoder, and asking the source which one it feeds.
-#include "audio/interface/handle.h"
+#include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 
@@ -17,34 +17,25 @@ bool SelectableIdentifier(int32_t identifier) {
 } // namespace
 
 extern "C" int32_t ZAV_CALL zavSetActiveAudioLayer(AudioStream* stream, int32_t identifier) {
-    int32_t status = CheckStream(stream, HandleCheck::Idle, true);
-    if (status != ZAV_STATUS_OK) return status;
-    // Refused before the source hears of it: nothing changes, not even the positions.
-    if (!SelectableIdentifier(identifier)) return ZAV_STATUS_INVALID_ARGUMENT;
-    try {
+    return ExportCall<ZavFunction::zavSetActiveAudioLayer>(stream, [&]() -> int32_t {
+        // Refused before the source hears of it: nothing changes, not even the positions.
+        if (!SelectableIdentifier(identifier)) return ZAV_STATUS_INVALID_ARGUMENT;
         int32_t selected = identifier;
-        int32_t answer = SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &selected);
+        const int32_t answer = SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &selected);
         if (answer == ZAV_STATUS_OK) {
             // The source may have chosen differently; keep what it left.
             stream->selectedStream = selected;
             ResetDecoder(stream);
         }
         RefreshPositions(stream);
-        return PassOn(ZavFunction::SetActiveAudioLayer, answer);
-    } catch (...) {
-        return ZAV_STATUS_FAILED;
-    }
+        return answer;
+    });
 }
 
 extern "C" int32_t ZAV_CALL zavGetActiveAudioLayer(AudioStream* stream, int32_t* out) {
-    int32_t status = CheckStream(stream, HandleCheck::Plain, true);
-    if (status != ZAV_STATUS_OK) return status;
-    if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-    try {
+    return ExportCall<ZavFunction::zavGetActiveAudioLayer>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
         // The source is the authority on what it feeds, not the stored identifier.
-        int32_t answer = SourceQuery(stream, ZAV_REQUEST_SELECT_STREAM, out);
-        return PassOn(ZavFunction::GetActiveAudioLayer, answer);
-    } catch (...) {
-        return ZAV_STATUS_FAILED;
-    }
+        return SourceQuery(stream, ZAV_REQUEST_SELECT_STREAM, out);
+    });
 }

@@ -289,49 +289,17 @@ typedef struct AudioNotification {
 /* The return value is not used. */
 typedef int32_t(ZAV_CALL* AudioUserCallback)(AudioNotification* notification);
 
-/* Lifecycle. */
-ZAV_EXPORT int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioSource* source);
-ZAV_EXPORT int32_t ZAV_CALL zavDestroyAudioStream(AudioStream* stream);
-ZAV_EXPORT int32_t ZAV_CALL zavConnectAudioStream(AudioStream* stream);
-ZAV_EXPORT int32_t ZAV_CALL zavDisconnectAudioStream(AudioStream* stream);
-ZAV_EXPORT int32_t ZAV_CALL zavGetNextAudioFrame(AudioStream* stream, AudioFrame** out);
-
-/* Information and selection. */
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* out);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* out);
-ZAV_EXPORT int32_t ZAV_CALL zavTestAudioStream(AudioStream* stream, AudioSourceInfo* record);
-ZAV_EXPORT int32_t ZAV_CALL zavSetActiveAudioLayer(AudioStream* stream, int32_t identifier);
-ZAV_EXPORT int32_t ZAV_CALL zavGetActiveAudioLayer(AudioStream* stream, int32_t* out);
-
-/* Positioning. */
-ZAV_EXPORT int32_t ZAV_CALL zavSetRateAudioPosition(AudioStream* stream, double position);
-ZAV_EXPORT int32_t ZAV_CALL zavSetTimeAudioPosition(AudioStream* stream, double seconds);
-ZAV_EXPORT int32_t ZAV_CALL zavSetAbsAudioPosition(AudioStream* stream, AudioAbsPosition position);
-ZAV_EXPORT int32_t ZAV_CALL zavGetRateAudioPosition(AudioStream* stream, double* out);
-ZAV_EXPORT int32_t ZAV_CALL zavGetTimeAudioPosition(AudioStream* stream, double* out);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAbsAudioPosition(AudioStream* stream, AudioAbsPosition* out);
-
-/* Frames and rate conversion. */
-ZAV_EXPORT int32_t ZAV_CALL zavCreateAudioFrame(AudioFrame** out);
-ZAV_EXPORT int32_t ZAV_CALL zavCopyAudioFrame(const AudioFrame* from, AudioFrame* to);
-ZAV_EXPORT int32_t ZAV_CALL zavDestroyAudioFrame(AudioFrame* frame);
-ZAV_EXPORT int32_t ZAV_CALL zavInitAudioFrameConversion(AudioStream* stream, int32_t rate);
-ZAV_EXPORT int32_t ZAV_CALL zavConvertAudioFrame(AudioStream* stream, AudioFrame* frame);
-
-/* Sound-processing settings and the user callback. */
-ZAV_EXPORT int32_t ZAV_CALL zavSetUserAudioCallback(AudioStream* stream, AudioUserCallback fn,
-                                                    int32_t userData);
-ZAV_EXPORT int32_t ZAV_CALL zavSetAudioSP_DynRangeCompression(AudioStream* stream, int32_t value);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioSP_DynRangeCompression(AudioStream* stream, int32_t* out);
-ZAV_EXPORT int32_t ZAV_CALL zavSetAudioSP_System(AudioStream* stream, int32_t value);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioSP_System(AudioStream* stream, int32_t* out);
-ZAV_EXPORT int32_t ZAV_CALL zavSetAudioSP_PseudoSurround(AudioStream* stream, int32_t value);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioSP_PseudoSurround(AudioStream* stream, int32_t* out);
-ZAV_EXPORT int32_t ZAV_CALL zavSetAudioSP_SurroundType(AudioStream* stream, int32_t value);
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioSP_SurroundType(AudioStream* stream, int32_t* out);
-
-/* Version. */
-ZAV_EXPORT int32_t ZAV_CALL zavGetAudioLibraryVersion(const AudioLibraryVersion** out);
+/*
+ * The exported functions. zav_functions.h, beside this header, lists each
+ * one with its parameters, what it does and the codes it returns; every entry
+ * becomes a declaration here:
+ *
+ *   ZAV_EXPORT int32_t ZAV_CALL name(parameters);
+ */
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes)                                  \
+    ZAV_EXPORT int32_t ZAV_CALL name parameters;
+#include "zav_functions.h"
+#undef ZAV_FUNCTION
 
 #ifdef __cplusplus
 }

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
-struct AudioStream;
-struct BitReader;
+#include "audio/layer3/layer3_state.h"
 
 // Decodes the big-values and count1 regions of gc = 2 x granule + channel into
-// layer3.quantized[channel] and sets layer3.nonzeroCount[channel]. Leaves the
+// state->quantized[channel] and sets state->nonzeroCount[channel]. Leaves the
 // reader at the end of the granule-channel's part2_3 bits.
-void DecodeHuffmanGranule(AudioStream* stream, int granule, int channel);
+void DecodeHuffmanGranule(const Layer3Context& frame, int granule, int channel);
 
 // Decodes ceil(count / 2) pairs with table_select into values[0..]. A count of
 // 0 or less does nothing; table_select 0 stores zeros and reads nothing. A pair

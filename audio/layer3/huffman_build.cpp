@@ -3,18 +3,18 @@
 // whose entries carry the sign bits that follow each codeword, so that one or
 // two reads give a signed pair (or quadruple) and its total bit count.
 #include <cstring>
+#include <mutex>
 
 #include "audio/layer3/huffman_tables.h"
 #include "audio/layer3/layer3.h"
-
-const uint16_t* HuffmanPairTables[32];
-const uint16_t* HuffmanQuadTables[2];
 
 namespace {
 
 enum { kMaxFirstLevelBits = 10 };
 
 uint16_t g_area[kHuffmanAreaEntries];
+const uint16_t* g_pairTables[32];
+const uint16_t* g_quadTables[2];
 HuffmanTableUsage g_usage;
 
 // One codeword of a pair code book with the sign bits folded in behind it.
@@ -182,8 +182,8 @@ void BuildAll() {
     bool lastLinbits = false;
     const uint16_t* lastTable = nullptr;
     for (int ts = 0; ts < 32; ts++) {
-        const uint16_t* description = kPairCodeDescriptions[ts];
-        bool hasLinbits = kHuffmanLinbits[ts] != 0;
+        const uint16_t* description = PairCodeDescriptions[ts];
+        bool hasLinbits = HuffmanLinbits[ts] != 0;
         if (description &&
             (description != lastDescription || hasLinbits != lastLinbits || !lastTable)) {
             uint16_t* table = g_area + used;
@@ -193,24 +193,25 @@ void BuildAll() {
             lastLinbits = hasLinbits;
         }
         // A table_select without a code book (4, 14) takes the table built last.
-        HuffmanPairTables[ts] = lastTable;
+        g_pairTables[ts] = lastTable;
     }
     g_usage.pairEntries = used;
     for (int t = 0; t < 2; t++) {
         uint16_t* table = g_area + used;
-        g_usage.quadEntries[t] = BuildQuadTable(table, kCount1Descriptions[t]);
+        g_usage.quadEntries[t] = BuildQuadTable(table, Count1Descriptions[t]);
         used += g_usage.quadEntries[t];
-        HuffmanQuadTables[t] = table;
+        g_quadTables[t] = table;
     }
 }
 
 } // namespace
 
+const uint16_t* const (&HuffmanPairTables)[32] = g_pairTables;
+const uint16_t* const (&HuffmanQuadTables)[2] = g_quadTables;
+
 void BuildHuffmanTables() {
-    // Once per process; a function-local static is initialised exactly once even
-    // when first streams are created on several threads.
-    static const bool built = (BuildAll(), true);
-    (void)built;
+    static std::once_flag built;
+    std::call_once(built, BuildAll);
 }
 
 HuffmanTableUsage GetHuffmanTableUsage() {

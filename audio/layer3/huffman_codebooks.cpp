@@ -260,7 +260,7 @@ const uint16_t kPairCode24[257] = {
 
 // Null where a table_select has no code book (4, 14); 16..23 and 24..31
 // share the code book of 16 and of 24.
-const uint16_t* const kPairCodeDescriptions[32] = {
+const uint16_t* const PairCodeDescriptions[32] = {
     kPairCode0, // 0
     kPairCode1, // 1
     kPairCode2, // 2
@@ -295,13 +295,13 @@ const uint16_t* const kPairCodeDescriptions[32] = {
     kPairCode24, // 31
 };
 
-const uint8_t kHuffmanLinbits[32] = {
+const uint8_t HuffmanLinbits[32] = {
      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
      1,  2,  3,  4,  6,  8, 10, 13,  4,  5,  6,  7,  8,  9, 11, 13,
 };
 
 // Table A (count1table_select 0), then table B.
-const uint8_t kCount1Descriptions[2][17] = {
+const uint8_t Count1Descriptions[2][17] = {
     {6, 6, 33, 27, 34, 39, 35, 28, 29, 45, 22, 40, 5, 46, 17, 23, 11},
     {4, 63, 59, 55, 51, 47, 43, 39, 35, 31, 27, 23, 19, 15, 11, 7, 3},
 };

@@ -2,7 +2,6 @@
 // Table-driven Huffman decoding: one or two lookups per pair or quadruple,
 // straight on the bit reader's words.
 #include "audio/decoder/bit_reader.h"
-#include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/huffman.h"
 #include "audio/layer3/huffman_tables.h"
@@ -73,7 +72,7 @@ void DecodeBigValues(BitReader* reader, int tableSelect, int16_t* values, int32_
         return;
     }
     const uint16_t* table = HuffmanPairTables[tableSelect];
-    const int linbits = kHuffmanLinbits[tableSelect];
+    const int linbits = HuffmanLinbits[tableSelect];
     BitCache c = OpenBitCache(reader);
     if (linbits)
         DecodePairs<true>(c, table, linbits, values, pairs);
@@ -116,12 +115,12 @@ int32_t DecodeCount1(BitReader* reader, int count1TableSelect, int16_t* values, 
     return a;
 }
 
-void DecodeHuffmanGranule(AudioStream* stream, int granule, int channel) {
-    const Layer3SideInfo& si = stream->sideInfo;
-    const FrameHeader& h = stream->header;
-    const int channels = h.mode == 3 ? 1 : 2;
+void DecodeHuffmanGranule(const Layer3Context& frame, int granule, int channel) {
+    const Layer3SideInfo& si = *frame.sideInfo;
+    const FrameHeader& h = *frame.header;
+    const int channels = frame.channels;
     const int gc = 2 * granule + channel;
-    int16_t* values = stream->layer3.quantized[channel];
+    int16_t* values = frame.state->quantized[channel];
 
     // big_values above 288 would run past the 576 lines: bounded there.
     int32_t bv = 2 * si.bigValues[gc];
@@ -149,12 +148,12 @@ void DecodeHuffmanGranule(AudioStream* stream, int granule, int channel) {
     if (r2 > bv) r2 = bv;
     if (r2 < r1) r2 = r1;
 
-    BitReader* reader = stream->bitReader;
+    BitReader* reader = frame.reader;
     DecodeBigValues(reader, si.tableSelect[gc][0], values, r1);
     DecodeBigValues(reader, si.tableSelect[gc][1], values + r1, r2 - r1);
     DecodeBigValues(reader, si.tableSelect[gc][2], values + r2, bv - r2);
 
     int32_t budget = start + si.part23Length[gc] - BitPosition(reader);
-    stream->layer3.nonzeroCount[channel] =
+    frame.state->nonzeroCount[channel] =
         DecodeCount1(reader, si.count1TableSelect[gc], values, bv, budget);
 }

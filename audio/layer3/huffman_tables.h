@@ -6,13 +6,13 @@
 #include <cstdint>
 
 // Linbits per table_select.
-extern const uint8_t kHuffmanLinbits[32];
+extern const uint8_t HuffmanLinbits[32];
 // Pair code books per table_select: header dimension * 256 + m (m the longest
 // codeword), then dimension^2 entries codeword * m + (length - 1), row x,
 // column y. Null for 4 and 14.
-extern const uint16_t* const kPairCodeDescriptions[32];
+extern const uint16_t* const PairCodeDescriptions[32];
 // Count1 code books A and B: m, then quadruples k = 8v + 4w + 2x + y.
-extern const uint8_t kCount1Descriptions[2][17];
+extern const uint8_t Count1Descriptions[2][17];
 
 // Built lookup tables. Pair table: [0] first-level width N1, [1] unused, then
 // 2^N1 entries; sub-tables follow, each its width, an unused entry and its
@@ -26,8 +26,8 @@ extern const uint8_t kCount1Descriptions[2][17];
 enum : uint16_t { kHuffmanInvalid = 0x8001 };
 enum { kHuffmanEscape = 31, kHuffmanAreaEntries = 65536 };
 
-extern const uint16_t* HuffmanPairTables[32];
-extern const uint16_t* HuffmanQuadTables[2];
+extern const uint16_t* const (&HuffmanPairTables)[32];
+extern const uint16_t* const (&HuffmanQuadTables)[2];
 
 // Entries used in the shared area, for the checks of the built set.
 struct HuffmanTableUsage {

@@ -5,7 +5,6 @@
 // skipped, two subbands at a time.
 #include "audio/layer3/hybrid_filterbank.h"
 
-#include "audio/interface/stream.h"
 #include "audio/layer3/layer3_tables.h"
 
 void AntialiasSubbands(float* values, int32_t n) {
@@ -14,9 +13,9 @@ void AntialiasSubbands(float* values, int32_t n) {
             float& lower = values[18 * b - 1 - i];
             float& upper = values[18 * b + i];
             // Three multiplications for lower cs - upper ca, upper cs + lower ca.
-            const double d = (double(lower) - upper) * kAntialiasCa[i];
-            const float l = float(d + double(lower) * kAntialiasCsMinusCa[i]);
-            const float u = float(d + double(upper) * kAntialiasCsPlusCa[i]);
+            const double d = (double(lower) - upper) * AntialiasCa[i];
+            const float l = float(d + double(lower) * AntialiasCsMinusCa[i]);
+            const float u = float(d + double(upper) * AntialiasCsPlusCa[i]);
             lower = l;
             upper = u;
         }
@@ -79,9 +78,9 @@ void ShortSubbandsC(const float* spectrum, int32_t first, int32_t transformed, i
     }
 }
 
-void HybridFilterbank(AudioStream* stream, int granule, int channel) {
-    const Layer3SideInfo& si = stream->sideInfo;
-    Layer3State& l3 = stream->layer3;
+void HybridFilterbank(const Layer3Context& frame, int granule, int channel) {
+    const Layer3SideInfo& si = *frame.sideInfo;
+    Layer3State& l3 = *frame.state;
     const int gc = 2 * granule + channel;
     const bool switched = si.windowSwitchingFlag[gc] == 1;
     const int blockType = switched ? (si.blockType[gc] & 3) : 0;
@@ -89,7 +88,7 @@ void HybridFilterbank(AudioStream* stream, int granule, int channel) {
 
     float* spectrum = l3.spectrum[channel];
     float* slots = l3.subbandSamples[channel];
-    float(*overlap)[18] = stream->overlap[channel];
+    float(*overlap)[18] = frame.overlap[channel];
 
     int32_t k = l3.activeSubbands[channel];
     int32_t p = l3.previousCount[channel];

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "audio/layer3/layer3_kernels.h"
-
-struct AudioStream;
+#include "audio/layer3/layer3_state.h"
 
 // Fast 18-point IMDCT: Y[i] = x[i] / ImdctScale[i] for the IMDCT x of X.
 // X is overwritten.
@@ -16,6 +15,6 @@ void Imdct36(float* x, float* y);
 // 0's six values, then window 1's, then window 2's) into 36 outputs.
 void Imdct12(const float* x, float* z);
 
-// Transforms channel `channel` of the granule into layer3.subbandSamples, with
+// Transforms channel `channel` of the granule into state->subbandSamples, with
 // overlap, frequency inversion and the synthesis count in activeSubbands.
-void HybridFilterbank(AudioStream* stream, int granule, int channel);
+void HybridFilterbank(const Layer3Context& frame, int granule, int channel);

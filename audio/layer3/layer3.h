@@ -4,13 +4,16 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "audio/layer3/layer3_state.h"
 
 // One MPEG-1 frame (two granules) / one lower-sampling-frequency frame (one
-// granule). The bit reader stands at the first side-information bit. Return 0.
-int32_t DecodeLayer3Frame(AudioStream* stream);
-int32_t DecodeLayer3LsfFrame(AudioStream* stream);
+// granule). The bit reader stands at the first side-information bit. Return
+// 0, or -20 when the input ends while the main data is gathered.
+int32_t DecodeLayer3Frame(const Layer3Context& frame);
+int32_t DecodeLayer3LsfFrame(const Layer3Context& frame);
 
-// Process-wide tables, built once (thread-safe).
+// The Layer III parts of InitDecoderTables: the Huffman lookup tables, then
+// the power and window tables and the kernel table. Each builds once per
+// process (also when called on several threads) and does nothing later.
 void BuildHuffmanTables();
 void InitLayer3Tables();

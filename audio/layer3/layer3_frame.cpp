@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "audio/decoder/synthesis.h"
-#include "audio/interface/stream.h"
 #include "audio/layer3/huffman.h"
 #include "audio/layer3/hybrid_filterbank.h"
 #include "audio/layer3/layer3.h"
@@ -17,66 +16,60 @@
 
 namespace {
 
-int FrameChannels(const AudioStream* stream) {
-    return stream->header.mode == 3 ? 1 : 2;
-}
-
 // Requantisation, filterbank and synthesis of one granule whose spectral
 // values are decoded.
-void FinishGranule(AudioStream* stream, int granule) {
-    const FrameHeader& h = stream->header;
-    const int channels = FrameChannels(stream);
+void FinishGranule(const Layer3Context& frame, int granule) {
+    const FrameHeader& h = *frame.header;
+    const int channels = frame.channels;
     if (channels == 2 && h.mode == 1 && h.modeExtension != 0) {
-        RequantizeJointStereo(stream, granule);
+        RequantizeJointStereo(frame, granule);
     } else {
-        for (int c = 0; c < channels; c++) RequantizeChannel(stream, granule, c);
+        for (int c = 0; c < channels; c++) RequantizeChannel(frame, granule, c);
     }
-    for (int c = 0; c < channels; c++) HybridFilterbank(stream, granule, c);
-    SynthesizeLayer3Granule(stream);
-    stream->frame.samplesPerChannel += 576;
+    for (int c = 0; c < channels; c++) HybridFilterbank(frame, granule, c);
+    Layer3State& l3 = *frame.state;
+    SynthesizeLayer3Granule(frame.output, l3.subbandSamples, l3.activeSubbands);
 }
 
 // A granule-channel without main data: no scale factors, no spectral values.
-void ClearGranuleChannel(AudioStream* stream, int granule, int channel) {
-    Layer3State& l3 = stream->layer3;
+void ClearGranuleChannel(const Layer3Context& frame, int granule, int channel) {
+    Layer3State& l3 = *frame.state;
     std::memset(l3.quantized[channel], 0, sizeof l3.quantized[channel]);
     l3.nonzeroCount[channel] = 0;
-    int32_t* scalefactors = stream->sideInfo.scalefactors[2 * granule + channel];
-    std::memset(scalefactors, 0, sizeof stream->sideInfo.scalefactors[0]);
+    int32_t* scalefactors = frame.sideInfo->scalefactors[2 * granule + channel];
+    std::memset(scalefactors, 0, sizeof frame.sideInfo->scalefactors[0]);
 }
 
 } // namespace
 
-int32_t DecodeLayer3Frame(AudioStream* stream) {
-    const int channels = FrameChannels(stream);
-    const int32_t mainData = AssembleMainData(stream, ReadSideInfo(stream));
+int32_t DecodeLayer3Frame(const Layer3Context& frame) {
+    const int32_t mainData = AssembleMainData(frame, ReadSideInfo(frame));
     if (mainData == ZAV_STATUS_END_OF_STREAM) return mainData;
     for (int g = 0; g < 2; g++) {
-        for (int c = 0; c < channels; c++) {
+        for (int c = 0; c < frame.channels; c++) {
             if (mainData == kMainDataUnavailable) {
-                ClearGranuleChannel(stream, g, c);
+                ClearGranuleChannel(frame, g, c);
                 continue;
             }
-            ReadScaleFactors(stream, g, c);
-            DecodeHuffmanGranule(stream, g, c);
+            ReadScaleFactors(frame, g, c);
+            DecodeHuffmanGranule(frame, g, c);
         }
-        FinishGranule(stream, g);
+        FinishGranule(frame, g);
     }
     return 0;
 }
 
-int32_t DecodeLayer3LsfFrame(AudioStream* stream) {
-    const int channels = FrameChannels(stream);
-    const int32_t mainData = AssembleMainData(stream, ReadSideInfoLsf(stream));
+int32_t DecodeLayer3LsfFrame(const Layer3Context& frame) {
+    const int32_t mainData = AssembleMainData(frame, ReadSideInfoLsf(frame));
     if (mainData == ZAV_STATUS_END_OF_STREAM) return mainData;
-    for (int c = 0; c < channels; c++) {
+    for (int c = 0; c < frame.channels; c++) {
         if (mainData == kMainDataUnavailable) {
-            ClearGranuleChannel(stream, 0, c);
+            ClearGranuleChannel(frame, 0, c);
             continue;
         }
-        ReadScaleFactorsLsf(stream, c);
-        DecodeHuffmanGranule(stream, 0, c);
+        ReadScaleFactorsLsf(frame, c);
+        DecodeHuffmanGranule(frame, 0, c);
     }
-    FinishGranule(stream, 0);
+    FinishGranule(frame, 0);
     return 0;
 }

@@ -3,8 +3,6 @@
 // processor level allows.
 #include "audio/layer3/layer3_kernels.h"
 
-Layer3Kernels Layer3;
-
 void InitLayer3Kernels(Layer3Kernels* kernels, CpuLevel level) {
     kernels->requantize = RequantizeRunsC;
     kernels->midSide = MidSideRunsC;

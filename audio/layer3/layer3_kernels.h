@@ -42,7 +42,7 @@ struct Layer3Kernels {
 };
 
 // The table of this process, filled once by InitLayer3Tables.
-extern Layer3Kernels Layer3;
+extern const Layer3Kernels& Layer3;
 // Fills a table for a processor level: the C kernels, then the SIMD ones the
 // level allows.
 void InitLayer3Kernels(Layer3Kernels* kernels, CpuLevel level);

@@ -120,9 +120,9 @@ void MidSideRunsAvx2(const int16_t* q0, const int16_t* q1, const float* powers,
 void AntialiasAvx2(float* values, int32_t n) {
     D4 ca[2], csMinusCa[2], csPlusCa[2];
     for (int k = 0; k < 2; k++) {
-        ca[k] = Wide(_mm_loadu_ps(kAntialiasCa + 4 * k));
-        csMinusCa[k] = Wide(_mm_loadu_ps(kAntialiasCsMinusCa + 4 * k));
-        csPlusCa[k] = Wide(_mm_loadu_ps(kAntialiasCsPlusCa + 4 * k));
+        ca[k] = Wide(_mm_loadu_ps(AntialiasCa + 4 * k));
+        csMinusCa[k] = Wide(_mm_loadu_ps(AntialiasCsMinusCa + 4 * k));
+        csPlusCa[k] = Wide(_mm_loadu_ps(AntialiasCsPlusCa + 4 * k));
     }
     for (int32_t b = 1; b < n; b++) {
         float* boundary = values + 18 * b;

@@ -105,9 +105,9 @@ void MidSideRunsAvx512(const int16_t* q0, const int16_t* q1, const float* powers
 }
 
 void AntialiasAvx512(float* values, int32_t n) {
-    const D8 ca = Wide(_mm256_loadu_ps(kAntialiasCa));
-    const D8 csMinusCa = Wide(_mm256_loadu_ps(kAntialiasCsMinusCa));
-    const D8 csPlusCa = Wide(_mm256_loadu_ps(kAntialiasCsPlusCa));
+    const D8 ca = Wide(_mm256_loadu_ps(AntialiasCa));
+    const D8 csMinusCa = Wide(_mm256_loadu_ps(AntialiasCsMinusCa));
+    const D8 csPlusCa = Wide(_mm256_loadu_ps(AntialiasCsPlusCa));
     for (int32_t b = 1; b < n; b++) {
         float* boundary = values + 18 * b;
         D8 lower = Wide(Reverse(_mm256_loadu_ps(boundary - 8)));

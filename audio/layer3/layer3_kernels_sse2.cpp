@@ -36,9 +36,9 @@ void FourButterflies(__m128& lower, __m128& upper, int i) {
     D2 l[2] = {Low(lower), High(lower)}, u[2] = {Low(upper), High(upper)};
     for (int k = 0; k < 2; k++) {
         const int j = i + 2 * k;
-        l3lanes::Butterflies(l[k], u[k], D2{kAntialiasCa[j], kAntialiasCa[j + 1]},
-                             D2{kAntialiasCsMinusCa[j], kAntialiasCsMinusCa[j + 1]},
-                             D2{kAntialiasCsPlusCa[j], kAntialiasCsPlusCa[j + 1]});
+        l3lanes::Butterflies(l[k], u[k], D2{AntialiasCa[j], AntialiasCa[j + 1]},
+                             D2{AntialiasCsMinusCa[j], AntialiasCsMinusCa[j + 1]},
+                             D2{AntialiasCsPlusCa[j], AntialiasCsPlusCa[j + 1]});
     }
     lower = Narrow(l[0], l[1]);
     upper = Narrow(u[0], u[1]);

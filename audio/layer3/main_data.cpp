@@ -4,7 +4,6 @@
 // side information. The history of the last frames says where those are.
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/interface/stream.h"
 #include "audio/layer3/side_info.h"
 
 namespace {
@@ -26,9 +25,9 @@ struct MainDataWriter {
 
 } // namespace
 
-int32_t AssembleMainData(AudioStream* stream, int32_t length) {
-    BitReader* reader = stream->bitReader;
-    InputBuffer* input = stream->input;
+int32_t AssembleMainData(const Layer3Context& frame, int32_t length) {
+    BitReader* reader = frame.reader;
+    InputBuffer* input = frame.input;
     if (length < 0) length = 0;
     if (length > kBitReaderBytes) length = kBitReaderBytes;
     StartPayload(reader, length);

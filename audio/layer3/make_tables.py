@@ -83,15 +83,15 @@ def write_huffman(data, path):
     lines.append("} // namespace\n")
     lines.append("// Null where a table_select has no code book (4, 14); 16..23 and 24..31")
     lines.append("// share the code book of 16 and of 24.")
-    lines.append("const uint16_t* const kPairCodeDescriptions[32] = {")
+    lines.append("const uint16_t* const PairCodeDescriptions[32] = {")
     for ts, name in enumerate(names):
         lines.append("    %s, // %d" % (name if name else "nullptr", ts))
     lines.append("};\n")
-    lines.append("const uint8_t kHuffmanLinbits[32] = {")
+    lines.append("const uint8_t HuffmanLinbits[32] = {")
     lines.append(rows([t.get("linbits", 0) for t in tables], 16, 2))
     lines.append("};\n")
     lines.append("// Table A (count1table_select 0), then table B.")
-    lines.append("const uint8_t kCount1Descriptions[2][17] = {")
+    lines.append("const uint8_t Count1Descriptions[2][17] = {")
     for key in ("A", "B"):
         desc = count1_description(data["count1_tables"][key])
         lines.append("    {" + ", ".join(str(v) for v in desc) + "},")

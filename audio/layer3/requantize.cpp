@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/layer3_kernels.h"
 
@@ -108,19 +107,19 @@ void MakeShortRuns(const Layer3SideInfo& si, int gc, const int16_t* bands, int f
     runs->count = r;
 }
 
-void RequantizeChannel(AudioStream* stream, int granule, int channel) {
-    const Layer3SideInfo& si = stream->sideInfo;
-    const FrameHeader& h = stream->header;
+void RequantizeChannel(const Layer3Context& frame, int granule, int channel) {
+    const Layer3SideInfo& si = *frame.sideInfo;
+    const FrameHeader& h = *frame.header;
+    Layer3State& l3 = *frame.state;
     const int gc = 2 * granule + channel;
-    const int16_t* q = stream->layer3.quantized[channel];
-    float* out = stream->layer3.spectrum[channel];
-    const int32_t n = stream->layer3.nonzeroCount[channel];
+    const int16_t* q = l3.quantized[channel];
+    float* out = l3.spectrum[channel];
+    const int32_t n = l3.nonzeroCount[channel];
 
     const int blockType = si.windowSwitchingFlag[gc] == 1 ? si.blockType[gc] : 0;
     const bool shortBlock = blockType == 2;
     const bool mixed = shortBlock && si.mixedBlockFlag[gc];
-    stream->layer3.activeSubbands[channel] =
-        ActiveSubbandCount(SpectralExtent(q, n, shortBlock, mixed, h));
+    l3.activeSubbands[channel] = ActiveSubbandCount(SpectralExtent(q, n, shortBlock, mixed, h));
 
     // Every line that no band below sets is 0.
     int32_t written = 0;

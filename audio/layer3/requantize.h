@@ -5,18 +5,15 @@
 
 #include <cstdint>
 
+#include "audio/layer3/layer3_state.h"
 #include "audio/layer3/layer3_tables.h"
-
-struct AudioStream;
-struct Layer3SideInfo;
-struct FrameHeader;
 
 // One channel of a granule: gains, 4/3 power, short-block reordering, and the
 // channel's active-subband count.
-void RequantizeChannel(AudioStream* stream, int granule, int channel);
+void RequantizeChannel(const Layer3Context& frame, int granule, int channel);
 // Both channels of a joint-stereo granule (mode extension not 0): mid/side and
 // intensity; both active-subband counts are set to the same value.
-void RequantizeJointStereo(AudioStream* stream, int granule);
+void RequantizeJointStereo(const Layer3Context& frame, int granule);
 
 // The single-precision mid/side factor.
 constexpr float kMidSideFactor = 0.70710677f;

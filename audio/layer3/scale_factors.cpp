@@ -3,7 +3,6 @@
 // the lower sampling frequencies (four length groups, intensity positions of
 // the right channel in intensity-stereo frames).
 #include "audio/decoder/bit_reader.h"
-#include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/side_info.h"
 
@@ -19,9 +18,9 @@ const int kGroupStart[5] = {0, 6, 11, 16, 21};
 
 } // namespace
 
-int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
-    BitCursor r = OpenBitCursor(stream->bitReader);
-    Layer3SideInfo& si = stream->sideInfo;
+int32_t ReadScaleFactors(const Layer3Context& frame, int granule, int channel) {
+    BitCursor r = OpenBitCursor(frame.reader);
+    Layer3SideInfo& si = *frame.sideInfo;
     const int gc = 2 * granule + channel;
     int* sf = si.scalefactors[gc];
     const int slen1 = SlenTable[si.scalefacCompress[gc] & 15][0];
@@ -38,7 +37,7 @@ int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
             ReadValues(r, sf + 18, 18, slen2); // short bands 6..11
             sf[36] = sf[37] = sf[38] = 0;
         }
-        CloseBitCursor(stream->bitReader, r);
+        CloseBitCursor(frame.reader, r);
         return 0;
     }
     for (int group = 0; group < 4; group++) {
@@ -50,14 +49,14 @@ int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel) {
         }
     }
     sf[21] = sf[22] = 0;
-    CloseBitCursor(stream->bitReader, r);
+    CloseBitCursor(frame.reader, r);
     return 0;
 }
 
-int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel) {
-    BitCursor r = OpenBitCursor(stream->bitReader);
-    Layer3SideInfo& si = stream->sideInfo;
-    const FrameHeader& h = stream->header;
+int32_t ReadScaleFactorsLsf(const Layer3Context& frame, int channel) {
+    BitCursor r = OpenBitCursor(frame.reader);
+    Layer3SideInfo& si = *frame.sideInfo;
+    const FrameHeader& h = *frame.header;
     const int gc = channel;
     int* sf = si.scalefactors[gc];
     const int sfc = si.scalefacCompress[gc] & 511;
@@ -118,7 +117,7 @@ int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel) {
         at += count;
         groupEnd[k] = at;
     }
-    CloseBitCursor(stream->bitReader, r);
+    CloseBitCursor(frame.reader, r);
     // The top band carries no scale factor.
     if (kind == 0) {
         sf[21] = sf[22] = 0;

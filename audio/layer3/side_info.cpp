@@ -5,7 +5,6 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/interface/stream.h"
 
 namespace {
 
@@ -53,12 +52,12 @@ int32_t MainDataBytes(const Layer3SideInfo& si, int granules, int channels) {
 
 } // namespace
 
-int32_t ReadSideInfo(AudioStream* stream) {
-    BitCursor r = OpenBitCursor(stream->bitReader);
-    Layer3SideInfo& si = stream->sideInfo;
-    const int channels = stream->header.mode == 3 ? 1 : 2;
+int32_t ReadSideInfo(const Layer3Context& frame) {
+    BitCursor r = OpenBitCursor(frame.reader);
+    Layer3SideInfo& si = *frame.sideInfo;
+    const int channels = frame.channels;
     si.mainDataBegin = Bits(r, 9);
-    SetMainDataBegin(stream->input, si.mainDataBegin);
+    SetMainDataBegin(frame.input, si.mainDataBegin);
     si.privateBits = Bits(r, channels == 1 ? 5 : 3);
     for (int c = 0; c < channels; c++)
         for (int band = 0; band < 4; band++) si.scfsi[c][band] = Bits(r, 1);
@@ -66,19 +65,19 @@ int32_t ReadSideInfo(AudioStream* stream) {
     for (int g = 0; g < 2 && more; g++)
         for (int c = 0; c < channels && more; c++)
             more = ReadGranuleChannel(r, si, 2 * g + c, false);
-    CloseBitCursor(stream->bitReader, r);
+    CloseBitCursor(frame.reader, r);
     return MainDataBytes(si, 2, channels);
 }
 
-int32_t ReadSideInfoLsf(AudioStream* stream) {
-    BitCursor r = OpenBitCursor(stream->bitReader);
-    Layer3SideInfo& si = stream->sideInfo;
-    const int channels = stream->header.mode == 3 ? 1 : 2;
+int32_t ReadSideInfoLsf(const Layer3Context& frame) {
+    BitCursor r = OpenBitCursor(frame.reader);
+    Layer3SideInfo& si = *frame.sideInfo;
+    const int channels = frame.channels;
     si.mainDataBegin = Bits(r, 8);
-    SetMainDataBegin(stream->input, si.mainDataBegin);
+    SetMainDataBegin(frame.input, si.mainDataBegin);
     si.privateBits = Bits(r, channels == 1 ? 1 : 2);
     bool more = true;
     for (int c = 0; c < channels && more; c++) more = ReadGranuleChannel(r, si, c, true);
-    CloseBitCursor(stream->bitReader, r);
+    CloseBitCursor(frame.reader, r);
     return MainDataBytes(si, 1, channels);
 }

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "audio/layer3/layer3_state.h"
 
-// Read the side information from the bit reader into stream->sideInfo, in the
-// order of the format, and record main_data_begin in the reservoir history.
-// Return the main-data length in bytes.
-int32_t ReadSideInfo(AudioStream* stream);    // MPEG-1: two granules
-int32_t ReadSideInfoLsf(AudioStream* stream); // lower sampling frequencies: one
+// Read the side information from the bit reader into the frame's sideInfo,
+// in the order of the format, and record main_data_begin in the reservoir
+// history. Return the main-data length in bytes.
+int32_t ReadSideInfo(const Layer3Context& frame);    // MPEG-1: two granules
+int32_t ReadSideInfoLsf(const Layer3Context& frame); // lower sampling frequencies: one
 
 // Gathers the frame's main data from the reservoir (the main_data_begin bytes
 // of main data before the frame, skipping the headers and side information of
@@ -19,8 +19,8 @@ int32_t ReadSideInfoLsf(AudioStream* stream); // lower sampling frequencies: one
 // reservoir reaches before the stream's start or before the place of the last
 // jump: the frame then decodes as silence.
 enum { kMainDataUnavailable = 1 };
-int32_t AssembleMainData(AudioStream* stream, int32_t length);
+int32_t AssembleMainData(const Layer3Context& frame, int32_t length);
 
-// Scale factors of one granule-channel, into sideInfo.scalefactors[gc].
-int32_t ReadScaleFactors(AudioStream* stream, int granule, int channel);
-int32_t ReadScaleFactorsLsf(AudioStream* stream, int channel);
+// Scale factors of one granule-channel, into sideInfo->scalefactors[gc].
+int32_t ReadScaleFactors(const Layer3Context& frame, int granule, int channel);
+int32_t ReadScaleFactorsLsf(const Layer3Context& frame, int channel);

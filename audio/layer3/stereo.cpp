@@ -4,7 +4,6 @@
 // channels; each channel keeps its own gains.
 #include <cstring>
 
-#include "audio/interface/stream.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/layer3_kernels.h"
 #include "audio/layer3/requantize.h"
@@ -158,10 +157,10 @@ int WindowBound(const JointFrame& f, const int16_t* bands, int first, int c, int
 
 } // namespace
 
-void RequantizeJointStereo(AudioStream* stream, int granule) {
-    const Layer3SideInfo& si = stream->sideInfo;
-    const FrameHeader& h = stream->header;
-    Layer3State& l3 = stream->layer3;
+void RequantizeJointStereo(const Layer3Context& frame, int granule) {
+    const Layer3SideInfo& si = *frame.sideInfo;
+    const FrameHeader& h = *frame.header;
+    Layer3State& l3 = *frame.state;
     const int gc0 = 2 * granule, gc1 = gc0 + 1;
 
     JointFrame f;

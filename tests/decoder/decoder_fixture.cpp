@@ -2,9 +2,30 @@
 #include "tests/decoder/decoder_fixture.h"
 
 #include "audio/decoder/bit_reader.h"
+#include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/frame_driver.h"
 #include "audio/decoder/frame_header.h"
+#include "audio/decoder/layer1.h"
+#include "audio/decoder/layer2.h"
 #include "audio/decoder/synthesis.h"
+#include "tests/support/test_synthesis.h"
+
+namespace {
+
+// The payload's bytes as the bit reader's words, big-endian; zeros behind.
+void LoadPayload(BitReader* reader, const std::vector<uint8_t>& payload) {
+    for (size_t i = 0; i < size_t(kBitReaderBytes); i++) reader->buffer[i] = 0;
+    for (size_t i = 0; i < payload.size() && i < size_t(kBitReaderBytes); i++)
+        reader->begin[i / 4] |= uint32_t(payload[i]) << (24 - 8 * (i % 4));
+    StartPayload(reader, int32_t(payload.size()));
+}
+
+void ParseHeader(const HeaderFields& h, FrameHeader* header) {
+    SplitHeaderWord(HeaderWord(h), header);
+    header->bound = BoundForMode(header->mode, header->modeExtension);
+}
+
+} // namespace
 
 StreamFixture::StreamFixture(std::vector<uint8_t> bytes, std::vector<int32_t> deliveries)
     : source_(std::move(bytes)) {
@@ -27,26 +48,52 @@ int32_t StreamFixture::Next(std::vector<int16_t>* pcm) {
 
 int32_t StreamFixture::DecodePayload(const HeaderFields& h, const std::vector<uint8_t>& payload) {
     FrameHeader* header = &stream_->header;
-    SplitHeaderWord(HeaderWord(h), header);
-    header->bound = BoundForMode(header->mode, header->modeExtension);
+    ParseHeader(h, header);
     stream_->frame.channels = ChannelCount(header->mode);
     stream_->frame.bitRate =
         LookupBitRate(header->version, header->layerCode, header->bitRateIndex);
     stream_->frame.sampleRate = LookupSampleRate(header->version, header->samplingIndex);
-
-    BitReader* reader = stream_->bitReader;
-    for (size_t i = 0; i < size_t(kBitReaderBytes); i++) reader->buffer[i] = 0;
-    for (size_t i = 0; i < payload.size() && i < size_t(kBitReaderBytes); i++)
-        reader->begin[i / 4] |= uint32_t(payload[i]) << (24 - 8 * (i % 4));
-    StartPayload(reader, int32_t(payload.size()));
+    LoadPayload(stream_->bitReader, payload);
     DecodeFramePayload(stream_);
-    return BitPosition(reader);
+    return BitPosition(stream_->bitReader);
 }
 
 std::vector<int16_t> StreamFixture::Pcm() const {
     const AudioFrame& f = stream_->frame;
     return std::vector<int16_t>(f.samples,
                                 f.samples + size_t(f.channels) * size_t(f.samplesPerChannel));
+}
+
+LayerFrameFixture::LayerFrameFixture() : reader_(CreateBitReader()), records_(new Records()) {
+    InitDecoderTables();
+}
+
+LayerFrameFixture::~LayerFrameFixture() {
+    ReleaseBitReader(reader_);
+}
+
+int32_t LayerFrameFixture::Decode(const HeaderFields& h, const std::vector<uint8_t>& payload) {
+    ParseHeader(h, &header_);
+    LoadPayload(reader_, payload);
+    const int32_t channels = ChannelCount(header_.mode);
+    output_ = StartSynthesisOutput(&records_->synthesis, channels, records_->samples);
+    const FrameContext frame = {
+        &header_,
+        channels,
+        LookupBitRate(header_.version, header_.layerCode, header_.bitRateIndex),
+        LookupSampleRate(header_.version, header_.samplingIndex),
+        reader_,
+        &output_};
+    if (LayerNumber(header_.layerCode) == 1)
+        DecodeLayerI(frame, &records_->layer1);
+    else
+        DecodeLayerII(frame, &records_->layer2);
+    return BitPosition(reader_);
+}
+
+std::vector<int16_t> LayerFrameFixture::Pcm() const {
+    const size_t n = size_t(output_.channels) * size_t(output_.samplesPerChannel);
+    return std::vector<int16_t>(records_->samples, records_->samples + n);
 }
 
 std::vector<uint8_t> LayerIPayload(const LayerIData& d, size_t* bits) {
@@ -79,11 +126,9 @@ std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
 
 std::vector<int16_t> SynthesizeReference(const std::vector<std::vector<std::vector<float>>>& blocks,
                                          int count) {
-    StreamFixture fresh;
-    AudioStream* s = fresh.stream();
     const int channels = int(blocks.size());
     const size_t perChannel = blocks[0].size();
-    s->frame.channels = channels;
+    TestSynthesis fresh(channels);
     std::vector<int16_t> pcm(size_t(channels) * perChannel * 32);
     for (int ch = 0; ch < channels; ch++) {
         int16_t* out = pcm.data() + ch;
@@ -91,7 +136,7 @@ std::vector<int16_t> SynthesizeReference(const std::vector<std::vector<std::vect
             float x[32] = {};
             for (size_t n = 0; n < blocks[size_t(ch)][k].size() && n < 32; n++)
                 x[n] = blocks[size_t(ch)][k][n];
-            SynthesizeBlock(s, ch, x, out, count);
+            SynthesizeBlock(fresh.output, ch, x, out, count);
             out += 32 * channels;
         }
     }

@@ -33,7 +33,7 @@ TEST(DecoderTables, SynthesisWindowIsThePrintedTable) {
     ASSERT_EQ(d.size(), 512u);
     for (size_t i = 0; i < 512; i++) {
         // The single nearest to the printed nine-decimal value.
-        ASSERT_EQ(kSynthesisWindowCoefficients[i], std::strtof(d[i].text.c_str(), nullptr))
+        ASSERT_EQ(SynthesisWindowCoefficients[i], std::strtof(d[i].text.c_str(), nullptr))
             << "D[" << i << "] printed " << d[i].text;
     }
 }
@@ -46,13 +46,13 @@ TEST(DecoderTables, QuantisationClassesAreThePrintedTable) {
     ASSERT_EQ(classes.size(), 17u);
     for (size_t k = 0; k < 17; k++) {
         const JsonValue& c = classes[k];
-        const uint32_t word = kQuantClassWords[k];
+        const uint32_t word = QuantClassWords[k];
         EXPECT_EQ(ClassIndex(word), int(k));
         EXPECT_EQ(ClassLevels(word), int(c["levels"].number)) << "class " << k;
         EXPECT_EQ(ClassBits(word), int(c["bits_per_codeword"].number)) << "class " << k;
         EXPECT_EQ(ClassGrouped(word), c["grouped"].boolean) << "class " << k;
-        EXPECT_EQ(kQuantClassC[k], std::strtod(c["C"].text.c_str(), nullptr)) << "class " << k;
-        EXPECT_NEAR(kQuantClassD[k], std::strtod(c["D"].text.c_str(), nullptr) - 1.0, 1e-15)
+        EXPECT_EQ(QuantClassC[k], std::strtod(c["C"].text.c_str(), nullptr)) << "class " << k;
+        EXPECT_NEAR(QuantClassD[k], std::strtod(c["D"].text.c_str(), nullptr) - 1.0, 1e-15)
             << "class " << k;
     }
 }
@@ -73,7 +73,7 @@ TEST_P(AllocationTableTest, RowsHoldThePrintedClasses) {
         GTEST_SKIP() << "../shared/iso-tables/layer2_allocation.json is not there";
     const JsonValue& table = tables["tables"][GetParam().key];
     ASSERT_EQ(table.kind, JsonValue::Object) << GetParam().key;
-    const AllocationTableSet& set = kAllocationSets[GetParam().set];
+    const AllocationTableSet& set = AllocationSets[GetParam().set];
     ASSERT_EQ(set.sblimit, int(table["sblimit"].number));
     const JsonValue& subbands = table["subbands"];
     ASSERT_EQ(subbands.size(), size_t(set.sblimit));

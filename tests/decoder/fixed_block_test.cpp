@@ -22,14 +22,14 @@ class FixedBlock : public ::testing::TestWithParam<CpuLevel> {
     static void SetUpTestSuite() { EnsureTables(); }
     void SetUp() override {
         SKIP_UNLESS_LEVEL_AVAILABLE(GetParam());
-        stream = NewStream(1);
+        state = NewSynthesis();
     }
     void Run(const int16_t* x, int count, int16_t* out, int channel = 0) {
-        RunBlock(GetParam(), stream.get(), channel, x, count, out);
+        RunBlock(GetParam(), state.get(), channel, x, count, out);
     }
-    int16_t* Ring(int channel = 0) { return stream->synthesis.ring[channel]; }
+    int16_t* Ring(int channel = 0) { return state->ring[channel]; }
 
-    std::unique_ptr<AudioStream> stream;
+    std::unique_ptr<SynthesisState> state;
 };
 
 TEST_P(FixedBlock, ZeroBlockIntoResetChannelGivesSilenceAtRingStart) {
@@ -38,14 +38,14 @@ TEST_P(FixedBlock, ZeroBlockIntoResetChannelGivesSilenceAtRingStart) {
     for (int16_t& p : out) p = 77;
     Run(x, 32, out);
     for (int i = 0; i < 32; i++) EXPECT_EQ(out[i], 0) << i;
-    EXPECT_EQ(stream->synthesis.ringOffset[0], 960);
+    EXPECT_EQ(state->ringOffset[0], 960);
 
     // Mark the ring to see which positions the block writes.
-    auto marked = NewStream(1);
-    for (int p = 0; p < 1024; p++) marked->synthesis.ring[0][p] = 0x1234;
+    auto marked = NewSynthesis();
+    for (int p = 0; p < 1024; p++) marked->ring[0][p] = 0x1234;
     RunBlock(GetParam(), marked.get(), 0, x, 32, out);
     for (int p = 0; p < 1024; p++)
-        EXPECT_EQ(marked->synthesis.ring[0][p], p < 64 ? 0 : 0x1234) << "ring position " << p;
+        EXPECT_EQ(marked->ring[0][p], p < 64 ? 0 : 0x1234) << "ring position " << p;
 }
 
 TEST_P(FixedBlock, OffsetStepsBackBy64AndWrapsAfterSixteenBlocks) {
@@ -53,8 +53,8 @@ TEST_P(FixedBlock, OffsetStepsBackBy64AndWrapsAfterSixteenBlocks) {
     int16_t out[32];
     for (int block = 1; block <= 33; block++) {
         Run(x, 32, out);
-        EXPECT_EQ(stream->synthesis.ringOffset[0], (1024 - 64 * (block % 16)) % 1024) << block;
-        EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
+        EXPECT_EQ(state->ringOffset[0], (1024 - 64 * (block % 16)) % 1024) << block;
+        EXPECT_EQ(state->ringOffset[1], 0);
     }
 }
 
@@ -63,7 +63,7 @@ TEST_P(FixedBlock, SingleSampleGivesTheCosineColumnWithinOne) {
     for (int n = 0; n < 32; n++) {
         for (int a : amplitudes) {
             SCOPED_TRACE(::testing::Message() << "x[" << n << "] = " << a);
-            stream = NewStream(1);
+            state = NewSynthesis();
             int16_t x[32] = {};
             x[n] = int16_t(a);
             int16_t out[32];
@@ -80,8 +80,8 @@ TEST_P(FixedBlock, SingleSampleGivesTheCosineColumnWithinOne) {
 TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
     std::mt19937 random(27);
     std::uniform_int_distribution<int> sample(-6000, 6000);
-    auto garbage = NewStream(1);
-    auto probe = NewStream(1);
+    auto garbage = NewSynthesis();
+    auto probe = NewSynthesis();
     for (int block = 0; block < 40; block++) {
         int16_t clean[32] = {}, dirty[32], nudged[32];
         for (int n = 0; n < 27; n++) clean[n] = int16_t(sample(random));
@@ -93,27 +93,27 @@ TEST_P(FixedBlock, CountIgnoresTheSamplesFromCountOn) {
         RunBlock(GetParam(), garbage.get(), 0, dirty, 27, b);
         RunBlock(GetParam(), probe.get(), 0, nudged, 27, c);
         for (int i = 0; i < 32; i++) ASSERT_EQ(a[i], b[i]) << "block " << block << " sample " << i;
-        for (int p = 0; p < 1024; p++) ASSERT_EQ(Ring()[p], garbage->synthesis.ring[0][p]) << p;
+        for (int p = 0; p < 1024; p++) ASSERT_EQ(Ring()[p], garbage->ring[0][p]) << p;
         // x[26] is still used: its ring values differ.
         int differing = 0;
-        for (int p = 0; p < 1024; p++) differing += Ring()[p] != probe->synthesis.ring[0][p];
+        for (int p = 0; p < 1024; p++) differing += Ring()[p] != probe->ring[0][p];
         EXPECT_GT(differing, 0) << "block " << block;
         // Keep the probe's history equal to the others for the next block.
-        for (int p = 0; p < 1024; p++) probe->synthesis.ring[0][p] = Ring()[p];
+        for (int p = 0; p < 1024; p++) probe->ring[0][p] = Ring()[p];
     }
 }
 
 // Fills every ring value that the next block's windowing reads with +-32767,
 // signed like its coefficient (times sign), leaving the block's own
 // positions to the block.
-void PresetRingForExtremes(AudioStream* stream, int sign) {
-    const int o = stream->synthesis.ringOffset[0];
+void PresetRingForExtremes(SynthesisState* state, int sign) {
+    const int o = state->ringOffset[0];
     for (int r = 0; r < 8; r++) {
         for (int i = 0; i < 32; i++) {
             const int16_t* w = FixedWindow + 2 * (64 * (i / 8) + 8 * r + i % 8);
-            stream->synthesis.ring[0][(o + 128 * r + i) & 1023] =
+            state->ring[0][(o + 128 * r + i) & 1023] =
                 int16_t(w[0] < 0 ? -32767 * sign : 32767 * sign);
-            stream->synthesis.ring[0][(o + 128 * r + 96 + i) & 1023] =
+            state->ring[0][(o + 128 * r + 96 + i) & 1023] =
                 int16_t(w[1] < 0 ? -32767 * sign : 32767 * sign);
         }
     }
@@ -126,9 +126,9 @@ TEST_P(FixedBlock, WindowedResultsBeyondSixteenBitsSaturate) {
     } cases[] = {{+1, 32767}, {-1, -32768}};
     for (const Case& c : cases) {
         for (int offset = 0; offset < 1024; offset += 64) {
-            stream = NewStream(1);
-            stream->synthesis.ringOffset[0] = offset;
-            PresetRingForExtremes(stream.get(), c.sign);
+            state = NewSynthesis();
+            state->ringOffset[0] = offset;
+            PresetRingForExtremes(state.get(), c.sign);
             const int16_t x[32] = {};
             int16_t out[32];
             Run(x, 32, out);
@@ -173,8 +173,8 @@ class DoubleSynthesis {
         for (int i = 0; i < 32; i++) {
             double sum = 0;
             for (int j = 0; j < 8; j++) {
-                sum += kSynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
-                sum += kSynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
+                sum += SynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
+                sum += SynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
             }
             out[i] = sum * 2.0; // Q14 in, 32768 full scale out
         }
@@ -195,7 +195,7 @@ TEST_P(FixedBlock, PcmStaysWithinAFewUnitsOfDoublePrecision) {
     } cases[] = {{300, 3.0, 16}, {1000, 3.0, 16}, {3000, 3.0, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amplitude);
-        stream = NewStream(1);
+        state = NewSynthesis();
         DoubleSynthesis reference;
         std::mt19937 random(uint32_t(c.amplitude));
         std::uniform_int_distribution<int> sample(-c.amplitude, c.amplitude);
@@ -250,7 +250,7 @@ TEST_P(FixedBlock, OverdrivenBlocksKeepTheSignOfTheExactSynthesis) {
         } else {
             for (int n = 0; n < 32; n++) x[n] = int16_t(uniform(-32768, 32767) / (1 + n / 4));
         }
-        const int o = stream->synthesis.ringOffset[0];
+        const int o = state->ringOffset[0];
         int16_t out[32];
         double expected[32];
         Run(x, 32, out);
@@ -277,17 +277,16 @@ TEST_P(FixedBlock, OverdrivenBlocksKeepTheSignOfTheExactSynthesis) {
 }
 
 TEST_P(FixedBlock, ChannelsKeepSeparateRings) {
-    stream = NewStream(2);
+    state = NewSynthesis();
     int16_t x[32] = {};
     x[3] = 2000;
     int16_t left[32], right[32];
     Run(x, 32, left, 0);
-    EXPECT_EQ(stream->synthesis.ringOffset[0], 960);
-    EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
-    for (int p = 0; p < 1024; p++) ASSERT_EQ(stream->synthesis.ring[1][p], 0) << p;
+    EXPECT_EQ(state->ringOffset[0], 960);
+    EXPECT_EQ(state->ringOffset[1], 0);
+    for (int p = 0; p < 1024; p++) ASSERT_EQ(state->ring[1][p], 0) << p;
     Run(x, 32, right, 1);
-    for (int p = 0; p < 1024; p++)
-        ASSERT_EQ(stream->synthesis.ring[1][p], stream->synthesis.ring[0][p]) << p;
+    for (int p = 0; p < 1024; p++) ASSERT_EQ(state->ring[1][p], state->ring[0][p]) << p;
     for (int i = 0; i < 32; i++) EXPECT_EQ(left[i], right[i]) << i;
 }
 

@@ -14,6 +14,7 @@
 #include "audio/decoder/synthesis.h"
 #include "audio/decoder/synthesis_fixed.h"
 #include "tests/decoder/fixed_test_support.h"
+#include "tests/support/test_synthesis.h"
 
 namespace {
 
@@ -62,14 +63,13 @@ TEST_F(FixedHandover, LayerIFourThirdsOfTheLargestScaleFactorSaturates) {
     EXPECT_GT(sample, 43690.0f);
     EXPECT_EQ(ToQ14Sample(sample), 32767);
 
-    auto handed = NewStream(1);
-    auto direct = NewStream(1);
     int16_t buffer[32], expected[32];
-    handed->outputCursor[0] = buffer;
+    TestSynthesis handed(1, buffer);
+    auto direct = NewSynthesis();
     float samples[2][32] = {};
     samples[0][0] = sample;
     float(*blocks[1])[32] = {samples};
-    SynthesizeLayerIBlocks(handed.get(), blocks, 1);
+    SynthesizeLayerIBlocks(&handed.output, blocks, 1);
     int16_t x[32] = {};
     x[0] = 32767;
     FixedSynthesizeBlock(direct.get(), 0, x, 32, expected);
@@ -92,7 +92,7 @@ struct ChannelCase {
 class FixedHandoverChannels : public ::testing::TestWithParam<int> {
   protected:
     static void SetUpTestSuite() { EnsureTables(); }
-    // PCM expected from running the block synthesis on a separate stream,
+    // PCM expected from running the block synthesis on a separate state,
     // arranged left, right, left, ... for two channels.
     static void Arrange(const std::vector<std::vector<int16_t>>& channels,
                         std::vector<int16_t>* out) {
@@ -104,10 +104,9 @@ class FixedHandoverChannels : public ::testing::TestWithParam<int> {
 
 TEST_P(FixedHandoverChannels, LayerIBlockPerChannelInterleaved) {
     const int nch = GetParam();
-    auto handed = NewStream(nch);
-    auto direct = NewStream(nch);
     std::vector<int16_t> buffer(64 * 12 + 8, 0x5555);
-    handed->outputCursor[0] = buffer.data();
+    TestSynthesis handed(nch, buffer.data());
+    auto direct = NewSynthesis();
     std::vector<int16_t> expected;
     std::mt19937 random(11);
     for (int block = 0; block < 12; block++) {
@@ -119,9 +118,10 @@ TEST_P(FixedHandoverChannels, LayerIBlockPerChannelInterleaved) {
             FixedSynthesizeBlock(direct.get(), ch, x, 32, pcm[size_t(ch)].data());
         }
         float(*blocks[1])[32] = {samples};
-        SynthesizeLayerIBlocks(handed.get(), blocks, 1);
+        SynthesizeLayerIBlocks(&handed.output, blocks, 1);
         Arrange(pcm, &expected);
-        EXPECT_EQ(handed->outputCursor[0], buffer.data() + 32 * nch * (block + 1));
+        EXPECT_EQ(handed.output.cursor[0], buffer.data() + 32 * nch * (block + 1));
+        EXPECT_EQ(handed.output.samplesPerChannel, 32 * (block + 1));
     }
     for (size_t j = 0; j < expected.size(); j++) ASSERT_EQ(buffer[j], expected[j]) << j;
     EXPECT_EQ(buffer[expected.size()], 0x5555);
@@ -130,10 +130,9 @@ TEST_P(FixedHandoverChannels, LayerIBlockPerChannelInterleaved) {
 TEST_P(FixedHandoverChannels, LayerIIGroupUsesTheCountOnly) {
     const int nch = GetParam();
     const int count = 27;
-    auto handed = NewStream(nch);
-    auto direct = NewStream(nch);
     std::vector<int16_t> buffer(192 * 4 + 8, 0x5555);
-    handed->outputCursor[0] = buffer.data();
+    TestSynthesis handed(nch, buffer.data());
+    auto direct = NewSynthesis();
     std::vector<int16_t> expected;
     std::mt19937 random(12);
     for (int group = 0; group < 4; group++) {
@@ -149,9 +148,10 @@ TEST_P(FixedHandoverChannels, LayerIIGroupUsesTheCountOnly) {
             }
         }
         float(*groups[1])[2][32] = {samples};
-        SynthesizeLayerIIGroups(handed.get(), groups, 1, count);
+        SynthesizeLayerIIGroups(&handed.output, groups, 1, count);
         Arrange(pcm, &expected);
-        EXPECT_EQ(handed->outputCursor[0], buffer.data() + 96 * nch * (group + 1));
+        EXPECT_EQ(handed.output.cursor[0], buffer.data() + 96 * nch * (group + 1));
+        EXPECT_EQ(handed.output.samplesPerChannel, 96 * (group + 1));
     }
     for (size_t j = 0; j < expected.size(); j++) ASSERT_EQ(buffer[j], expected[j]) << j;
     EXPECT_EQ(buffer[expected.size()], 0x5555);
@@ -159,19 +159,18 @@ TEST_P(FixedHandoverChannels, LayerIIGroupUsesTheCountOnly) {
 
 TEST_P(FixedHandoverChannels, LayerIIIGranuleUsesEachChannelsCount) {
     const int nch = GetParam();
-    const int counts[2] = {20, 6};
-    auto handed = NewStream(nch);
-    auto direct = NewStream(nch);
+    const int32_t counts[2] = {20, 6};
     std::vector<int16_t> buffer(1152 * 2 + 8, 0x5555);
-    handed->outputCursor[0] = buffer.data();
+    TestSynthesis handed(nch, buffer.data());
+    auto direct = NewSynthesis();
+    float slots[2][576];
     std::vector<int16_t> expected;
     std::mt19937 random(13);
     for (int granule = 0; granule < 2; granule++) {
         std::vector<std::vector<int16_t>> pcm(size_t(nch), std::vector<int16_t>(576));
         for (int ch = 0; ch < nch; ch++) {
-            handed->layer3.activeSubbands[ch] = counts[ch];
             for (int t = 0; t < 18; t++) {
-                float* slot = handed->layer3.subbandSamples[ch] + 32 * t;
+                float* slot = slots[ch] + 32 * t;
                 int16_t x[32];
                 RandomBlock(random, slot, x);
                 for (int n = counts[ch]; n < 32; n++) slot[n] = 1.0e6f;
@@ -179,12 +178,10 @@ TEST_P(FixedHandoverChannels, LayerIIIGranuleUsesEachChannelsCount) {
                                      pcm[size_t(ch)].data() + 32 * t);
             }
         }
-        SynthesizeLayer3Granule(handed.get());
+        SynthesizeLayer3Granule(&handed.output, slots, counts);
         Arrange(pcm, &expected);
-        EXPECT_EQ(handed->outputCursor[0], buffer.data() + 576 * nch * (granule + 1));
-        // The rounded slots are kept for the channel.
-        EXPECT_EQ(handed->layer3.fixedSamples[0][33],
-                  ToQ14Sample(handed->layer3.subbandSamples[0][33]));
+        EXPECT_EQ(handed.output.cursor[0], buffer.data() + 576 * nch * (granule + 1));
+        EXPECT_EQ(handed.output.samplesPerChannel, 576 * (granule + 1));
     }
     for (size_t j = 0; j < expected.size(); j++) ASSERT_EQ(buffer[j], expected[j]) << j;
     EXPECT_EQ(buffer[expected.size()], 0x5555);

@@ -155,10 +155,10 @@ class FixedHeadroom : public ::testing::TestWithParam<CpuLevel> {
     void SetUp() override { SKIP_UNLESS_LEVEL_AVAILABLE(GetParam()); }
     // The ring values of x as the first block of a reset channel.
     void RingOfBlock(const int16_t* x, int16_t* v) {
-        auto stream = NewStream(1);
+        auto state = NewSynthesis();
         int16_t out[32];
-        RunBlock(GetParam(), stream.get(), 0, x, 32, out);
-        std::copy(stream->synthesis.ring[0], stream->synthesis.ring[0] + 64, v);
+        RunBlock(GetParam(), state.get(), 0, x, 32, out);
+        std::copy(state->ring[0], state->ring[0] + 64, v);
     }
 };
 

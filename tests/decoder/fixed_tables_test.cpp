@@ -81,13 +81,13 @@ TEST_F(FixedTables, OddMatrixIsTheNegatedEightPointType4Transform) {
 
 TEST_F(FixedTables, WindowHoldsRoundedPairsInReadingOrder) {
     int16_t window[512];
-    BuildFixedWindow(kSynthesisWindowCoefficients, window);
+    BuildFixedWindow(SynthesisWindowCoefficients, window);
     for (int r = 0; r < 8; r++) {
         for (int i = 0; i < 32; i++) {
             SCOPED_TRACE(::testing::Message() << "row " << r << " position " << i);
             const int pair = 2 * (64 * (i / 8) + 8 * r + i % 8);
             for (int half = 0; half < 2; half++) {
-                double d = kSynthesisWindowCoefficients[64 * r + 32 * half + i];
+                double d = SynthesisWindowCoefficients[64 * r + 32 * half + i];
                 double q = std::floor(d * 65536.0 + 0.5);
                 // The rows that reach 1.14 are held in Q14, rounded once more.
                 if (r == 3 || r == 4) q = std::floor((q + 2) / 4);
@@ -108,7 +108,7 @@ TEST_F(FixedTables, WindowKeepsItsMagnitudeWithinSixteenBits) {
     EXPECT_EQ(largest, 18760);
     // The build keeps SynthesisWindow unscaled.
     for (int i = 0; i < 512; i++)
-        EXPECT_EQ(SynthesisWindow[i], kSynthesisWindowCoefficients[i]) << i;
+        EXPECT_EQ(SynthesisWindow[i], SynthesisWindowCoefficients[i]) << i;
 }
 
 TEST_F(FixedTables, ScaleFactorsRequantiseIntoQ14) {

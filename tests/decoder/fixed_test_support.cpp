@@ -18,17 +18,15 @@ bool LevelAvailable(CpuLevel level) {
     return level <= DetectedCpuLevel();
 }
 
-void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
+void RunBlock(CpuLevel level, SynthesisState* state, int channel, const int16_t* x, int count,
               int16_t* out) {
     FixedSynthesisKernels kernels;
     InitFixedSynthesisKernels(&kernels, level);
-    FixedSynthesizeBlockWith(kernels, stream, channel, x, count, out);
+    FixedSynthesizeBlockWith(kernels, state, channel, x, count, out);
 }
 
-std::unique_ptr<AudioStream> NewStream(int channels) {
-    std::unique_ptr<AudioStream> stream(new AudioStream());
-    stream->frame.channels = channels;
-    return stream;
+std::unique_ptr<SynthesisState> NewSynthesis() {
+    return std::unique_ptr<SynthesisState>(new SynthesisState());
 }
 
 void EnsureTables() {

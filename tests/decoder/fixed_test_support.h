@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/interface/stream.h"
+#include "audio/decoder/synthesis_state.h"
 
 // Every processor level, for tests parametrized by level; a level this
 // processor lacks skips (see SkipUnlessAvailable).
@@ -23,11 +23,11 @@ bool LevelAvailable(CpuLevel level);
 
 // One block of one channel through the kernels of the level (see
 // FixedSynthesizeBlock).
-void RunBlock(CpuLevel level, AudioStream* stream, int channel, const int16_t* x, int count,
+void RunBlock(CpuLevel level, SynthesisState* state, int channel, const int16_t* x, int count,
               int16_t* out);
 
-// A zero-filled stream record (as creation leaves it) with the given channel count.
-std::unique_ptr<AudioStream> NewStream(int channels);
+// A zero-filled synthesis state, as creation leaves a stream's.
+std::unique_ptr<SynthesisState> NewSynthesis();
 
 // Builds the decoder tables once.
 void EnsureTables();

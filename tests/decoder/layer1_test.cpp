@@ -61,15 +61,14 @@ class LayerIZeroAllocationTest : public ::testing::TestWithParam<ZeroCase> {};
 
 TEST_P(LayerIZeroAllocationTest, ReadsOnlyTheAllocationsAndYieldsSilence) {
     const ZeroCase& c = GetParam();
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
+    LayerFrameFixture f;
     std::vector<uint8_t> ones(200, 0xFF); // anything read after the allocations would be 1 bits
     std::vector<uint8_t> payload(size_t(c.bits + 7) / 8, 0);
     payload.insert(payload.end(), ones.begin(), ones.end());
-    EXPECT_EQ(f.DecodePayload(LayerIHeader(c.mode, c.modeExtension), payload), c.bits);
+    EXPECT_EQ(f.Decode(LayerIHeader(c.mode, c.modeExtension), payload), c.bits);
     const int channels = c.mode == 3 ? 1 : 2;
-    EXPECT_EQ(f.stream()->frame.samplesPerChannel, 384);
-    EXPECT_EQ(f.stream()->outputCursor[0] - f.stream()->frame.samples, 12 * 32 * channels);
+    EXPECT_EQ(f.output().samplesPerChannel, 384);
+    EXPECT_EQ(f.output().cursor[0] - f.samples(), 12 * 32 * channels);
     for (int16_t s : f.Pcm()) ASSERT_EQ(s, 0);
 }
 
@@ -97,9 +96,8 @@ TEST(LayerI, SingleChannelReadsOneAllocationScaleAndCodePerSubband) {
     size_t bits = 0;
     std::vector<uint8_t> payload = LayerIPayload(d, &bits);
     ASSERT_EQ(bits, 32u * 4 + 2 * 6 + 12 * (4 + 10));
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIHeader(3), payload), int32_t(bits));
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIHeader(3), payload), int32_t(bits));
 
     std::vector<std::vector<std::vector<float>>> blocks(1, std::vector<std::vector<float>>(12));
     for (int s = 0; s < 12; s++) {
@@ -132,11 +130,10 @@ TEST(LayerI, IntensitySubbandsShareCodesButNotScaleFactors) {
     size_t bits = 0;
     std::vector<uint8_t> payload = LayerIPayload(d, &bits);
     ASSERT_EQ(bits, 4u * 2 * 4 + 28 * 4 + 3 * 6 + 12 * (5 + 3));
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIHeader(1, 0), payload), int32_t(bits));
-    EXPECT_EQ(f.stream()->layer1.allocation[1][5], 2);
-    EXPECT_EQ(f.stream()->layer1.allocation[1][2], 0);
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIHeader(1, 0), payload), int32_t(bits));
+    EXPECT_EQ(f.layer1().allocation[1][5], 2);
+    EXPECT_EQ(f.layer1().allocation[1][2], 0);
 
     std::vector<std::vector<std::vector<float>>> blocks(2, std::vector<std::vector<float>>(12));
     for (int s = 0; s < 12; s++) {
@@ -164,9 +161,8 @@ TEST(LayerI, ForbiddenAllocationReadsSixteenBitsAndGivesZero) {
     }
     size_t bits = 0;
     std::vector<uint8_t> payload = LayerIPayload(d, &bits);
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIHeader(3), payload), int32_t(bits));
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIHeader(3), payload), int32_t(bits));
     std::vector<std::vector<std::vector<float>>> blocks(1, std::vector<std::vector<float>>(12));
     for (int s = 0; s < 12; s++) {
         blocks[0][size_t(s)].assign(32, 0.0f);

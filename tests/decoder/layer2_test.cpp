@@ -72,7 +72,7 @@ TEST_P(TableSelectionTest, SetFollowsBitRatePerChannelAndSampleRate) {
     const SelectionCase& c = GetParam();
     AllocationSetIndex set = SelectAllocationSet(c.id, c.bitRate, c.channels, c.sampleRate);
     EXPECT_EQ(set, c.set);
-    EXPECT_EQ(kAllocationSets[set].sblimit, Sblimit(c.set));
+    EXPECT_EQ(AllocationSets[set].sblimit, Sblimit(c.set));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableSelectionTest, ::testing::ValuesIn(kSelections),
@@ -126,24 +126,23 @@ TEST_P(LayerIIZeroFrameTest, ReadsTheAllocationsOfTheSelectedSet) {
     for (int sb = 0; sb < Sblimit(c.set); sb++)
         bits += Nbal(c.set, sb) * (sb < bound ? channels : 1);
 
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
+    LayerFrameFixture f;
     std::vector<uint8_t> payload(size_t(bits + 7) / 8, 0);
     payload.resize(payload.size() + 100, 0xFF); // what follows the allocations would be read as 1s
-    EXPECT_EQ(f.DecodePayload(c.header, payload), bits);
-    EXPECT_EQ(f.stream()->frame.samplesPerChannel, 1152);
+    EXPECT_EQ(f.Decode(c.header, payload), bits);
+    EXPECT_EQ(f.output().samplesPerChannel, 1152);
     for (int16_t s : f.Pcm()) ASSERT_EQ(s, 0);
     // 36 synthesis calls per channel, each moving the channel's cursor by the stride.
-    const AudioStream* s = f.stream();
-    EXPECT_EQ(s->outputStride, 32 * channels);
-    EXPECT_EQ(s->outputCursor[0] - s->frame.samples, 36 * 32 * channels);
-    EXPECT_EQ(s->synthesis.ringOffset[0], (-36 * 64) & 1023);
+    const SynthesisOutput& out = f.output();
+    EXPECT_EQ(out.stride, 32 * channels);
+    EXPECT_EQ(out.cursor[0] - f.samples(), 36 * 32 * channels);
+    EXPECT_EQ(f.synthesis().ringOffset[0], (-36 * 64) & 1023);
     if (channels == 2) {
-        EXPECT_EQ(s->outputCursor[1] - s->frame.samples, 1 + 36 * 64);
-        EXPECT_EQ(s->synthesis.ringOffset[1], (-36 * 64) & 1023);
+        EXPECT_EQ(out.cursor[1] - f.samples(), 1 + 36 * 64);
+        EXPECT_EQ(f.synthesis().ringOffset[1], (-36 * 64) & 1023);
     } else {
-        EXPECT_EQ(s->outputCursor[1], nullptr);
-        EXPECT_EQ(s->synthesis.ringOffset[1], 0);
+        EXPECT_EQ(out.cursor[1], nullptr);
+        EXPECT_EQ(f.synthesis().ringOffset[1], 0);
     }
 }
 
@@ -167,10 +166,9 @@ TEST(LayerII, LoweredBoundCodesEverySubbandSeparately) {
     const size_t bits = w.BitCount();
     ASSERT_EQ(bits, 52u + 4 + 12 + 12 * 12);
     w.PadToByte();
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIIHeader(3, 4, 1, 1, 3), w.Take()), int32_t(bits));
-    const LayerIIState& s = f.stream()->layer2;
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIIHeader(3, 4, 1, 1, 3), w.Take()), int32_t(bits));
+    const LayerIIState& s = f.layer2();
     EXPECT_EQ(s.allocation[0][0], 1);
     EXPECT_EQ(s.allocation[1][0], 0);
     EXPECT_EQ(s.allocation[0][1], 0);
@@ -202,10 +200,9 @@ TEST_P(ScfsiTest, SelectionSpreadsTheTransmittedFields) {
     for (int g = 0; g < 12; g++) w.Put(13, 5);
     const size_t bits = w.BitCount();
     w.PadToByte();
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIIHeader(3, 4, 1, 3), w.Take()), int32_t(bits));
-    const LayerIIState& s = f.stream()->layer2;
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIIHeader(3, 4, 1, 3), w.Take()), int32_t(bits));
+    const LayerIIState& s = f.layer2();
     EXPECT_EQ(s.selection[0][0], c.selection);
     EXPECT_EQ(s.scaleIndex[0][0][0], c.f0);
     EXPECT_EQ(s.scaleIndex[1][0][0], c.f1);
@@ -259,9 +256,8 @@ class GroupedCodewordTest : public ::testing::TestWithParam<GroupedCase> {};
 TEST_P(GroupedCodewordTest, ThreeLevelDigitsLeastSignificantFirst) {
     const GroupedCase& c = GetParam();
     const int scale = 30;
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    f.DecodePayload(LayerIIHeader(3, 4, 1, 3), SubbandZeroFrame(1, scale, {c.codeword}, 5));
+    LayerFrameFixture f;
+    f.Decode(LayerIIHeader(3, 4, 1, 3), SubbandZeroFrame(1, scale, {c.codeword}, 5));
     const float step = float(double(ScaleFactorTable[scale]) / 3);
     float triple[3];
     for (int b = 0; b < 3; b++) triple[b] = float(c.steps[b] * double(step));
@@ -327,10 +323,9 @@ TEST(LayerII, EveryGroupedCodewordGivesItsThreeDigits) {
                     samples.push_back(float(double(2 * digit + 1 - k.levels) * step));
                 }
             }
-            StreamFixture f;
-            ASSERT_TRUE(f.ok());
-            f.DecodePayload(LayerIIHeader(3, 4, 1, 3),
-                            OneSubbandFrame(3, k.code, scale, codewords, k.bits, true));
+            LayerFrameFixture f;
+            f.Decode(LayerIIHeader(3, 4, 1, 3),
+                     OneSubbandFrame(3, k.code, scale, codewords, k.bits, true));
             ASSERT_EQ(f.Pcm(), SynthesizeReference(SubbandBlocks(3, samples), 27))
                 << k.levels << " levels from codeword " << first;
         }
@@ -342,22 +337,20 @@ TEST(LayerII, EveryGroupedCodewordGivesItsThreeDigits) {
 TEST(LayerII, EveryUngroupedClassOfRowA1) {
     const int scale = 12;
     for (int code = 2; code <= 15; code++) {
-        const uint32_t word = kAllocationSets[kSetA].rows[0][code];
+        const uint32_t word = AllocationSets[kSetA].rows[0][code];
         ASSERT_FALSE(ClassGrouped(word));
         const int bits = ClassBits(word), k = ClassIndex(word);
         const uint32_t top = (1u << bits) - 1;
         const std::vector<uint32_t> codes = {
             0, top, 1, top - 1, top / 2, top / 3, top / 5, top / 7, top / 9, 3, top / 2 + 1, 2};
-        const float q = float(double(ScaleFactorTable[scale]) * kQuantClassC[k]);
+        const float q = float(double(ScaleFactorTable[scale]) * QuantClassC[k]);
         std::vector<float> samples;
         for (uint32_t v : codes)
             for (int b = 0; b < 3; b++)
                 samples.push_back(
-                    float((double(v) / double(1 << (bits - 1)) + kQuantClassD[k]) * q));
-        StreamFixture f;
-        ASSERT_TRUE(f.ok());
-        f.DecodePayload(LayerIIHeader(3, 4, 1, 3),
-                        OneSubbandFrame(0, code, scale, codes, bits, false));
+                    float((double(v) / double(1 << (bits - 1)) + QuantClassD[k]) * q));
+        LayerFrameFixture f;
+        f.Decode(LayerIIHeader(3, 4, 1, 3), OneSubbandFrame(0, code, scale, codes, bits, false));
         EXPECT_EQ(f.Pcm(), SynthesizeReference(SubbandBlocks(0, samples), 27)) << bits << " bits";
     }
 }
@@ -365,9 +358,8 @@ TEST(LayerII, EveryUngroupedClassOfRowA1) {
 TEST(LayerII, SevenLevelCodesUseTheClassConstants) {
     // Row A1, allocation code 2: 7 levels, 3 bits, C 1.14285714286, D - 1 = -0.75.
     const int scale = 24;
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    f.DecodePayload(LayerIIHeader(3, 4, 1, 3), SubbandZeroFrame(2, scale, {0, 7, 4}, 3));
+    LayerFrameFixture f;
+    f.Decode(LayerIIHeader(3, 4, 1, 3), SubbandZeroFrame(2, scale, {0, 7, 4}, 3));
     const float q = float(double(ScaleFactorTable[scale]) * 1.14285714286);
     const float triple[3] = {float((0 * 0.25 - 0.75) * q), float((7 * 0.25 - 0.75) * q),
                              float((4 * 0.25 - 0.75) * q)};
@@ -393,9 +385,8 @@ TEST(LayerII, IntensitySubbandsShareCodesButNotScaleFactors) {
         for (uint32_t v : codes) w.Put(v, 3);
     const size_t bits = w.BitCount();
     w.PadToByte();
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.DecodePayload(LayerIIHeader(3, 10, 1, 1, 0), w.Take()), int32_t(bits));
+    LayerFrameFixture f;
+    EXPECT_EQ(f.Decode(LayerIIHeader(3, 10, 1, 1, 0), w.Take()), int32_t(bits));
 
     std::vector<std::vector<std::vector<float>>> blocks(2, std::vector<std::vector<float>>(36));
     const int scales[2] = {20, 26};
@@ -420,9 +411,8 @@ TEST(LayerII, ScaleFactorPartsChangeEveryFourGroups) {
     for (int s : scales) w.Put(uint32_t(s), 6);
     for (int g = 0; g < 12; g++) w.Put(26, 5);
     w.PadToByte();
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    f.DecodePayload(LayerIIHeader(3, 4, 1, 3), w.Take());
+    LayerFrameFixture f;
+    f.Decode(LayerIIHeader(3, 4, 1, 3), w.Take());
 
     std::vector<std::vector<std::vector<float>>> blocks(1, std::vector<std::vector<float>>(36));
     for (size_t k = 0; k < 36; k++) {

@@ -52,8 +52,9 @@ DecodeResult LoadedLibrary::Decode(const std::vector<uint8_t>& bytes) const {
 }
 
 std::vector<std::string> ExportedNames() {
-    std::vector<std::string> names;
-    for (const auto& row : ReadTsv(ZAV_EXPORT_LIST))
-        if (!row.empty() && !row[0].empty()) names.push_back(row[0]);
-    return names;
+    return {
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) #name,
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
+    };
 }

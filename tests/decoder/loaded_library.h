@@ -32,5 +32,5 @@ class LoadedLibrary {
     std::string error_;
 };
 
-// The 31 exported names, one per line of tests/exported_functions.txt.
+// The exported names, as zav_functions.h lists them.
 std::vector<std::string> ExportedNames();

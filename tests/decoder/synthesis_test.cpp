@@ -10,6 +10,7 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_synthesis.h"
 
 namespace {
 
@@ -21,23 +22,18 @@ std::vector<float> RandomBlock(std::mt19937& rng, float magnitude = 0.05f) {
 }
 
 TEST(Synthesis, ZeroBlockOnAFreshChannelGivesSilenceAndOffset960) {
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    f.stream()->frame.channels = 1;
+    TestSynthesis f(1);
     float x[32] = {};
     int16_t out[32];
     for (int16_t& s : out) s = 777;
-    SynthesizeBlock(f.stream(), 0, x, out, 32);
-    EXPECT_EQ(f.stream()->synthesis.ringOffset[0], 960);
+    SynthesizeBlock(f.output, 0, x, out, 32);
+    EXPECT_EQ(f.state->ringOffset[0], 960);
     for (int16_t s : out) EXPECT_EQ(s, 0);
 }
 
 TEST(Synthesis, OffsetVisitsEveryBlockPositionAndEachBlockRewritesItsRange) {
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    AudioStream* s = f.stream();
-    s->frame.channels = 1;
-    double* ring = s->synthesis.ring[0];
+    TestSynthesis f(1);
+    double* ring = f.state->ring[0];
     for (int i = 0; i < 1024; i++) ring[i] = 12345.0f;
     std::mt19937 rng(3);
     int16_t out[32];
@@ -46,25 +42,22 @@ TEST(Synthesis, OffsetVisitsEveryBlockPositionAndEachBlockRewritesItsRange) {
         std::vector<float> copy = x;
         float v[64];
         SubbandDct32(copy.data(), v);
-        SynthesizeBlock(s, 0, x.data(), out, 32);
+        SynthesizeBlock(f.output, 0, x.data(), out, 32);
         const int offset = (960 - 64 * block + 1024) % 1024;
-        ASSERT_EQ(s->synthesis.ringOffset[0], offset) << "block " << block;
+        ASSERT_EQ(f.state->ringOffset[0], offset) << "block " << block;
         for (int k = 0; k < 64; k++) ASSERT_EQ(ring[offset + k], v[k]) << "block " << block;
         if (block == 15) {
             for (int i = 0; i < 1024; i++) ASSERT_NE(ring[i], 12345.0f) << "ring value " << i;
         }
     }
-    EXPECT_EQ(s->synthesis.ringOffset[1], 0) << "the other channel's ring is untouched";
+    EXPECT_EQ(f.state->ringOffset[1], 0) << "the other channel's ring is untouched";
 }
 
 TEST(Synthesis, WindowingReadsTheStandardsUVector) {
     // The windowed sum of the standard, from a V history kept here: V holds
     // the newest block first; U[64i + j] = V[128i + j], U[64i + 32 + j] =
     // V[128i + 96 + j]; sample j = sum over i of D[j + 32i] U[j + 32i].
-    StreamFixture f;
-    ASSERT_TRUE(f.ok());
-    AudioStream* s = f.stream();
-    s->frame.channels = 1;
+    TestSynthesis f(1);
     std::vector<float> V(1024, 0.0f);
     std::mt19937 rng(9);
     int exact = 0, total = 0;
@@ -76,7 +69,7 @@ TEST(Synthesis, WindowingReadsTheStandardsUVector) {
         std::copy_backward(V.begin(), V.end() - 64, V.end());
         std::copy(v, v + 64, V.begin());
         int16_t out[32];
-        SynthesizeBlock(s, 0, x.data(), out, 32);
+        SynthesizeBlock(f.output, 0, x.data(), out, 32);
         for (int j = 0; j < 32; j++) {
             double sum = 0;
             for (int i = 0; i < 16; i++) {
@@ -96,28 +89,22 @@ TEST(Synthesis, WindowingReadsTheStandardsUVector) {
 }
 
 TEST(Synthesis, CountEightEqualsZeroedSubbandsEightToThirtyOne) {
-    StreamFixture a, b;
-    ASSERT_TRUE(a.ok() && b.ok());
-    a.stream()->frame.channels = b.stream()->frame.channels = 1;
+    TestSynthesis a(1), b(1);
     std::mt19937 rng(21);
     for (int block = 0; block < 20; block++) {
         std::vector<float> full = RandomBlock(rng, 0.3f);
         std::vector<float> zeroed = full;
         std::fill(zeroed.begin() + 8, zeroed.end(), 0.0f);
         int16_t outA[32], outB[32];
-        SynthesizeBlock(a.stream(), 0, full.data(), outA, 8);
-        SynthesizeBlock(b.stream(), 0, zeroed.data(), outB, 32);
+        SynthesizeBlock(a.output, 0, full.data(), outA, 8);
+        SynthesizeBlock(b.output, 0, zeroed.data(), outB, 32);
         for (int i = 0; i < 32; i++) ASSERT_EQ(outA[i], outB[i]) << "block " << block;
     }
-    for (int i = 0; i < 1024; i++)
-        ASSERT_EQ(a.stream()->synthesis.ring[0][i], b.stream()->synthesis.ring[0][i]);
+    for (int i = 0; i < 1024; i++) ASSERT_EQ(a.state->ring[0][i], b.state->ring[0][i]);
 }
 
 TEST(Synthesis, TwoChannelsFillAlternatePositionsOneChannelConsecutive) {
-    StreamFixture stereo, mono;
-    ASSERT_TRUE(stereo.ok() && mono.ok());
-    stereo.stream()->frame.channels = 2;
-    mono.stream()->frame.channels = 1;
+    TestSynthesis stereo(2), mono(1);
     std::mt19937 rng(2);
     const int16_t kUnwritten = 777;
     for (int block = 0; block < 4; block++) {
@@ -125,17 +112,17 @@ TEST(Synthesis, TwoChannelsFillAlternatePositionsOneChannelConsecutive) {
         std::vector<float> leftAgain = left;
 
         std::vector<int16_t> both(96, kUnwritten);
-        SynthesizeBlock(stereo.stream(), 0, left.data(), both.data(), 32);
+        SynthesizeBlock(stereo.output, 0, left.data(), both.data(), 32);
         for (int i = 1; i < 96; i += 2)
             ASSERT_EQ(both[size_t(i)], kUnwritten) << "left wrote " << i;
         const std::vector<int16_t> afterLeft = both;
-        SynthesizeBlock(stereo.stream(), 1, right.data(), both.data() + 1, 32);
+        SynthesizeBlock(stereo.output, 1, right.data(), both.data() + 1, 32);
         for (int i = 0; i < 96; i += 2)
             ASSERT_EQ(both[size_t(i)], afterLeft[size_t(i)]) << "right wrote " << i;
         for (int i = 64; i < 96; i++) ASSERT_EQ(both[size_t(i)], kUnwritten) << "beyond the block";
 
         std::vector<int16_t> single(64, kUnwritten);
-        SynthesizeBlock(mono.stream(), 0, leftAgain.data(), single.data(), 32);
+        SynthesizeBlock(mono.output, 0, leftAgain.data(), single.data(), 32);
         for (int i = 0; i < 32; i++)
             ASSERT_EQ(single[size_t(i)], both[size_t(2 * i)]) << "block " << block;
         for (int i = 32; i < 64; i++)
@@ -147,8 +134,7 @@ TEST(Synthesis, WindowIsTheTableScaledOnce) {
     StreamFixture first, second;
     ASSERT_TRUE(first.ok() && second.ok());
     for (int i = 0; i < 512; i++)
-        ASSERT_EQ(SynthesisWindow[i], float(double(kSynthesisWindowCoefficients[i]) * 32767.0))
-            << i;
+        ASSERT_EQ(SynthesisWindow[i], float(double(SynthesisWindowCoefficients[i]) * 32767.0)) << i;
 }
 
 } // namespace

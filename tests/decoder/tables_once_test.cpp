@@ -34,7 +34,7 @@ TEST(TablesOnce, ConcurrentFirstCreationsBuildTheTablesOnce) {
     for (int t = 0; t < kThreads; t++) EXPECT_EQ(status[size_t(t)], 0) << "thread " << t;
 
     for (int i = 0; i < 512; i++) {
-        float once = float(double(kSynthesisWindowCoefficients[i]) * 32767.0);
+        float once = float(double(SynthesisWindowCoefficients[i]) * 32767.0);
         ASSERT_EQ(SynthesisWindow[i], once) << "window coefficient " << i;
     }
     for (int i = 0; i < 64; i++) {
@@ -46,7 +46,7 @@ TEST(TablesOnce, ConcurrentFirstCreationsBuildTheTablesOnce) {
     FakeSource source;
     AudioStream* stream = nullptr;
     ASSERT_EQ(zavCreateAudioStream(&stream, source.table()), 0);
-    EXPECT_EQ(SynthesisWindow[256], float(double(kSynthesisWindowCoefficients[256]) * 32767.0));
+    EXPECT_EQ(SynthesisWindow[256], float(double(SynthesisWindowCoefficients[256]) * 32767.0));
     EXPECT_EQ(zavDestroyAudioStream(stream), 0);
 }
 

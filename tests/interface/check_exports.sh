@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Checks that a library build exports exactly the functions listed in
-# tests/exported_functions.txt, undecorated; a shared object also has to carry
-# its versioned SONAME and every function the one version node.
+# Checks that a library build exports exactly the functions of the list that
+# the build makes from zav_functions.h (exported_functions.txt), undecorated;
+# a shared object also has to carry its versioned SONAME and every function
+# the one version node.
 #   check_exports.sh elf <expected-list> <library> <soname> <version-node>
 #   check_exports.sh pe <expected-list> <library> <objdump>
 # Exit 0 when all holds, 1 when not, 77 when the library has not been built.

@@ -8,10 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +17,9 @@
 #include <signal.h>
 #endif
 
-#include "audio/interface/zav.h"
+#include "audio/interface/function_rules.h"
 #include "tests/interface/unreadable_memory.h"
 #include "tests/support/fake_source.h"
-#include "tests/support/test_data.h"
 
 namespace {
 
@@ -188,25 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST(HandleCheck, TableCoversEveryHandleFunction) {
-    // Every export but the five that take no stream is in the table above.
-    const std::set<std::string> noHandle = {"zavCreateAudioStream", "zavCreateAudioFrame",
-                                            "zavCopyAudioFrame", "zavDestroyAudioFrame",
-                                            "zavGetAudioLibraryVersion"};
-    std::set<std::string> tested;
+    // Every export whose row in zav_functions.h names a handle check is in the
+    // table above, and nothing else is.
+    std::set<std::string> tested, checked;
     for (const HandleCase& c : kHandleCases) tested.insert(std::string("zav") + c.name);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadFile(ZAV_EXPORTS_LIST, &bytes)) << ZAV_EXPORTS_LIST;
-    std::istringstream names(std::string(bytes.begin(), bytes.end()));
-    std::string name;
-    size_t exports = 0;
-    while (names >> name) {
-        exports++;
-        if (!noHandle.count(name)) {
-            EXPECT_EQ(tested.count(name), 1u) << name << " is not checked";
-        }
-    }
-    EXPECT_EQ(exports, 31u);
-    EXPECT_EQ(tested.size(), exports - noHandle.size());
+    for (const FunctionRules& rules : kFunctionRules)
+        if (rules.check != HandleCheck::None) checked.insert(rules.name);
+    EXPECT_EQ(tested, checked);
+    EXPECT_EQ(tested.size(), sizeof kHandleCases / sizeof kHandleCases[0]) << "a function twice";
 }
 
 #if !defined(_WIN32)

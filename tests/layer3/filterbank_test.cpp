@@ -24,7 +24,7 @@ struct Lcg {
 };
 
 TEST(ImdctScale, Values) {
-    TestStream s;
+    Layer3TestFrame s;
     const struct {
         int i;
         float value;
@@ -34,7 +34,7 @@ TEST(ImdctScale, Values) {
 }
 
 TEST(Imdct36, MatchesTheDefiningSum) {
-    TestStream s;
+    Layer3TestFrame s;
     Lcg rng{12345};
     for (int trial = 0; trial < 50; trial++) {
         float in[18], x[18], y[36];
@@ -53,7 +53,7 @@ TEST(Imdct36, MatchesTheDefiningSum) {
 }
 
 TEST(Imdct36, SymmetricOutputs) {
-    TestStream s;
+    Layer3TestFrame s;
     Lcg rng{7};
     float x[18], y[36];
     for (float& v : x) v = rng.Next();
@@ -63,7 +63,7 @@ TEST(Imdct36, SymmetricOutputs) {
 }
 
 TEST(Imdct12, MatchesTheDefiningSum) {
-    TestStream s;
+    Layer3TestFrame s;
     Lcg rng{99};
     for (int trial = 0; trial < 50; trial++) {
         float x[18], z[36];
@@ -91,7 +91,7 @@ TEST(Imdct12, MatchesTheDefiningSum) {
 }
 
 TEST(Antialias, MatchesTheStandardButterfly) {
-    TestStream s;
+    Layer3TestFrame s;
     const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     Lcg rng{2024};
     float values[576], original[576];
@@ -111,7 +111,7 @@ TEST(Antialias, MatchesTheStandardButterfly) {
 }
 
 TEST(Windows, Tables) {
-    TestStream s;
+    Layer3TestFrame s;
     for (int i = 0; i < 36; i++) {
         const double sLong = std::sin((i + 0.5) * kPi / 36) * ImdctScale[i];
         EXPECT_FLOAT_EQ(LongWindows[0][i], float(sLong)) << i;
@@ -130,7 +130,7 @@ TEST(Windows, Tables) {
     }
 }
 
-// The hybrid filterbank on a single-channel stream record.
+// The hybrid filterbank on the records of a single-channel frame.
 class Filterbank : public testing::Test {
   protected:
     void SetUp() override { s.SetHeader(1, 0, 3); }
@@ -141,7 +141,7 @@ class Filterbank : public testing::Test {
         si.mixedBlockFlag[0] = mixed;
         s->layer3.activeSubbands[0] = k;
         for (float& v : s->layer3.subbandSamples[0]) v = 777.0f; // marks what is not written
-        HybridFilterbank(s.get(), 0, 0);
+        HybridFilterbank(s.context(), 0, 0);
     }
     float Slot(int t, int sb) { return s->layer3.subbandSamples[0][32 * t + sb]; }
     void Fill(int subbands, uint32_t seed) {
@@ -149,7 +149,7 @@ class Filterbank : public testing::Test {
         for (int i = 0; i < 576; i++)
             s->layer3.spectrum[0][i] = i < 18 * subbands ? rng.Next() : 0.0f;
     }
-    TestStream s;
+    Layer3TestFrame s;
 };
 
 TEST_F(Filterbank, ImpulseInLineZero) {

@@ -19,7 +19,7 @@
 namespace {
 
 TEST(HuffmanTables, EntryCounts) {
-    TestStream s; // builds the tables
+    Layer3TestFrame s; // builds the tables
     HuffmanTableUsage u = GetHuffmanTableUsage();
     EXPECT_EQ(u.pairEntries, 19954);
     EXPECT_EQ(u.quadEntries[0], 1026);
@@ -30,7 +30,7 @@ TEST(HuffmanTables, EntryCounts) {
 }
 
 TEST(HuffmanTables, SharedTables) {
-    TestStream s;
+    Layer3TestFrame s;
     EXPECT_EQ(HuffmanPairTables[4], HuffmanPairTables[3]);
     EXPECT_EQ(HuffmanPairTables[14], HuffmanPairTables[13]);
     for (int ts = 17; ts <= 23; ts++) EXPECT_EQ(HuffmanPairTables[ts], HuffmanPairTables[16]);
@@ -42,7 +42,7 @@ TEST(HuffmanTables, SharedTables) {
 }
 
 TEST(HuffmanTables, BuildIsIdempotent) {
-    TestStream s;
+    Layer3TestFrame s;
     const uint16_t* before = HuffmanPairTables[24];
     uint16_t first[64];
     std::memcpy(first, before, sizeof first);
@@ -101,7 +101,7 @@ struct PairDecode {
     int32_t bits;
 };
 
-PairDecode DecodeOnePair(TestStream& s, int tableSelect, const std::vector<uint8_t>& bytes) {
+PairDecode DecodeOnePair(Layer3TestFrame& s, int tableSelect, const std::vector<uint8_t>& bytes) {
     BitReader* r = s->bitReader;
     LoadBits(r, bytes);
     int16_t values[2] = {123, 456};
@@ -110,7 +110,7 @@ PairDecode DecodeOnePair(TestStream& s, int tableSelect, const std::vector<uint8
 }
 
 TEST(HuffmanDecode, Table1) {
-    TestStream s;
+    Layer3TestFrame s;
     // "1" is (0, 0) in one bit.
     PairDecode a = DecodeOnePair(s, 1, {0x80});
     EXPECT_EQ(a.x, 0);
@@ -129,7 +129,7 @@ TEST(HuffmanDecode, Table1) {
 }
 
 TEST(HuffmanDecode, Table24EscapeWithSign) {
-    TestStream s;
+    Layer3TestFrame s;
     // x = 15 + 3 with its sign set, y = 2 positive.
     BitWriter w;
     Codeword c = PairCodeword(24, 15, 2);
@@ -145,7 +145,7 @@ TEST(HuffmanDecode, Table24EscapeWithSign) {
 }
 
 TEST(HuffmanDecode, Table31LargestMagnitude) {
-    TestStream s;
+    Layer3TestFrame s;
     BitWriter w;
     Codeword c = PairCodeword(31, 15, 15);
     w.Put(c.code, c.length);
@@ -161,7 +161,7 @@ TEST(HuffmanDecode, Table31LargestMagnitude) {
 }
 
 TEST(HuffmanDecode, TableZeroAndEmptyRegion) {
-    TestStream s;
+    Layer3TestFrame s;
     BitReader* r = s->bitReader;
     LoadBits(r, {0xFF, 0xFF});
     int16_t values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -178,12 +178,12 @@ TEST(HuffmanDecode, TableZeroAndEmptyRegion) {
 // with linbits values at both ends, decodes back to itself with its exact bit
 // count.
 TEST(HuffmanDecode, EveryCodewordOfEveryTable) {
-    TestStream s;
+    Layer3TestFrame s;
     int pairs = 0;
     for (int ts = 1; ts < 32; ts++) {
-        if (!kPairCodeDescriptions[ts]) continue;
-        const int dimension = kPairCodeDescriptions[ts][0] >> 8;
-        const int linbits = kHuffmanLinbits[ts];
+        if (!PairCodeDescriptions[ts]) continue;
+        const int dimension = PairCodeDescriptions[ts][0] >> 8;
+        const int linbits = HuffmanLinbits[ts];
         std::vector<int> magnitudes;
         for (int v = 0; v < dimension; v++) magnitudes.push_back(v);
         if (linbits) magnitudes.push_back(15 + (1 << linbits) - 1);
@@ -213,7 +213,7 @@ TEST(HuffmanDecode, EveryCodewordOfEveryTable) {
 }
 
 TEST(HuffmanDecode, EveryQuadruple) {
-    TestStream s;
+    Layer3TestFrame s;
     for (int t = 0; t < 2; t++)
         for (int k = 0; k < 16; k++)
             for (int signs = 0; signs < 16; signs++) {
@@ -266,15 +266,15 @@ int SerialValue(SerialBits& in, int magnitude, int linbits) {
 
 // One pair read the plain way: the code book searched after every bit.
 bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
-    const int dimension = kPairCodeDescriptions[ts][0] >> 8;
+    const int dimension = PairCodeDescriptions[ts][0] >> 8;
     uint32_t code = 0;
     for (int length = 1; length <= 19; length++) {
         code = code << 1 | in.Bit();
         for (int i = 0; i < dimension * dimension; i++) {
             Codeword c = PairCodeword(ts, i / dimension, i % dimension);
             if (c.length != length || c.code != code) continue;
-            *x = SerialValue(in, i / dimension, kHuffmanLinbits[ts]);
-            *y = SerialValue(in, i % dimension, kHuffmanLinbits[ts]);
+            *x = SerialValue(in, i / dimension, HuffmanLinbits[ts]);
+            *y = SerialValue(in, i % dimension, HuffmanLinbits[ts]);
             return true;
         }
     }
@@ -284,7 +284,7 @@ bool SerialPair(SerialBits& in, int ts, int* x, int* y) {
 // Random bits decode as the code books say, pair after pair, from any bit of
 // a word and on past the end of the reader's buffer, where the bits are zero.
 TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
-    TestStream s;
+    Layer3TestFrame s;
     std::mt19937 random(12345); // the same bits on every platform
     struct Place {
         size_t bytes;
@@ -298,7 +298,7 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
                             {size_t(kBitReaderBytes), -9},
                             {size_t(kBitReaderBytes), -300}};
     for (int ts = 1; ts < 32; ts++) {
-        if (!kPairCodeDescriptions[ts]) continue;
+        if (!PairCodeDescriptions[ts]) continue;
         for (const Place& place : places) {
             std::vector<uint8_t> bytes(place.bytes);
             for (uint8_t& b : bytes) b = uint8_t(random());
@@ -325,7 +325,7 @@ TEST(HuffmanDecode, RandomBitsDecodeLikeTheCodeBooks) {
 // Random bits through both count1 tables: 100 quadruples up to line 576,
 // from several bits of a word, against the code book searched bit by bit.
 TEST(HuffmanDecode, RandomBitsDecodeLikeTheCount1CodeBooks) {
-    TestStream s;
+    Layer3TestFrame s;
     std::mt19937 random(777);
     for (int table = 0; table < 2; table++) {
         for (int start : {0, 5, 31, 32, 63}) {
@@ -379,7 +379,7 @@ class Count1Budget : public testing::Test {
         LoadBits(s->bitReader, writer);
         for (int i = 0; i < 576; i++) values[i] = 99;
     }
-    TestStream s;
+    Layer3TestFrame s;
     BitWriter writer;
     std::vector<int32_t> ends; // bit position after each quadruple
     int16_t values[576];
@@ -432,7 +432,7 @@ TEST_F(Count1Budget, BudgetNegativeBeforeAnyQuadruple) {
 // A granule-channel whose big_values claims more than 288 pairs stops at line
 // 576; the count1 region is empty and the reader ends at the granule's end.
 TEST(HuffmanGranule, BigValuesBoundedAt576) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 3);
     Layer3SideInfo& si = s->sideInfo;
     si.bigValues[0] = 511;
@@ -444,7 +444,7 @@ TEST(HuffmanGranule, BigValuesBoundedAt576) {
     LoadBits(s->bitReader, ones);
     for (int i = 0; i < 576; i++) s->layer3.quantized[1][i] = 77; // the other channel
     for (int i = 0; i < 576; i++) s->layer3.quantized[0][i] = 55;
-    DecodeHuffmanGranule(s.get(), 0, 0);
+    DecodeHuffmanGranule(s.context(), 0, 0);
     // Table 1's "1" is (0, 0) in one bit: 288 pairs take 288 bits, the count1
     // region is empty and the rest of the 2000 bits are passed over.
     EXPECT_EQ(BitPosition(s->bitReader), 2000);
@@ -454,7 +454,7 @@ TEST(HuffmanGranule, BigValuesBoundedAt576) {
 }
 
 TEST(HuffmanGranule, SingleChannelGranule1StartsAfterGranule0) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 3);
     Layer3SideInfo& si = s->sideInfo;
     si.part23Length[0] = 37;
@@ -470,7 +470,7 @@ TEST(HuffmanGranule, SingleChannelGranule1StartsAfterGranule0) {
     w.Put(0xFFFF, 16);
     LoadBits(s->bitReader, w);
     MoveBits(s->bitReader, 37);
-    DecodeHuffmanGranule(s.get(), 1, 0);
+    DecodeHuffmanGranule(s.context(), 1, 0);
     EXPECT_EQ(s->layer3.quantized[0][0], 1);
     EXPECT_EQ(s->layer3.quantized[0][1], -1);
     EXPECT_EQ(BitPosition(s->bitReader), 57);

@@ -7,27 +7,34 @@
 #include "audio/layer3/huffman_tables.h"
 #include "audio/layer3/layer3.h"
 
-TestStream::TestStream() : stream_(new AudioStream()) {
+Layer3TestFrame::Layer3TestFrame() : records_(new Layer3Records()) {
     BuildHuffmanTables();
     InitLayer3Tables();
-    stream_->bitReader = CreateBitReader();
-    stream_->input = CreateInputBuffer();
+    records_->bitReader = CreateBitReader();
+    records_->input = CreateInputBuffer();
 }
 
-TestStream::~TestStream() {
-    ReleaseBitReader(stream_->bitReader);
-    ReleaseInputBuffer(stream_->input);
+Layer3TestFrame::~Layer3TestFrame() {
+    ReleaseBitReader(records_->bitReader);
+    ReleaseInputBuffer(records_->input);
 }
 
-void TestStream::SetHeader(int id, int samplingIndex, int mode, int modeExtension) {
-    FrameHeader& h = stream_->header;
+Layer3Context Layer3TestFrame::context() {
+    Layer3Records& r = *records_;
+    return Layer3Context{&r.header,   r.header.mode == 3 ? 1 : 2,
+                         r.bitReader, r.input,
+                         &r.sideInfo, &r.layer3,
+                         r.overlap,   nullptr};
+}
+
+void Layer3TestFrame::SetHeader(int id, int samplingIndex, int mode, int modeExtension) {
+    FrameHeader& h = records_->header;
     h.id = uint8_t(id);
     h.version = id ? 3 : 2;
     h.layerCode = 1;
     h.samplingIndex = uint8_t(samplingIndex);
     h.mode = uint8_t(mode);
     h.modeExtension = uint8_t(modeExtension);
-    stream_->frame.channels = mode == 3 ? 1 : 2;
 }
 
 void LoadBits(BitReader* reader, const std::vector<uint8_t>& bytes) {
@@ -38,20 +45,20 @@ void LoadBits(BitReader* reader, const std::vector<uint8_t>& bytes) {
 }
 
 Codeword PairCodeword(int tableSelect, int x, int y) {
-    const uint16_t* d = kPairCodeDescriptions[tableSelect];
+    const uint16_t* d = PairCodeDescriptions[tableSelect];
     int dimension = d[0] >> 8, m = d[0] & 255;
     uint16_t cell = d[1 + x * dimension + y];
     return {uint32_t(cell / m), cell % m + 1};
 }
 
 Codeword QuadCodeword(int table, int k) {
-    const uint8_t* d = kCount1Descriptions[table];
+    const uint8_t* d = Count1Descriptions[table];
     int m = d[0];
     return {uint32_t(d[1 + k] / m), d[1 + k] % m + 1};
 }
 
 void PutPair(BitWriter& w, int tableSelect, int x, int y) {
-    const int linbits = kHuffmanLinbits[tableSelect];
+    const int linbits = HuffmanLinbits[tableSelect];
     int ax = std::abs(x), ay = std::abs(y);
     int cx = linbits && ax >= 15 ? 15 : ax;
     int cy = linbits && ay >= 15 ? 15 : ay;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Helpers of the Layer III unit tests: a zero-filled stream record with its
-// own bit reader and input buffer, bit loading, and codewords taken from the
-// library's code-book descriptions.
+// Helpers of the Layer III unit tests: the records of one frame without a
+// stream, bit loading, and codewords taken from the library's code-book
+// descriptions.
 #pragma once
 
 #include <cstdint>
@@ -10,26 +10,41 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/interface/stream.h"
+#include "audio/layer3/layer3_state.h"
 #include "tests/support/bit_writer.h"
 
-// An AudioStream as creation leaves it (zero-filled), with a bit reader and an
-// input buffer, and the Layer III tables built.
-class TestStream {
-  public:
-    TestStream();
-    ~TestStream();
-    TestStream(const TestStream&) = delete;
-    TestStream& operator=(const TestStream&) = delete;
+// What the Layer III stages read and write, named as in the stream record.
+struct Layer3Records {
+    FrameHeader header;
+    Layer3SideInfo sideInfo;
+    Layer3State layer3;
+    float overlap[2][32][18];
+    BitReader* bitReader;
+    InputBuffer* input;
+};
 
-    AudioStream* get() { return stream_.get(); }
-    AudioStream* operator->() { return stream_.get(); }
+// The records of one Layer III frame, zero-filled as stream creation leaves
+// them, with a bit reader and an input buffer of their own, and the decoder
+// tables built: the stages up to the hybrid filterbank run on its context
+// without a stream.
+class Layer3TestFrame {
+  public:
+    Layer3TestFrame();
+    ~Layer3TestFrame();
+    Layer3TestFrame(const Layer3TestFrame&) = delete;
+    Layer3TestFrame& operator=(const Layer3TestFrame&) = delete;
+
+    Layer3Records& records() { return *records_; }
+    Layer3Records* operator->() { return records_.get(); }
+    // The stages' context over the records: the channel count by the header's
+    // mode, no input source and no synthesis output.
+    Layer3Context context();
 
     // MPEG-1 (id 1) or lower-rate (id 0) header fields used by the decoder.
     void SetHeader(int id, int samplingIndex, int mode, int modeExtension = 0);
 
   private:
-    std::unique_ptr<AudioStream> stream_;
+    std::unique_ptr<Layer3Records> records_;
 };
 
 // Loads bytes into the reader as a payload and positions it at bit 0.

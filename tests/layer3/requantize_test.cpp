@@ -12,7 +12,7 @@
 namespace {
 
 TEST(PowerTables, FourThirds) {
-    TestStream s;
+    Layer3TestFrame s;
     EXPECT_EQ(PowerFourThirds[8206], 165516.828125f); // exponent 4/3 in single precision
     EXPECT_NE(PowerFourThirds[8206], float(std::pow(8206.0, 4.0 / 3.0)));
     EXPECT_EQ(PowerFourThirds[0], 0.0f);
@@ -26,7 +26,7 @@ TEST(PowerTables, FourThirds) {
 }
 
 TEST(PowerTables, QuarterAndSixteenPowers) {
-    TestStream s;
+    Layer3TestFrame s;
     EXPECT_EQ(QuarterPowers[0], 1.0f);
     EXPECT_EQ(QuarterPowers[4], 2.0f);
     EXPECT_EQ(QuarterPowers[8], 4.0f);
@@ -36,7 +36,7 @@ TEST(PowerTables, QuarterAndSixteenPowers) {
 }
 
 TEST(Gain, ExponentsAndLimits) {
-    TestStream s;
+    Layer3TestFrame s;
     for (int e = -256; e <= 45; e++)
         ASSERT_NEAR(GainFromExponent(e) / std::pow(2.0, e / 4.0), 1.0, 1e-6) << e;
     EXPECT_EQ(GainFromExponent(0), 1.0f);
@@ -45,7 +45,7 @@ TEST(Gain, ExponentsAndLimits) {
 }
 
 TEST(Gain, GlobalGain210IsUnity) {
-    TestStream s;
+    Layer3TestFrame s;
     Layer3SideInfo& si = s->sideInfo;
     si.globalGain[0] = 210;
     EXPECT_EQ(LongBandGain(si, 0, 5, 0), 1.0f);
@@ -78,9 +78,9 @@ class Requantize : public testing::Test {
     }
     void Run(int32_t nonzero) {
         s->layer3.nonzeroCount[0] = nonzero;
-        RequantizeChannel(s.get(), 0, 0);
+        RequantizeChannel(s.context(), 0, 0);
     }
-    TestStream s;
+    Layer3TestFrame s;
 };
 
 TEST_F(Requantize, LongBlockValues) {
@@ -188,11 +188,11 @@ class JointStereo : public testing::Test {
     void Run(int32_t nz0, int32_t nz1) {
         s->layer3.nonzeroCount[0] = nz0;
         s->layer3.nonzeroCount[1] = nz1;
-        RequantizeJointStereo(s.get(), 0);
+        RequantizeJointStereo(s.context(), 0);
     }
     float L(int i) { return s->layer3.spectrum[0][i]; }
     float R(int i) { return s->layer3.spectrum[1][i]; }
-    TestStream s;
+    Layer3TestFrame s;
 };
 
 TEST_F(JointStereo, MidSideLong) {

@@ -82,7 +82,7 @@ void ExpectGc(const Layer3SideInfo& si, int gc, const GcFields& f, bool lsf) {
 }
 
 TEST(SideInfo, Mpeg1SingleChannelIs136Bits) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 3);
     BitWriter w;
     w.Put(300, 9);    // main_data_begin
@@ -93,7 +93,7 @@ TEST(SideInfo, Mpeg1SingleChannelIs136Bits) {
     PutGc(w, g1, false);
     EXPECT_EQ(w.BitCount(), 136u);
     LoadBits(s->bitReader, w);
-    int32_t length = ReadSideInfo(s.get());
+    int32_t length = ReadSideInfo(s.context());
     EXPECT_EQ(BitPosition(s->bitReader), 136);
     const Layer3SideInfo& si = s->sideInfo;
     EXPECT_EQ(si.mainDataBegin, 300);
@@ -109,7 +109,7 @@ TEST(SideInfo, Mpeg1SingleChannelIs136Bits) {
 }
 
 TEST(SideInfo, Mpeg1TwoChannelsIs256Bits) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 0);
     BitWriter w;
     w.Put(511, 9);
@@ -128,7 +128,7 @@ TEST(SideInfo, Mpeg1TwoChannelsIs256Bits) {
     for (const GcFields& g : f) PutGc(w, g, false);
     EXPECT_EQ(w.BitCount(), 256u);
     LoadBits(s->bitReader, w);
-    int32_t length = ReadSideInfo(s.get());
+    int32_t length = ReadSideInfo(s.context());
     EXPECT_EQ(BitPosition(s->bitReader), 256);
     const Layer3SideInfo& si = s->sideInfo;
     EXPECT_EQ(si.scfsi[1][0], 1);
@@ -144,7 +144,7 @@ TEST(SideInfo, Mpeg1TwoChannelsIs256Bits) {
 
 TEST(SideInfo, LowerRatesSizes) {
     for (int mode : {3, 1}) {
-        TestStream s;
+        Layer3TestFrame s;
         s.SetHeader(0, 1, mode);
         const int channels = mode == 3 ? 1 : 2;
         BitWriter w;
@@ -156,7 +156,7 @@ TEST(SideInfo, LowerRatesSizes) {
         for (int c = 0; c < channels; c++) PutGc(w, f[c], true);
         EXPECT_EQ(w.BitCount(), channels == 1 ? 72u : 136u);
         LoadBits(s->bitReader, w);
-        int32_t length = ReadSideInfoLsf(s.get());
+        int32_t length = ReadSideInfoLsf(s.context());
         EXPECT_EQ(BitPosition(s->bitReader), int32_t(w.BitCount()));
         EXPECT_EQ(s->sideInfo.mainDataBegin, 200);
         for (int c = 0; c < channels; c++) ExpectGc(s->sideInfo, c, f[c], true);
@@ -168,7 +168,7 @@ TEST(SideInfo, LowerRatesSizes) {
 // Window switching with block type 0: reading stops after the subblock gains,
 // and the rest keeps the previous frame's values.
 TEST(SideInfo, EarlyStopKeepsThePreviousFrame) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 0);
     GcFields before[4] = {Sample(6), Sample(7), Sample(8), Sample(9)};
     {
@@ -178,7 +178,7 @@ TEST(SideInfo, EarlyStopKeepsThePreviousFrame) {
         w.Put(0, 8);
         for (const GcFields& g : before) PutGc(w, g, false);
         LoadBits(s->bitReader, w);
-        ReadSideInfo(s.get());
+        ReadSideInfo(s.context());
     }
     GcFields stop = Sample(10);
     stop.switching = 1;
@@ -193,7 +193,7 @@ TEST(SideInfo, EarlyStopKeepsThePreviousFrame) {
     const int32_t stopAt = int32_t(w.BitCount()) - 3; // preflag, scale, count1 unread
     PutGc(w, Sample(12), false);                      // never read
     LoadBits(s->bitReader, w);
-    int32_t length = ReadSideInfo(s.get());
+    int32_t length = ReadSideInfo(s.context());
     const Layer3SideInfo& si = s->sideInfo;
     EXPECT_EQ(BitPosition(s->bitReader), stopAt);
     ExpectGc(si, 0, Sample(11), false);
@@ -211,7 +211,7 @@ TEST(SideInfo, EarlyStopKeepsThePreviousFrame) {
 }
 
 TEST(ScaleFactors, Mpeg1LongWithScfsi) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(1, 0, 3);
     Layer3SideInfo& si = s->sideInfo;
     si.scalefacCompress[0] = si.scalefacCompress[2] = 15; // slen 4 and 3
@@ -226,9 +226,9 @@ TEST(ScaleFactors, Mpeg1LongWithScfsi) {
         if (b < 11 || b > 15) w.Put(second(b), b < 11 ? 4 : 3);
     LoadBits(s->bitReader, w);
     for (int e = 0; e < 64; e++) si.scalefactors[0][e] = si.scalefactors[2][e] = -9;
-    ReadScaleFactors(s.get(), 0, 0);
+    ReadScaleFactors(s.context(), 0, 0);
     EXPECT_EQ(BitPosition(s->bitReader), int32_t(granule0));
-    ReadScaleFactors(s.get(), 1, 0);
+    ReadScaleFactors(s.context(), 1, 0);
     EXPECT_EQ(BitPosition(s->bitReader), int32_t(granule0 + 6 * 4 + 5 * 4 + 5 * 3));
     for (int b = 0; b < 21; b++) {
         EXPECT_EQ(si.scalefactors[0][b], first(b)) << b;
@@ -242,7 +242,7 @@ TEST(ScaleFactors, Mpeg1LongWithScfsi) {
 
 TEST(ScaleFactors, Mpeg1ShortAndMixedLayouts) {
     for (int mixed = 0; mixed < 2; mixed++) {
-        TestStream s;
+        Layer3TestFrame s;
         s.SetHeader(1, 0, 3);
         Layer3SideInfo& si = s->sideInfo;
         si.windowSwitchingFlag[0] = 1;
@@ -255,7 +255,7 @@ TEST(ScaleFactors, Mpeg1ShortAndMixedLayouts) {
         for (int i = 0; i < total; i++) w.Put(i % 4, i < first ? 2 : 3);
         LoadBits(s->bitReader, w);
         for (int e = 0; e < 64; e++) si.scalefactors[0][e] = 9;
-        ReadScaleFactors(s.get(), 0, 0);
+        ReadScaleFactors(s.context(), 0, 0);
         EXPECT_EQ(BitPosition(s->bitReader), first * 2 + (total - first) * 3);
         for (int i = 0; i < total; i++) EXPECT_EQ(si.scalefactors[0][i], i % 4) << i;
         for (int i = total; i < total + 3; i++) EXPECT_EQ(si.scalefactors[0][i], 0) << i;
@@ -266,7 +266,7 @@ TEST(ScaleFactors, Mpeg1ShortAndMixedLayouts) {
 // gives lengths 4, 5, 5, 0 from row 3; the largest value of each field is
 // stored negated.
 TEST(ScaleFactors, LowerRateIntensityExample) {
-    TestStream s;
+    Layer3TestFrame s;
     s.SetHeader(0, 0, 1, 1);
     Layer3SideInfo& si = s->sideInfo;
     si.scalefacCompress[1] = 359;
@@ -281,7 +281,7 @@ TEST(ScaleFactors, LowerRateIntensityExample) {
         expected[i] = (i % 7 == 3) ? -value : value;
     }
     LoadBits(s->bitReader, w);
-    ReadScaleFactorsLsf(s.get(), 1);
+    ReadScaleFactorsLsf(s.context(), 1);
     EXPECT_EQ(BitPosition(s->bitReader), 7 * 4 + 7 * 5 + 7 * 5);
     for (int i = 0; i < 21; i++) EXPECT_EQ(si.scalefactors[1][i], expected[i]) << i;
     EXPECT_EQ(si.scalefactors[1][21], 0);
@@ -290,13 +290,13 @@ TEST(ScaleFactors, LowerRateIntensityExample) {
 
 TEST(ScaleFactors, LowerRateIntensityTopCodeReadsNothing) {
     for (int sfc : {510, 511}) {
-        TestStream s;
+        Layer3TestFrame s;
         s.SetHeader(0, 0, 1, 3);
         Layer3SideInfo& si = s->sideInfo;
         si.scalefacCompress[1] = sfc;
         for (int e = 0; e < 64; e++) si.scalefactors[1][e] = 5;
         LoadBits(s->bitReader, std::vector<uint8_t>(16, 0xFF));
-        ReadScaleFactorsLsf(s.get(), 1);
+        ReadScaleFactorsLsf(s.context(), 1);
         EXPECT_EQ(BitPosition(s->bitReader), 0);
         for (int i = 0; i < 23; i++) EXPECT_EQ(si.scalefactors[1][i], 0) << i;
     }
@@ -314,7 +314,7 @@ TEST(ScaleFactors, LowerRateLengthsAndPreflag) {
         {511, 0, {3, 2, 0, 0}, {11, 10, 0, 0}, 1}, {500, 1, {0, 0, 0, 0}, {18, 18, 0, 0}, 1},
     };
     for (auto c : cases) {
-        TestStream s;
+        Layer3TestFrame s;
         s.SetHeader(0, 0, 0, 1); // stereo, not joint: no intensity positions
         Layer3SideInfo& si = s->sideInfo;
         si.scalefacCompress[1] = c.sfc;
@@ -328,7 +328,7 @@ TEST(ScaleFactors, LowerRateLengthsAndPreflag) {
                 if (c.slen[k]) w.Put(uint32_t((1 << c.slen[k]) - 1), c.slen[k]);
         w.Put(0, 8);
         LoadBits(s->bitReader, w);
-        ReadScaleFactorsLsf(s.get(), 1);
+        ReadScaleFactorsLsf(s.context(), 1);
         EXPECT_EQ(BitPosition(s->bitReader), bits) << c.sfc;
         int n = 0;
         for (int k = 0; k < 4; k++)
@@ -345,10 +345,10 @@ class Reservoir : public testing::Test {
     static constexpr int kBefore = 36; // header and side information
 
     void Fresh() {
-        ts.reset(new TestStream);
+        ts.reset(new Layer3TestFrame);
         source.reset(new FakeSource);
     }
-    AudioStream* stream() { return ts->get(); }
+    Layer3Records* records() { return &ts->records(); }
     // Frames at the given offsets; main data bytes numbered 1, 2, 3, ...
     void Layout(const std::vector<int>& offsets, int end) {
         bytes.assign(size_t(end), 0);
@@ -358,12 +358,12 @@ class Reservoir : public testing::Test {
             for (int i = offsets[f]; i < stop; i++)
                 bytes[size_t(i)] = i < offsets[f] + kBefore ? 0xEE : uint8_t(counter++);
         }
-        for (int o : offsets) PushHistoryEntry(stream()->input, o, kBefore);
+        for (int o : offsets) PushHistoryEntry(records()->input, o, kBefore);
         current = offsets.back();
     }
     // Puts bytes[0..windowBytes) in the window and the rest behind the source.
     void Deliver(size_t windowBytes) {
-        InputBuffer* in = stream()->input;
+        InputBuffer* in = records()->input;
         std::memcpy(in->windowStart, bytes.data(), windowBytes);
         in->windowEnd = in->windowStart + windowBytes;
         in->cursor = in->windowStart + current + kBefore;
@@ -371,13 +371,13 @@ class Reservoir : public testing::Test {
         in->source = source->table();
     }
     std::vector<uint8_t> MainData(int length) {
-        AssembleMainData(stream(), length);
+        AssembleMainData(ts->context(), length);
         std::vector<uint8_t> out;
-        BitReader* r = stream()->bitReader;
+        BitReader* r = records()->bitReader;
         for (int i = 0; i < length; i++) out.push_back(uint8_t(GetBitsMasked(r, 8)));
         return out;
     }
-    std::unique_ptr<TestStream> ts{new TestStream};
+    std::unique_ptr<Layer3TestFrame> ts{new Layer3TestFrame};
     std::unique_ptr<FakeSource> source{new FakeSource};
     std::vector<uint8_t> bytes;
     int current = 0;
@@ -385,18 +385,18 @@ class Reservoir : public testing::Test {
 
 TEST_F(Reservoir, NoReservoir) {
     Layout({0, 100, 200}, 400);
-    SetMainDataBegin(stream()->input, 0);
+    SetMainDataBegin(records()->input, 0);
     Deliver(400);
     std::vector<uint8_t> data = MainData(50);
     // Frame 2's own main data is numbered from 64 + 64 + 1.
     for (int i = 0; i < 50; i++) EXPECT_EQ(data[size_t(i)], 129 + i) << i;
-    EXPECT_EQ(InputOffset(stream()->input), 200 + kBefore + 50);
-    EXPECT_EQ(stream()->bitReader->end - stream()->bitReader->begin, 13); // ceil(50 / 4) words
+    EXPECT_EQ(InputOffset(records()->input), 200 + kBefore + 50);
+    EXPECT_EQ(records()->bitReader->end - records()->bitReader->begin, 13); // ceil(50 / 4) words
 }
 
 TEST_F(Reservoir, SpansTwoEarlierFrames) {
     Layout({0, 100, 200}, 400);
-    SetMainDataBegin(stream()->input, 120); // 64 bytes of frame 1, 56 of frame 0
+    SetMainDataBegin(records()->input, 120); // 64 bytes of frame 1, 56 of frame 0
     Deliver(400);
     std::vector<uint8_t> data = MainData(150);
     // Main data bytes from 129 - 120 = 9 on, without the 0xEE bytes between.
@@ -405,7 +405,7 @@ TEST_F(Reservoir, SpansTwoEarlierFrames) {
 
 TEST_F(Reservoir, LongerThanTheFramesMainData) {
     Layout({0, 100, 200}, 400);
-    SetMainDataBegin(stream()->input, 100);
+    SetMainDataBegin(records()->input, 100);
     Deliver(400);
     std::vector<uint8_t> data = MainData(60); // all of it in the reservoir
     for (int i = 0; i < 60; i++) EXPECT_EQ(data[size_t(i)], 29 + i) << i;
@@ -413,13 +413,13 @@ TEST_F(Reservoir, LongerThanTheFramesMainData) {
 
 TEST_F(Reservoir, CrossingTheInputWindowGivesTheSameBytes) {
     Layout({0, 100, 200}, 600);
-    SetMainDataBegin(stream()->input, 120);
+    SetMainDataBegin(records()->input, 120);
     Deliver(600);
     std::vector<uint8_t> whole = MainData(300);
 
     Fresh(); // the same layout, the window ending inside the frame's main data
     Layout({0, 100, 200}, 600);
-    SetMainDataBegin(stream()->input, 120);
+    SetMainDataBegin(records()->input, 120);
     Deliver(300);
     std::vector<uint8_t> split = MainData(300);
     EXPECT_EQ(source->calls.read, 1);
@@ -433,7 +433,7 @@ TEST_F(Reservoir, ReachesBackOverTwentyNineSmallFrames) {
     std::vector<int> offsets;
     for (int f = 0; f < 31; f++) offsets.push_back(45 * f); // 9 bytes of main data each
     Layout(offsets, 31 * 45 + 40);
-    SetMainDataBegin(stream()->input, 255);
+    SetMainDataBegin(records()->input, 255);
     Deliver(bytes.size());
     // The current frame's own bytes are numbered from 9 x 30 + 1 = 271.
     std::vector<uint8_t> data = MainData(260);
@@ -449,14 +449,14 @@ TEST_F(Reservoir, BeforeTheFirstByteDeliveredIsUnavailable) {
     for (int i = 0; i < 40; i++) bytes[size_t(i)] = uint8_t(0xA0 + i % 16);
     Deliver(400);
     // 64 + 64 bytes of frames 1 and 0, and the last 20 bytes before frame 0.
-    SetMainDataBegin(stream()->input, 148);
+    SetMainDataBegin(records()->input, 148);
     std::vector<uint8_t> data = MainData(150);
     for (int i = 0; i < 20; i++) EXPECT_EQ(data[size_t(i)], uint8_t(0xA0 + (20 + i) % 16)) << i;
     for (int i = 20; i < 150; i++) EXPECT_EQ(data[size_t(i)], uint8_t(i - 19)) << i;
 
-    SetMainDataBegin(stream()->input, 169); // one byte before the stream's first
-    stream()->input->cursor = stream()->input->windowStart + current + kBefore;
-    EXPECT_EQ(AssembleMainData(stream(), 150), kMainDataUnavailable);
+    SetMainDataBegin(records()->input, 169); // one byte before the stream's first
+    records()->input->cursor = records()->input->windowStart + current + kBefore;
+    EXPECT_EQ(AssembleMainData(ts->context(), 150), kMainDataUnavailable);
 }
 
 // Damaged histories never take the copies outside the reader's buffer or the
@@ -474,13 +474,13 @@ TEST_F(Reservoir, DamagedHistoryStaysInBounds) {
         Deliver(32768);
         source->data.assign(65536, 0x66);
         for (int i = 0; i < 10; i++) {
-            stream()->input->history->offset[i] = o[i];
-            stream()->input->history->bytesBeforeMainData[i] = i * 7;
+            records()->input->history->offset[i] = o[i];
+            records()->input->history->bytesBeforeMainData[i] = i * 7;
         }
-        stream()->input->history->mainDataBegin[0] = 511;
-        AssembleMainData(stream(), 2048);
-        EXPECT_GE(stream()->input->cursor, stream()->input->store);
-        EXPECT_LE(stream()->input->cursor, stream()->input->windowEnd);
+        records()->input->history->mainDataBegin[0] = 511;
+        AssembleMainData(ts->context(), 2048);
+        EXPECT_GE(records()->input->cursor, records()->input->store);
+        EXPECT_LE(records()->input->cursor, records()->input->windowEnd);
     }
 }
 

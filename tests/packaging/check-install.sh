@@ -4,7 +4,7 @@
 # the tree, as the README tells a user to:
 # - the files are in their places, and no test-only or internal library;
 # - both shared objects carry the SONAME lib<build>.so.1, the node ZAV_1 and
-#   exactly the 31 exports;
+#   exactly the exports of the function list;
 # - the README's example and the minimal host compile with pkg-config and
 #   plain cc, and run;
 # - the installed zavdecode finds its library by itself;
@@ -27,7 +27,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log"; fail "cmake --install"; }
 
 echo "--- installed files ($prefix)"
-for file in include/zav/zav.h bin/zavdecode share/man/man1/zavdecode.1 \
+for file in include/zav/zav.h include/zav/zav_functions.h bin/zavdecode share/man/man1/zavdecode.1 \
     share/doc/zav/README.md share/doc/zav/LICENSE \
     "$libdir/cmake/zav/zavConfig.cmake" "$libdir/cmake/zav/zavConfigVersion.cmake"; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
@@ -38,7 +38,7 @@ for build_name in zavgen zavopt; do
     [ "$(readlink "$lib.so.$abi")" = "lib$build_name.so.$version" ] || fail "$lib.so.$abi is no link"
     [ "$(readlink "$lib.so")" = "lib$build_name.so.$abi" ] || fail "$lib.so is no link"
     [ -f "$prefix/$libdir/pkgconfig/$build_name.pc" ] || fail "no $build_name.pc"
-    bash "$root/tests/interface/check_exports.sh" elf "$root/tests/exported_functions.txt" \
+    bash "$root/tests/interface/check_exports.sh" elf "$build/generated/exported_functions.txt" \
         "$lib.so.$abi" "lib$build_name.so.$abi" "ZAV_$abi"
 done
 extra=$(find "$prefix" -name '*scalar*' -o -name '*_core*' -o -name '*.a')

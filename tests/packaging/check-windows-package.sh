@@ -4,7 +4,7 @@
 # - the product zip holds exactly the product, the samples zip exactly the
 #   sample filters with their README (examples/sample_filters), and every
 #   program and DLL is of the build's architecture;
-# - both DLLs export exactly the 31 functions, undecorated;
+# - both DLLs export exactly the functions of the list, undecorated;
 # - a CMake project outside the tree finds the unpacked zip with
 #   find_package(zav 1.75 CONFIG), links the README's example and the minimal
 #   host against the MinGW import libraries, and they run under Wine;
@@ -40,7 +40,8 @@ product=$work/$name
 
 echo "--- contents of $name.zip and $name-samples.zip"
 expected="LICENSE README.md bin/VelmConfig.exe bin/zavdecode.exe bin/zavgen.dll bin/zavopt.dll
-include/zav/zav.h lib/cmake/zav/zavConfig.cmake lib/cmake/zav/zavConfigVersion.cmake
+include/zav/zav.h include/zav/zav_functions.h
+lib/cmake/zav/zavConfig.cmake lib/cmake/zav/zavConfigVersion.cmake
 lib/cmake/zav/zavTargets-release.cmake lib/cmake/zav/zavTargets.cmake
 lib/libzavgen.dll.a lib/libzavopt.dll.a lib/zavgen.lib lib/zavopt.lib"
 listing() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
@@ -55,7 +56,7 @@ for binary in "$product"/bin/* "$work/$name-samples"/*.dll; do
         fail "$(basename "$binary") is not $pe_format"
 done
 for library in zavgen zavopt; do
-    bash "$root/tests/interface/check_exports.sh" pe "$root/tests/exported_functions.txt" \
+    bash "$root/tests/interface/check_exports.sh" pe "$build/generated/exported_functions.txt" \
         "$product/bin/$library.dll" "$triplet-objdump"
 done
 echo "    exactly the product and the samples, all $pe_format"

@@ -14,7 +14,7 @@ inline const double* ReferenceScaleWindow() {
     static const std::vector<double> window = [] {
         std::vector<double> w(512);
         for (int i = 0; i < 512; i++)
-            w[i] = float(double(kSynthesisWindowCoefficients[i]) * 32768.0);
+            w[i] = float(double(SynthesisWindowCoefficients[i]) * 32768.0);
         return w;
     }();
     return window.data();

@@ -151,11 +151,11 @@ bool Library::Load(LibraryBuild build, std::string* error) {
         return false;
     }
     std::string missing;
-#define ZAV_API_ENTRY(name)                                                                        \
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes)                                  \
     api_.name = reinterpret_cast<decltype(api_.name)>(Symbol(handle_, #name));                     \
     if (!api_.name) missing += std::string(missing.empty() ? "" : ", ") + #name;
-#include "tools/zavdecode/zav_functions.inc"
-#undef ZAV_API_ENTRY
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
     if (!missing.empty()) {
         *error = path_ + " lacks " + missing;
         Close(handle_);

@@ -20,10 +20,11 @@
 
 namespace zavdecode {
 
+// The library's functions, one pointer each, from its list of them.
 struct ZavApi {
-#define ZAV_API_ENTRY(name) decltype(&::name) name = nullptr;
-#include "tools/zavdecode/zav_functions.inc"
-#undef ZAV_API_ENTRY
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) decltype(&::name) name = nullptr;
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
 };
 
 enum class LibraryBuild { kGeneric, kOptimised };
