@@ -27,43 +27,6 @@ void ParseHeader(const HeaderFields& h, FrameHeader* header) {
 
 } // namespace
 
-StreamFixture::StreamFixture(std::vector<uint8_t> bytes, std::vector<int32_t> deliveries)
-    : source_(std::move(bytes)) {
-    source_.deliverySizes = std::move(deliveries);
-    if (zavCreateAudioStream(&stream_, source_.table()) != 0) stream_ = nullptr;
-}
-
-StreamFixture::~StreamFixture() {
-    if (stream_) zavDestroyAudioStream(stream_);
-}
-
-int32_t StreamFixture::Next(std::vector<int16_t>* pcm) {
-    AudioFrame* frame = nullptr;
-    int32_t status = zavGetNextAudioFrame(stream_, &frame);
-    if (status == 0 && pcm)
-        pcm->assign(frame->samples,
-                    frame->samples + size_t(frame->channels) * size_t(frame->samplesPerChannel));
-    return status;
-}
-
-int32_t StreamFixture::DecodePayload(const HeaderFields& h, const std::vector<uint8_t>& payload) {
-    FrameHeader* header = &stream_->header;
-    ParseHeader(h, header);
-    stream_->frame.channels = ChannelCount(header->mode);
-    stream_->frame.bitRate =
-        LookupBitRate(header->version, header->layerCode, header->bitRateIndex);
-    stream_->frame.sampleRate = LookupSampleRate(header->version, header->samplingIndex);
-    LoadPayload(stream_->bitReader, payload);
-    DecodeFramePayload(stream_);
-    return BitPosition(stream_->bitReader);
-}
-
-std::vector<int16_t> StreamFixture::Pcm() const {
-    const AudioFrame& f = stream_->frame;
-    return std::vector<int16_t>(f.samples,
-                                f.samples + size_t(f.channels) * size_t(f.samplesPerChannel));
-}
-
 LayerFrameFixture::LayerFrameFixture() : reader_(CreateBitReader()), records_(new Records()) {
     InitDecoderTables();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Helpers for the decoder tests: a stream to decode through, frames written
-// field by field, a payload handed to the frame driver's last step or
-// straight to a layer decoder, and PCM synthesised directly from known
-// subband samples for comparison.
+// Helpers for the decoder tests: frames written field by field, a payload
+// handed straight to a layer decoder, and PCM synthesised directly from
+// known subband samples for comparison. (A stream to decode through is
+// tests/support/test_stream.h.)
 #pragma once
 
 #include <cstdint>
@@ -11,34 +11,6 @@
 
 #include "audio/interface/stream.h"
 #include "tests/support/bit_writer.h"
-#include "tests/support/fake_source.h"
-
-// A created stream over the given bytes; destroyed with the fixture.
-class StreamFixture {
-  public:
-    explicit StreamFixture(std::vector<uint8_t> bytes = {}, std::vector<int32_t> deliveries = {});
-    ~StreamFixture();
-    StreamFixture(const StreamFixture&) = delete;
-    StreamFixture& operator=(const StreamFixture&) = delete;
-
-    bool ok() const { return stream_ != nullptr; }
-    AudioStream* stream() const { return stream_; }
-    FakeSource& source() { return source_; }
-
-    // One zavGetNextAudioFrame; the block's interleaved samples when it succeeds.
-    int32_t Next(std::vector<int16_t>* pcm = nullptr);
-
-    // Sets the header fields, channel count, bound and rates as the frame
-    // driver would for h, loads payload into the bit reader and runs
-    // DecodeFramePayload. Returns the number of payload bits read.
-    int32_t DecodePayload(const HeaderFields& h, const std::vector<uint8_t>& payload);
-    // The PCM of the last decoded frame.
-    std::vector<int16_t> Pcm() const;
-
-  private:
-    FakeSource source_;
-    AudioStream* stream_ = nullptr;
-};
 
 // A Layer I or II frame without a stream: a header, a bit reader, both layer
 // states and a synthesis of its own, and the frame's sample buffer.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ class ErrorCheckWordTest : public ::testing::TestWithParam<CheckWordCase> {};
 
 std::vector<int16_t> DecodeOne(const HeaderFields& h, const std::vector<uint8_t>& payload,
                                LayerIState* layer1 = nullptr) {
-    StreamFixture f(MakeFrame(h, payload));
+    TestStream f(MakeFrame(h, payload));
+    EXPECT_EQ(f.Create(), 0);
     std::vector<int16_t> pcm;
-    EXPECT_EQ(f.Next(&pcm), 0);
-    if (layer1) *layer1 = f.stream()->layer1;
+    EXPECT_EQ(f.Decode(&pcm), 0);
+    if (layer1) *layer1 = f.stream->layer1;
     return pcm;
 }
 

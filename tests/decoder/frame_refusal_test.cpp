@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ TEST(FrameRefusal, FramesOf2048BytesOrMoreAreRefusedBeforeBeingCounted) {
     // 2.5 extension, Layer II, 128 kbit/s, 8 kHz: 144 x 128000 / 8000 = 2304 bytes.
     HeaderFields h = Mpeg25LayerII(12);
     ASSERT_EQ(FrameBytes(h), 2304);
-    StreamFixture f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
-    ASSERT_TRUE(f.ok());
+    TestStream f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
+    ASSERT_EQ(f.Create(), 0);
     for (int call = 0; call < 3; call++) {
-        EXPECT_EQ(f.Next(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
-        EXPECT_EQ(f.stream()->header.frameCount, 0);
-        EXPECT_EQ(f.stream()->header.frameLength, 2304);
-        EXPECT_EQ(f.stream()->input->history->offset[0], 0) << "nothing recorded";
-        EXPECT_EQ(f.stream()->input->history->bytesBeforeMainData[0], 0) << "nothing recorded";
+        EXPECT_EQ(f.Decode(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
+        EXPECT_EQ(f.stream->header.frameCount, 0);
+        EXPECT_EQ(f.stream->header.frameLength, 2304);
+        EXPECT_EQ(f.stream->input->history->offset[0], 0) << "nothing recorded";
+        EXPECT_EQ(f.stream->input->history->bytesBeforeMainData[0], 0) << "nothing recorded";
     }
 }
 
@@ -36,11 +37,11 @@ TEST(FrameRefusal, Mpeg25FramesAreCountedThenRefused) {
     // 64 kbit/s at 8 kHz: 1152 bytes, short enough to be counted.
     HeaderFields h = Mpeg25LayerII(8);
     ASSERT_EQ(FrameBytes(h), 1152);
-    StreamFixture f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
-    ASSERT_TRUE(f.ok());
+    TestStream f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
+    ASSERT_EQ(f.Create(), 0);
     for (int call = 1; call <= 3; call++) {
-        EXPECT_EQ(f.Next(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
-        EXPECT_EQ(f.stream()->header.frameCount, call);
+        EXPECT_EQ(f.Decode(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
+        EXPECT_EQ(f.stream->header.frameCount, call);
     }
 }
 
@@ -55,10 +56,10 @@ class RefusedStreamEnds : public testing::TestWithParam<RefusedRun> {};
 
 TEST_P(RefusedStreamEnds, OneRefusalPerFrameThenTheEnd) {
     HeaderFields h = Mpeg25LayerII(GetParam().bitRateIndex);
-    StreamFixture f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
-    ASSERT_TRUE(f.ok());
+    TestStream f(Concat({MakeFrame(h), MakeFrame(h), MakeFrame(h)}));
+    ASSERT_EQ(f.Create(), 0);
     int refusals = 0, status = 0;
-    for (int call = 0; call < 20 && (status = f.Next()) != ZAV_STATUS_END_OF_STREAM; call++) {
+    for (int call = 0; call < 20 && (status = f.Decode()) != ZAV_STATUS_END_OF_STREAM; call++) {
         EXPECT_EQ(status, ZAV_STATUS_UNSUPPORTED_STREAM);
         refusals++;
     }
@@ -84,14 +85,14 @@ TEST(FrameRefusal, OversizeHeaderBeyondTheResumePointIsRefusedOnce) {
     std::vector<uint8_t> strayWord;
     AppendHeader(strayWord, stray);
     std::vector<uint8_t> garbage(4000, 0);
-    StreamFixture f(Concat({MakeFrame(good), MakeFrame(good), strayWord, garbage,
-                            MakeFrame(Mpeg25LayerII(12)), MakeFrame(good), MakeFrame(good)}));
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.Next(), ZAV_STATUS_UNSUPPORTED_STREAM);
+    TestStream f(Concat({MakeFrame(good), MakeFrame(good), strayWord, garbage,
+                         MakeFrame(Mpeg25LayerII(12)), MakeFrame(good), MakeFrame(good)}));
+    ASSERT_EQ(f.Create(), 0);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.Decode(), ZAV_STATUS_UNSUPPORTED_STREAM);
     int status = 0, calls = 0;
-    while ((status = f.Next()) != ZAV_STATUS_END_OF_STREAM && ++calls < 10) {
+    while ((status = f.Decode()) != ZAV_STATUS_END_OF_STREAM && ++calls < 10) {
         EXPECT_NE(status, ZAV_STATUS_UNSUPPORTED_STREAM) << "the refused header was found again";
     }
     EXPECT_EQ(status, ZAV_STATUS_END_OF_STREAM);
@@ -101,13 +102,13 @@ TEST(FrameRefusal, Mpeg25FrameInALockedStreamIsPassedOverByTheTemplate) {
     // The template of the MPEG-1 frames does not match the 2.5 header, so it
     // is skipped like garbage and the next MPEG-1 frame decodes.
     HeaderFields good; // MPEG-1 Layer II 160 kbit/s 44.1 kHz
-    StreamFixture f(Concat({MakeFrame(good), MakeFrame(Mpeg25LayerII(8)), MakeFrame(good)}));
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.stream()->frame.sampleRate, 44100);
-    EXPECT_EQ(f.stream()->header.frameCount, 2);
-    EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
+    TestStream f(Concat({MakeFrame(good), MakeFrame(Mpeg25LayerII(8)), MakeFrame(good)}));
+    ASSERT_EQ(f.Create(), 0);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.stream->frame.sampleRate, 44100);
+    EXPECT_EQ(f.stream->header.frameCount, 2);
+    EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
 } // namespace

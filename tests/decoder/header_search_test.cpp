@@ -7,6 +7,7 @@
 
 #include "audio/decoder/frame_header.h"
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ std::vector<uint8_t> HeaderOnly(const HeaderFields& h) {
     return out;
 }
 
-std::vector<int32_t> SampleRates(StreamFixture& f) {
+std::vector<int32_t> SampleRates(TestStream& f) {
     std::vector<int32_t> rates;
     for (int call = 0; call < 50; call++) {
-        int32_t status = f.Next();
+        int32_t status = f.Decode();
         if (status == ZAV_STATUS_END_OF_STREAM) break;
         EXPECT_EQ(status, 0) << "call " << call;
-        rates.push_back(f.stream()->frame.sampleRate);
+        rates.push_back(f.stream->frame.sampleRate);
     }
     return rates;
 }
@@ -43,46 +44,46 @@ TEST(HeaderSearch, GarbageThenALayerIIIHeaderLocksTheTemplate) {
     h.modeExtension = 2;
     h.original = 1;
     ASSERT_EQ(HeaderWord(h), 0xFFFB9064u);
-    StreamFixture f(Concat({garbage, MakeFrame(h), MakeFrame(h)}));
-    ASSERT_TRUE(f.ok());
-    ASSERT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.stream()->header.headerTemplate, 0xFFFA0000u);
-    EXPECT_EQ(f.stream()->header.frameLength, 417);
-    EXPECT_EQ(f.stream()->input->history->offset[0], int32_t(garbage.size()));
-    EXPECT_EQ(f.stream()->frame.samplesPerChannel, 1152);
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
+    TestStream f(Concat({garbage, MakeFrame(h), MakeFrame(h)}));
+    ASSERT_EQ(f.Create(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.stream->header.headerTemplate, 0xFFFA0000u);
+    EXPECT_EQ(f.stream->header.frameLength, 417);
+    EXPECT_EQ(f.stream->input->history->offset[0], int32_t(garbage.size()));
+    EXPECT_EQ(f.stream->frame.samplesPerChannel, 1152);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
 TEST(HeaderSearch, SamplingIndexMismatchUnlocksAndTheNextHeaderLocksAnew) {
     // 44.1 kHz, then a 48 kHz frame (refused: it unlocks), then 48 kHz frames.
-    StreamFixture f(Concat({MakeFrame(LayerII(0)), MakeFrame(LayerII(1)), MakeFrame(LayerII(1)),
-                            MakeFrame(LayerII(1))}));
-    ASSERT_TRUE(f.ok());
-    ASSERT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.stream()->header.headerTemplate, HeaderWord(LayerII(0)) & kHeaderTemplateMask);
+    TestStream f(Concat({MakeFrame(LayerII(0)), MakeFrame(LayerII(1)), MakeFrame(LayerII(1)),
+                         MakeFrame(LayerII(1))}));
+    ASSERT_EQ(f.Create(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(0)) & kHeaderTemplateMask);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{48000, 48000}));
-    EXPECT_EQ(f.stream()->header.headerTemplate, HeaderWord(LayerII(1)) & kHeaderTemplateMask);
-    EXPECT_EQ(f.stream()->header.frameCount, 3);
+    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(1)) & kHeaderTemplateMask);
+    EXPECT_EQ(f.stream->header.frameCount, 3);
 }
 
 TEST(HeaderSearch, FreeFormatHeadersArePassedOverWithTheLockKept) {
     // A free-format header of the locked stream, then a 48 kHz header: with
     // the lock kept, the 48 kHz header is refused and never decoded.
-    StreamFixture f(
+    TestStream f(
         Concat({MakeFrame(LayerII(0)), HeaderOnly(LayerII(0, 0)), HeaderOnly(LayerII(0, 0)),
                 HeaderOnly(LayerII(1)), MakeFrame(LayerII(0)), MakeFrame(LayerII(0))}));
-    ASSERT_TRUE(f.ok());
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{44100, 44100, 44100}));
-    EXPECT_EQ(f.stream()->header.frameCount, 3);
+    EXPECT_EQ(f.stream->header.frameCount, 3);
 }
 
 TEST(HeaderSearch, ForbiddenBitRateUnlocks) {
     // Bit-rate index 15 of the locked stream unlocks, so the 48 kHz frame
     // that follows is locked onto and decoded.
-    StreamFixture f(Concat({MakeFrame(LayerII(0)), HeaderOnly(LayerII(0, 15)),
-                            MakeFrame(LayerII(1)), MakeFrame(LayerII(1))}));
-    ASSERT_TRUE(f.ok());
+    TestStream f(Concat({MakeFrame(LayerII(0)), HeaderOnly(LayerII(0, 15)), MakeFrame(LayerII(1)),
+                         MakeFrame(LayerII(1))}));
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{44100, 48000, 48000}));
 }
 
@@ -105,11 +106,11 @@ HeaderFields WithLayerCode(int layerCode) {
 class FirstHeaderBadFieldTest : public ::testing::TestWithParam<BadFieldCase> {};
 
 TEST_P(FirstHeaderBadFieldTest, UnlocksForTheNextHeader) {
-    StreamFixture f(
+    TestStream f(
         Concat({HeaderOnly(GetParam().header), MakeFrame(LayerII(2)), MakeFrame(LayerII(2))}));
-    ASSERT_TRUE(f.ok());
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{32000, 32000}));
-    EXPECT_EQ(f.stream()->header.headerTemplate, HeaderWord(LayerII(2)) & kHeaderTemplateMask);
+    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(2)) & kHeaderTemplateMask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FirstHeaderBadFieldTest,
@@ -127,32 +128,32 @@ TEST(HeaderSearch, ATrueHeaderInsideARefusedOneIsMissed) {
     ASSERT_EQ(missed[0], 0xFF);
     ASSERT_EQ(missed[1], 0xFD);
     const std::vector<uint8_t> prefix = {0xFF, 0xFD};
-    StreamFixture f(Concat({first, prefix, missed, MakeFrame(LayerII(0))}));
-    ASSERT_TRUE(f.ok());
-    ASSERT_EQ(f.Next(), 0);
-    ASSERT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.stream()->input->history->offset[0], int32_t(first.size() + 2 + missed.size()));
-    EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
-    EXPECT_EQ(f.stream()->header.frameCount, 2);
+    TestStream f(Concat({first, prefix, missed, MakeFrame(LayerII(0))}));
+    ASSERT_EQ(f.Create(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.stream->input->history->offset[0], int32_t(first.size() + 2 + missed.size()));
+    EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
+    EXPECT_EQ(f.stream->header.frameCount, 2);
 }
 
 TEST(HeaderSearch, LaterFramesAreFoundByTheLengthOfThePreviousOne) {
     // Two frames with a gap of garbage between them: the second search starts
     // at the end of the first frame and scans the garbage.
     std::vector<uint8_t> gap(37, 0x5A);
-    StreamFixture f(Concat({MakeFrame(LayerII(0)), gap, MakeFrame(LayerII(0))}));
-    ASSERT_TRUE(f.ok());
-    ASSERT_EQ(f.Next(), 0);
-    int32_t first = f.stream()->input->history->offset[0];
-    ASSERT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.stream()->input->history->offset[0] - first, FrameBytes(LayerII(0)) + 37);
+    TestStream f(Concat({MakeFrame(LayerII(0)), gap, MakeFrame(LayerII(0))}));
+    ASSERT_EQ(f.Create(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    int32_t first = f.stream->input->history->offset[0];
+    ASSERT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.stream->input->history->offset[0] - first, FrameBytes(LayerII(0)) + 37);
 }
 
 TEST(HeaderSearch, EveryCallAfterTheEndKeepsReportingIt) {
-    StreamFixture f(MakeFrame(LayerII(0)));
-    ASSERT_TRUE(f.ok());
-    ASSERT_EQ(f.Next(), 0);
-    for (int i = 0; i < 5; i++) EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
+    TestStream f(MakeFrame(LayerII(0)));
+    ASSERT_EQ(f.Create(), 0);
+    ASSERT_EQ(f.Decode(), 0);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/layer1.h"
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -172,8 +173,8 @@ TEST(LayerI, ForbiddenAllocationReadsSixteenBitsAndGivesZero) {
 }
 
 TEST(ScaleFactorTable, EntriesArePowersOfTwoInThirds) {
-    StreamFixture f; // runs the table set-up
-    ASSERT_TRUE(f.ok());
+    TestStream f; // runs the table set-up
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(ScaleFactorTable[0], 2.0f);
     EXPECT_EQ(ScaleFactorTable[3], 1.0f);
     EXPECT_EQ(ScaleFactorTable[63], std::ldexp(1.0f, -20));

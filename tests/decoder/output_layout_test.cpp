@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ std::vector<uint8_t> LayerIFrame(int mode, int slot) {
 }
 
 std::vector<std::vector<int16_t>> DecodeAll(const std::vector<uint8_t>& bytes) {
-    StreamFixture f(bytes);
+    TestStream f(bytes);
+    EXPECT_EQ(f.Create(), 0);
     std::vector<std::vector<int16_t>> blocks;
     std::vector<int16_t> pcm;
-    while (f.Next(&pcm) == 0) blocks.push_back(pcm);
+    while (f.Decode(&pcm) == 0) blocks.push_back(pcm);
     return blocks;
 }
 
@@ -72,20 +74,20 @@ TEST(OutputLayout, StereoInterleavesLeftFirstAndMonoIsContiguous) {
 }
 
 TEST(OutputLayout, EachFrameStartsAtTheBufferStartAndReportsItsFormat) {
-    StreamFixture f(Concat({LayerIFrame(0, 0), LayerIFrame(3, 0), LayerIFrame(0, 1)}));
-    ASSERT_TRUE(f.ok());
+    TestStream f(Concat({LayerIFrame(0, 0), LayerIFrame(3, 0), LayerIFrame(0, 1)}));
+    ASSERT_EQ(f.Create(), 0);
     const int channels[3] = {2, 1, 2};
     for (int frame = 0; frame < 3; frame++) {
         AudioFrame* out = nullptr;
-        ASSERT_EQ(zavGetNextAudioFrame(f.stream(), &out), 0);
-        EXPECT_EQ(out, &f.stream()->frame);
-        EXPECT_EQ(out->samples, f.stream()->frame.samples);
+        ASSERT_EQ(zavGetNextAudioFrame(f.stream, &out), 0);
+        EXPECT_EQ(out, &f.stream->frame);
+        EXPECT_EQ(out->samples, f.stream->frame.samples);
         EXPECT_EQ(out->channels, channels[frame]);
         EXPECT_EQ(out->samplesPerChannel, 384);
         EXPECT_EQ(out->sampleRate, 48000);
         EXPECT_EQ(out->bitRate, 448000);
         EXPECT_EQ(out->reserved, 0);
-        EXPECT_EQ(f.stream()->output.cursor[0], out->samples + 12 * 32 * channels[frame]);
+        EXPECT_EQ(f.stream->output.cursor[0], out->samples + 12 * 32 * channels[frame]);
     }
 }
 

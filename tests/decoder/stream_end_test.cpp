@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 
 namespace {
 
@@ -17,24 +18,24 @@ std::vector<uint8_t> Frames(int count) {
 TEST(StreamEnd, CutFrameIsAbandonedAfterTheLastWholeFrame) {
     std::vector<uint8_t> bytes = Frames(3);
     bytes.resize(bytes.size() - 300);
-    StreamFixture f(bytes);
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(f.Next(), 0);
-    EXPECT_EQ(f.Next(), 0);
+    TestStream f(bytes);
+    ASSERT_EQ(f.Create(), 0);
+    EXPECT_EQ(f.Decode(), 0);
+    EXPECT_EQ(f.Decode(), 0);
     AudioFrame* frame = reinterpret_cast<AudioFrame*>(uintptr_t(0x1000));
-    EXPECT_EQ(zavGetNextAudioFrame(f.stream(), &frame), ZAV_STATUS_END_OF_STREAM);
+    EXPECT_EQ(zavGetNextAudioFrame(f.stream, &frame), ZAV_STATUS_END_OF_STREAM);
     EXPECT_EQ(frame, nullptr);
     // The abandoned frame was counted and recorded before its payload ran out.
-    EXPECT_EQ(f.stream()->header.frameCount, 3);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
+    EXPECT_EQ(f.stream->header.frameCount, 3);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
 TEST(StreamEnd, LastFrameEndingAtTheWindowEndIsDecoded) {
     // No trailing bytes: the last payload ends exactly at the window end.
-    StreamFixture f(Frames(4));
-    ASSERT_TRUE(f.ok());
-    for (int i = 0; i < 4; i++) EXPECT_EQ(f.Next(), 0) << "frame " << i;
-    EXPECT_EQ(f.Next(), ZAV_STATUS_END_OF_STREAM);
+    TestStream f(Frames(4));
+    ASSERT_EQ(f.Create(), 0);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(f.Decode(), 0) << "frame " << i;
+    EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
 // Six MPEG-1 Layer II frames told apart by their bit rates.
@@ -53,19 +54,19 @@ std::vector<uint8_t> DistinctFrames(std::vector<size_t>* starts) {
     return bytes;
 }
 
-std::vector<int32_t> BitRatesUntilTheEnd(StreamFixture& f) {
+std::vector<int32_t> BitRatesUntilTheEnd(TestStream& f) {
     std::vector<int32_t> rates;
-    while (f.Next() == 0) rates.push_back(f.stream()->frame.bitRate);
+    while (f.Decode() == 0) rates.push_back(f.stream->frame.bitRate);
     return rates;
 }
 
 TEST(StreamEnd, GrowingSourceAfterAWholeFrameLosesNothing) {
     std::vector<size_t> starts;
     const std::vector<uint8_t> all = DistinctFrames(&starts);
-    StreamFixture f(std::vector<uint8_t>(all.begin(), all.begin() + long(starts[2])));
-    ASSERT_TRUE(f.ok());
+    TestStream f(std::vector<uint8_t>(all.begin(), all.begin() + long(starts[2])));
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(BitRatesUntilTheEnd(f), (std::vector<int32_t>{kBitRates[0], kBitRates[1]}));
-    f.source().data = all; // the source has grown; it goes on from its last delivery
+    f.source.data = all; // the source has grown; it goes on from its last delivery
     EXPECT_EQ(BitRatesUntilTheEnd(f),
               (std::vector<int32_t>{kBitRates[2], kBitRates[3], kBitRates[4], kBitRates[5]}));
 }
@@ -75,11 +76,11 @@ TEST(StreamEnd, GrowingSourceInsideAFrameContinuesAfterTheAbandonedFrame) {
     // recorded, so the next call continues at its end, with the fourth.
     std::vector<size_t> starts;
     const std::vector<uint8_t> all = DistinctFrames(&starts);
-    StreamFixture f(std::vector<uint8_t>(all.begin(), all.begin() + long(starts[2] + 100)));
-    ASSERT_TRUE(f.ok());
+    TestStream f(std::vector<uint8_t>(all.begin(), all.begin() + long(starts[2] + 100)));
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(BitRatesUntilTheEnd(f), (std::vector<int32_t>{kBitRates[0], kBitRates[1]}));
-    EXPECT_EQ(f.stream()->header.frameCount, 3);
-    f.source().data = all;
+    EXPECT_EQ(f.stream->header.frameCount, 3);
+    f.source.data = all;
     EXPECT_EQ(BitRatesUntilTheEnd(f),
               (std::vector<int32_t>{kBitRates[3], kBitRates[4], kBitRates[5]}));
 }

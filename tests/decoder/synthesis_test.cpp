@@ -10,6 +10,7 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis.h"
 #include "tests/decoder/decoder_fixture.h"
+#include "tests/support/test_stream.h"
 #include "tests/support/test_synthesis.h"
 
 namespace {
@@ -131,8 +132,9 @@ TEST(Synthesis, TwoChannelsFillAlternatePositionsOneChannelConsecutive) {
 }
 
 TEST(Synthesis, WindowIsTheTableScaledOnce) {
-    StreamFixture first, second;
-    ASSERT_TRUE(first.ok() && second.ok());
+    TestStream first, second;
+    ASSERT_EQ(first.Create(), 0);
+    ASSERT_EQ(second.Create(), 0);
     for (int i = 0; i < 512; i++)
         ASSERT_EQ(SynthesisWindow[i], float(double(SynthesisWindowCoefficients[i]) * 32767.0)) << i;
 }

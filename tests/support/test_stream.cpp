@@ -31,6 +31,28 @@ std::vector<uint8_t> SilentFrames(const HeaderFields& h, int count) {
     return bytes;
 }
 
+TestStream::TestStream(std::vector<uint8_t> bytes, std::vector<int32_t> deliveries)
+    : source(std::move(bytes)) {
+    source.deliverySizes = std::move(deliveries);
+}
+
+TestStream::~TestStream() {
+    if (stream) zavDestroyAudioStream(stream);
+}
+
+int32_t TestStream::Create() {
+    return zavCreateAudioStream(&stream, source.table());
+}
+
+int32_t TestStream::Decode(std::vector<int16_t>* pcm) {
+    int32_t status = 0;
+    const AudioFrame* frame = Next(&status);
+    if (frame && pcm)
+        pcm->assign(frame->samples,
+                    frame->samples + size_t(frame->channels) * size_t(frame->samplesPerChannel));
+    return status;
+}
+
 AudioFrame* TestStream::Next(int32_t* status) {
     AudioFrame* frame = nullptr;
     int32_t code = zavGetNextAudioFrame(stream, &frame);
