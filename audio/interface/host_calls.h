@@ -14,18 +14,22 @@
 #include "audio/decoder/input_buffer.h"
 #include "audio/interface/stream.h"
 
+// The stream is decoding while the guard lives; afterwards it is in the state
+// it had, or in stateAfter (a whole decode leaves it decoded, also when a host
+// callback inside it threw).
 class HostCallGuard {
   public:
-    explicit HostCallGuard(AudioStream* stream) : stream_(stream), saved_(stream->state) {
+    explicit HostCallGuard(AudioStream* stream) : HostCallGuard(stream, stream->state) {}
+    HostCallGuard(AudioStream* stream, int32_t stateAfter) : stream_(stream), after_(stateAfter) {
         stream->state = kStateDecoding;
     }
-    ~HostCallGuard() { stream_->state = saved_; }
+    ~HostCallGuard() { stream_->state = after_; }
     HostCallGuard(const HostCallGuard&) = delete;
     HostCallGuard& operator=(const HostCallGuard&) = delete;
 
   private:
     AudioStream* stream_;
-    int32_t saved_;
+    int32_t after_;
 };
 
 inline int32_t SourceOpenClose(AudioStream* stream, int32_t mode) {

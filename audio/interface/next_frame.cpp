@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // zavGetNextAudioFrame: one step of the host's decode loop.
 #include "audio/interface/export_call.h"
+#include "audio/interface/host_calls.h"
 #include "audio/interface/positions.h"
 
 namespace {
@@ -9,21 +10,6 @@ namespace {
 double BlockDuration(const AudioFrame& frame) {
     return double(frame.samplesPerChannel) / double(frame.sampleRate);
 }
-
-// The stream is decoding while the decode function runs, and decoded once it
-// has returned or a host callback inside it has thrown.
-class DecodingState {
-  public:
-    explicit DecodingState(AudioStream* stream) : stream_(stream) {
-        stream->state = kStateDecoding;
-    }
-    ~DecodingState() { stream_->state = kStateDecoded; }
-    DecodingState(const DecodingState&) = delete;
-    DecodingState& operator=(const DecodingState&) = delete;
-
-  private:
-    AudioStream* stream_;
-};
 
 int32_t RunDecode(AudioStream* stream, AudioFrame** out) {
     // A call that fails, however it fails, hands out no block.
@@ -38,7 +24,7 @@ int32_t RunDecode(AudioStream* stream, AudioFrame** out) {
 
     int32_t result;
     {
-        DecodingState decoding(stream);
+        HostCallGuard decoding(stream, kStateDecoded);
         result = stream->decode(stream);
     }
     if (result != ZAV_STATUS_OK) return result;
