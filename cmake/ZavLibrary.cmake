@@ -68,6 +68,13 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
     set(ZAV_X86_KERNELS ON)
 endif()
 set(ZAV_KERNEL_FLAGS_sse2 "")
+# The SSE2 float kernels pass GCC's generic 4 x double vectors (wider than the
+# level's registers) between helpers of their unnamed namespace; GCC notes that
+# such parameters once had another calling convention, which matters only
+# across libraries.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(ZAV_KERNEL_FLAGS_sse2 -Wno-psabi)
+endif()
 set(ZAV_KERNEL_FLAGS_avx2 -mavx2 -mbmi -mbmi2)
 set(ZAV_KERNEL_FLAGS_avx512 -mavx512f -mavx512bw -mavx512dq -mavx512vl -mbmi -mbmi2)
 # zav_kernels(LIST LEVEL FILE...): on x86, adds the files to LIST, compiled
