@@ -6,29 +6,29 @@ std::vector<BenchRow> BenchRows(const std::string& libDir, const std::vector<std
     for (const char* build : {"zavgen", "zavopt"})
         for (size_t i = 0; i < levels.size(); i++) {
             BenchRow row;
-            row.spec.kind = DecoderSpec::kZav;
-            row.spec.label = std::string(build) + " " + levels[i];
-            row.spec.library = libDir + "/lib" + build + ".so";
-            row.spec.cpu = levels[i];
+            row.choice.kind = DecoderChoice::kZav;
+            row.choice.label = std::string(build) + " " + levels[i];
+            row.choice.library = libDir + "/lib" + build + ".so";
+            row.choice.cpu = levels[i];
             row.scaling = i + 1 == levels.size();
             rows.push_back(row);
         }
     BenchRow mpg123;
-    mpg123.spec.kind = DecoderSpec::kMpg123;
-    mpg123.spec.label = "mpg123 auto";
+    mpg123.choice.kind = DecoderChoice::kMpg123;
+    mpg123.choice.label = "mpg123 auto";
     mpg123.reference = mpg123.scaling = true;
     rows.push_back(mpg123);
-    mpg123.spec.label = "mpg123 generic";
-    mpg123.spec.mpg123Decoder = "generic";
+    mpg123.choice.label = "mpg123 generic";
+    mpg123.choice.mpg123Decoder = "generic";
     mpg123.reference = mpg123.scaling = false;
     rows.push_back(mpg123);
     BenchRow avcodec;
-    avcodec.spec.kind = DecoderSpec::kAvcodec;
-    avcodec.spec.label = "avcodec float + s16";
+    avcodec.choice.kind = DecoderChoice::kAvcodec;
+    avcodec.choice.label = "avcodec float + s16";
     avcodec.scaling = true;
     rows.push_back(avcodec);
-    avcodec.spec.label = "avcodec float, no s16";
-    avcodec.spec.toS16 = false;
+    avcodec.choice.label = "avcodec float, no s16";
+    avcodec.choice.toS16 = false;
     avcodec.scaling = false;
     rows.push_back(avcodec);
     return rows;

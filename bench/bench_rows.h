@@ -8,7 +8,7 @@
 #include "bench/decoder.h"
 
 struct BenchRow {
-    DecoderSpec spec;
+    DecoderChoice choice;
     bool reference = false; // the ratios divide by this row: mpg123 choosing its decoder
     bool scaling = false;   // also in the scaling table
 };

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "bench/decoder.h"
 
-std::unique_ptr<Decoder> MakeDecoder(const DecoderSpec& spec, std::string* error) {
-    switch (spec.kind) {
-    case DecoderSpec::kZav:
-        return MakeZavDecoder(spec.library, error);
-    case DecoderSpec::kMpg123:
-        return MakeMpg123Decoder(spec.mpg123Decoder, error);
-    case DecoderSpec::kAvcodec:
-        return MakeAvcodecDecoder(spec.toS16, error);
+std::unique_ptr<Decoder> MakeDecoder(const DecoderChoice& choice, std::string* error) {
+    switch (choice.kind) {
+    case DecoderChoice::kZav:
+        return MakeZavDecoder(choice.library, error);
+    case DecoderChoice::kMpg123:
+        return MakeMpg123Decoder(choice.mpg123Decoder, error);
+    case DecoderChoice::kAvcodec:
+        return MakeAvcodecDecoder(choice.toS16, error);
     }
     *error = "unknown decoder kind";
     return nullptr;

@@ -25,7 +25,7 @@ class Decoder {
     virtual std::string Detail() const { return ""; }
 };
 
-struct DecoderSpec {
+struct DecoderChoice {
     enum Kind { kZav, kMpg123, kAvcodec } kind = kZav;
     std::string label;         // the row of the tables
     std::string library;       // kZav: path of libzavgen.so or libzavopt.so
@@ -38,4 +38,4 @@ struct DecoderSpec {
 std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, std::string* error);
 std::unique_ptr<Decoder> MakeMpg123Decoder(const std::string& decoderName, std::string* error);
 std::unique_ptr<Decoder> MakeAvcodecDecoder(bool toS16, std::string* error);
-std::unique_ptr<Decoder> MakeDecoder(const DecoderSpec& spec, std::string* error);
+std::unique_ptr<Decoder> MakeDecoder(const DecoderChoice& choice, std::string* error);

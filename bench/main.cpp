@@ -38,8 +38,9 @@ std::vector<std::string> AllLevels() {
 
 // mpg123's automatic choice goes into its label.
 std::string RowLabel(const BenchRow& row, const Worker& worker) {
-    const bool chosen = row.spec.kind == DecoderSpec::kMpg123 && row.spec.mpg123Decoder.empty();
-    return chosen ? row.spec.label + " (" + worker.detail() + ")" : row.spec.label;
+    const bool chosen =
+        row.choice.kind == DecoderChoice::kMpg123 && row.choice.mpg123Decoder.empty();
+    return chosen ? row.choice.label + " (" + worker.detail() + ")" : row.choice.label;
 }
 
 } // namespace
@@ -74,10 +75,10 @@ int main(int argc, char** argv) {
     std::vector<Worker*> workers, scaling;
     ReportRows all, scaled;
     for (const BenchRow& row : rows) {
-        owned.push_back(std::make_unique<Worker>(row.spec, files));
+        owned.push_back(std::make_unique<Worker>(row.choice, files));
         Worker* worker = owned.back().get();
         if (!worker->started()) {
-            std::fprintf(stderr, "zav_bench: %s did not start: %s\n", row.spec.label.c_str(),
+            std::fprintf(stderr, "zav_bench: %s did not start: %s\n", row.choice.label.c_str(),
                          worker->detail());
             return 2;
         }

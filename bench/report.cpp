@@ -66,10 +66,10 @@ bool CheckFirstDecodes(const std::vector<Worker*>& workers, const std::vector<Be
         }
     // Every processor level of one build must give the PCM of the first listed.
     for (size_t w = 0; w < workers.size(); w++) {
-        const DecoderSpec& spec = workers[w]->spec();
-        if (spec.kind != DecoderSpec::kZav) continue;
+        const DecoderChoice& choice = workers[w]->choice();
+        if (choice.kind != DecoderChoice::kZav) continue;
         size_t base = 0;
-        while (workers[base]->spec().library != spec.library) base++;
+        while (workers[base]->choice().library != choice.library) base++;
         if (base == w) continue;
         for (size_t f = 0; f < files.size(); f++)
             if (first[w][f].pcmHash != first[base][f].pcmHash) {

@@ -14,7 +14,7 @@ size_t Rotated(size_t i, size_t shift, size_t n) {
 
 bool Report(const Worker& worker, const WorkReply& reply) {
     if (!reply.ok)
-        std::fprintf(stderr, "%s: decode failed%s%s\n", worker.spec().label.c_str(),
+        std::fprintf(stderr, "%s: decode failed%s%s\n", worker.choice().label.c_str(),
                      reply.detail[0] ? ": " : "", reply.detail);
     return reply.ok;
 }

@@ -51,15 +51,15 @@ void SetDetail(WorkReply* reply, const std::string& text) {
 
 // The worker's side: make the decoder, say whether it is ready, then serve
 // requests until told to end.
-void Serve(const DecoderSpec& spec, const std::vector<BenchFile>& files, int in, int out) {
-    if (spec.kind == DecoderSpec::kZav) {
-        if (spec.cpu.empty())
+void Serve(const DecoderChoice& choice, const std::vector<BenchFile>& files, int in, int out) {
+    if (choice.kind == DecoderChoice::kZav) {
+        if (choice.cpu.empty())
             unsetenv("ZAV_CPU");
         else
-            setenv("ZAV_CPU", spec.cpu.c_str(), 1);
+            setenv("ZAV_CPU", choice.cpu.c_str(), 1);
     }
     std::string error;
-    std::unique_ptr<Decoder> decoder = MakeDecoder(spec, &error);
+    std::unique_ptr<Decoder> decoder = MakeDecoder(choice, &error);
     WorkReply start;
     start.ok = decoder != nullptr;
     SetDetail(&start, decoder ? decoder->Detail() : error);
@@ -89,7 +89,7 @@ void Serve(const DecoderSpec& spec, const std::vector<BenchFile>& files, int in,
 
 } // namespace
 
-Worker::Worker(const DecoderSpec& spec, const std::vector<BenchFile>& files) : spec_(spec) {
+Worker::Worker(const DecoderChoice& choice, const std::vector<BenchFile>& files) : choice_(choice) {
     int requests[2], replies[2];
     if (pipe2(requests, O_CLOEXEC) != 0) {
         SetDetail(&start_, "no pipe");
@@ -112,7 +112,7 @@ Worker::Worker(const DecoderSpec& spec, const std::vector<BenchFile>& files) : s
         if (getppid() != driver) _exit(1);
         close(requests[1]);
         close(replies[0]);
-        Serve(spec, files, requests[0], replies[1]);
+        Serve(choice, files, requests[0], replies[1]);
         _exit(0);
     }
     close(requests[0]);

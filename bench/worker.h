@@ -27,12 +27,12 @@ class Worker {
   public:
     // Starts the process (the files, already read, are shared with it) and
     // waits until its decoder is ready; started() says whether it is.
-    Worker(const DecoderSpec& spec, const std::vector<BenchFile>& files);
+    Worker(const DecoderChoice& choice, const std::vector<BenchFile>& files);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    const DecoderSpec& spec() const { return spec_; }
+    const DecoderChoice& choice() const { return choice_; }
     bool started() const { return start_.ok != 0; }
     // The decoder's choice (mpg123's decoder), or the reason it did not start.
     const char* detail() const { return start_.detail; }
@@ -41,7 +41,7 @@ class Worker {
     WorkReply Run(int file, int streams, bool hashPcm);
 
   private:
-    DecoderSpec spec_;
+    DecoderChoice choice_;
     WorkReply start_;
     pid_t pid_ = -1;
     int requests_ = -1, replies_ = -1;
