@@ -20,7 +20,6 @@ namespace {
 constexpr size_t kSlack = 2048;
 constexpr size_t kBoundary = 512;
 constexpr size_t kHeapAddressBack = 1024; // the heap address sits 1024 bytes before the block
-constexpr size_t kBookkeeping = sizeof(uint8_t*) + sizeof(size_t);
 
 // Under AddressSanitizer the heap block is larger than the aligned block in
 // it, which would hide an access just past the aligned block's end (or just
@@ -28,6 +27,7 @@ constexpr size_t kBookkeeping = sizeof(uint8_t*) + sizeof(size_t);
 // its bookkeeping words is marked unaddressable.
 void PoisonSlack(uint8_t* heap, uint8_t* block, size_t size) {
 #if ZAV_ADDRESS_SANITIZER
+    constexpr size_t kBookkeeping = sizeof(uint8_t*) + sizeof(size_t); // heap address, size
     uint8_t* words = block - kHeapAddressBack;
     ASAN_POISON_MEMORY_REGION(heap, size_t(words - heap));
     ASAN_POISON_MEMORY_REGION(words + kBookkeeping, kHeapAddressBack - kBookkeeping);
