@@ -28,7 +28,8 @@ struct SynthesisOutput {
 inline SynthesisOutput StartSynthesisOutput(SynthesisState* state, int32_t channels,
                                             int16_t* samples) {
     if (channels == 1) return SynthesisOutput{state, 1, 32, {samples, nullptr}, 0};
-    return SynthesisOutput{state, 2, 64, {samples, samples + 1}, 0};
+    // No buffer (a test's block synthesis) leaves both cursors null.
+    return SynthesisOutput{state, 2, 64, {samples, samples ? samples + 1 : nullptr}, 0};
 }
 
 // Layer I blocks, n of them (1..12) in order: blocks[b][ch][0..31] for every
