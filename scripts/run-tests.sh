@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Installs what is missing, builds the native, sanitizer and the 32-bit and
-# 64-bit Windows configurations and the fuzz targets, makes the encoder
-# fixtures and runs every test suite and then every fuzz target for a minute;
-# then checks the installation from outside the tree, makes the Debian
+# Installs what is missing, builds the native, the two sanitizer (GCC and
+# clang) and the 32-bit and 64-bit Windows configurations and the fuzz
+# targets, makes the encoder fixtures and runs every test suite and then
+# every fuzz target for a minute; then checks the installation from outside the tree, makes the Debian
 # packages and the Windows zips, checks them (the .deb files are installed on
 # this system and removed again) and checks that two builds of the packages
 # are byte for byte the same.
@@ -49,6 +49,13 @@ fuzz_build() { # dir
 FIXTURES=$ROOT/build/fixtures
 step "native build" configure_and_build build -DZAV_FIXTURE_DIR="$FIXTURES"
 step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,undefined \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_FIXTURE_DIR="$FIXTURES"
+# clang's sanitizers as well: its UBSan checks more (pointer overflow among
+# others), and hosts build with either compiler.
+clang_build() { # dir, cmake args...
+    CC=clang CXX=clang++ configure_and_build "$@"
+}
+step "clang sanitizer build" clang_build build-clang-asan -DZAV_SANITIZE=address,undefined \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_FIXTURE_DIR="$FIXTURES"
 step "windows 32-bit build" configure_and_build build-win32 \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
@@ -98,6 +105,8 @@ run_ctest() { # build dir, env...
 }
 step "native tests" run_ctest build
 step "sanitizer tests" run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+step "clang sanitizer tests" run_ctest build-clang-asan ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1
 # shellcheck disable=SC2046
 step "windows 32-bit tests (wine)" run_ctest build-win32 $(wine_environment build-win32)
 # shellcheck disable=SC2046
