@@ -3,10 +3,10 @@
 # Installs what is missing, builds the native, the two sanitizer (GCC and
 # clang) and the 32-bit and 64-bit Windows configurations and the fuzz
 # targets, makes the encoder fixtures and runs every test suite and then
-# every fuzz target for a minute; then checks the installation from outside the tree, makes the Debian
-# packages and the Windows zips, checks them (the .deb files are installed on
-# this system and removed again) and checks that two builds of the packages
-# are byte for byte the same.
+# every fuzz target for a minute; then checks the installation from outside
+# the tree, makes the Debian packages and the Windows zips, checks them (the
+# .deb files are installed on this system and removed again) and checks that
+# two builds of the packages are byte for byte the same.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
 set -uo pipefail
 cd "$(dirname "$0")/.."
