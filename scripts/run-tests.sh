@@ -46,17 +46,34 @@ fuzz_build() { # dir
     cmake --build "$ROOT/$dir" -j"$JOBS"
 }
 
+echo "disk: $(df -h --output=avail "$ROOT" | tail -1 | tr -d ' ') free in $ROOT"
+
+# Wine: one finished prefix per architecture, from which each build's and
+# each test's prefix is copied. Made before the builds, so that wineboot's
+# passing 1.3 GB (before its copies of Wine's DLLs become links) never adds
+# to what the builds take.
+export WINEDEBUG=-all
+for arch in win32 win64; do
+    step "wine prefix ($arch)" env WINEARCH=$arch "$ROOT/scripts/wine-prefix.sh" "$ROOT/build-wine/$arch"
+done
+
 FIXTURES=$ROOT/build/fixtures
+# The sanitizer builds keep line tables only: a report names file and line,
+# and the builds take half the disk that full debug information takes.
+SANITIZER_FLAGS="-O2 -g1 -DNDEBUG"
+sanitizer_build() { # dir, cmake args...
+    configure_and_build "$@" -DZAV_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SANITIZER_FLAGS" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZER_FLAGS" -DZAV_FIXTURE_DIR="$FIXTURES"
+}
 step "native build" configure_and_build build -DZAV_FIXTURE_DIR="$FIXTURES"
-step "sanitizer build" configure_and_build build-asan -DZAV_SANITIZE=address,undefined \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_FIXTURE_DIR="$FIXTURES"
+step "sanitizer build" sanitizer_build build-asan
 # clang's sanitizers as well: its UBSan checks more (pointer overflow among
 # others), and hosts build with either compiler.
-clang_build() { # dir, cmake args...
-    CC=clang CXX=clang++ configure_and_build "$@"
+clang_sanitizer_build() { # dir
+    CC=clang CXX=clang++ sanitizer_build "$@"
 }
-step "clang sanitizer build" clang_build build-clang-asan -DZAV_SANITIZE=address,undefined \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_FIXTURE_DIR="$FIXTURES"
+step "clang sanitizer build" clang_sanitizer_build build-clang-asan
 step "windows 32-bit build" configure_and_build build-win32 \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686-w64-mingw32.cmake" -DZAV_FIXTURE_DIR="$FIXTURES" \
     -DZAV_NATIVE_BUILD_DIR="$ROOT/build"
@@ -70,21 +87,15 @@ if [ -x "$ROOT/tests/fixtures/make-fixtures.sh" ]; then
 fi
 export ZAV_REQUIRE_FIXTURES=1
 
-# Wine runs in a prefix of its own per Windows build, of its architecture,
-# made once.
-export WINEDEBUG=-all
+# Wine runs in a prefix of its own per Windows build, of its architecture;
+# the tests that need a prefix of their own copy the template.
 wine_environment() { # build dir: the variables for Wine in that build
-    case $1 in
-    build-win32) echo "WINEPREFIX=$ROOT/build-win32/wineprefix WINEARCH=win32" ;;
-    build-win64) echo "WINEPREFIX=$ROOT/build-win64/wineprefix WINEARCH=win64" ;;
-    esac
+    local arch=${1#build-}
+    echo "WINEPREFIX=$ROOT/$1/wineprefix WINEARCH=$arch ZAV_WINE_TEMPLATE=$ROOT/build-wine/$arch"
 }
 for dir in build-win32 build-win64; do
-    if [ ! -f "$ROOT/$dir/wineprefix/system.reg" ]; then
-        echo "=== preparing the wine prefix of $dir"
-        # shellcheck disable=SC2046 # the variables are words
-        env $(wine_environment "$dir") sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w' || true
-    fi
+    # shellcheck disable=SC2046 # the variables are words
+    env $(wine_environment "$dir") "$ROOT/scripts/wine-prefix.sh" "$ROOT/$dir/wineprefix"
 done
 
 # Each suite's ctest summary is kept to add up the totals at the end.
@@ -142,6 +153,7 @@ step "fuzzing" env FUZZ_WORK="$ROOT/build-fuzz/fuzz-run" "$ROOT/fuzz/run-fuzzers
 
 echo
 printf '%s\n' "${timings[@]}"
+echo "disk: $(du -sh "$ROOT" | cut -f1) in $ROOT, $(df -h --output=avail "$ROOT" | tail -1 | tr -d ' ') free"
 echo "total: ${SECONDS}s"
 if [ ${#failures[@]} -gt 0 ]; then
     echo "FAILED: ${failures[*]}"

@@ -12,11 +12,7 @@ shift
 export WINEARCH=${WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
 
 run() {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
-    fi
+    bash "$(dirname "$0")/../../scripts/wine-prefix.sh" "$WINEPREFIX" || return 1
     # No window manager runs on the test display: windows that Wine left to
     # one would wait for it on every hide and destroy.
     if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then

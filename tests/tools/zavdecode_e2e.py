@@ -344,8 +344,14 @@ class ZavdecodeTest(unittest.TestCase):
             check(t in err, "%r: %r not in %r" % (args, t, err))
         return r
 
-    def batch_inputs(self):
+    def scratch_dir(self):
+        """A folder of the test's own in the work folder, removed after it."""
         d = tempfile.mkdtemp(dir=self.z.work)
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        return d
+
+    def batch_inputs(self):
+        d = self.scratch_dir()
         names = []
         for name in ("cbr128.mp3", "vbr.mp3", "signal.mp2", "sweep.mp3"):
             shutil.copy(self.fx(name), os.path.join(d, name))
@@ -528,7 +534,7 @@ class Wav(ZavdecodeTest):
     def test_default_output_name(self):
         """default output name"""
         self.need_fixtures()
-        d = tempfile.mkdtemp(dir=self.z.work)
+        d = self.scratch_dir()
         song = os.path.join(d, "my.song.mp3")
         shutil.copy(self.fx("plain128.mp3"), song)
         self.z.decode(["-q", song])
@@ -1010,7 +1016,7 @@ class Errors(ZavdecodeTest):
         """library not found or broken"""
         if self.z.wine:
             self.skipTest("the library search is tested natively")
-        d = tempfile.mkdtemp(dir=self.z.work)
+        d = self.scratch_dir()
         alone = os.path.join(d, "zavdecode")
         shutil.copy(self.z.binary, alone)
         env = {"LD_LIBRARY_PATH": ""}
@@ -1190,7 +1196,7 @@ class Errors(ZavdecodeTest):
     def test_failed_decode_keeps_the_existing_output(self):
         """a failed decode keeps the existing output"""
         self.need_fixtures()
-        d = tempfile.mkdtemp(dir=self.z.work)
+        d = self.scratch_dir()
         keep = os.path.join(d, "keep.wav")
         self.z.decode(["-q", self.fx("cbr128.mp3"), "-o", keep])
         before = read_file(keep)

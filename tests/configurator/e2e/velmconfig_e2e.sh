@@ -181,8 +181,8 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$WORK/display")
 echo "    display $DISPLAY, prefix $WINEPREFIX"
-timeout 120 wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot failed"
-timeout 60 wineserver -w
+bash "$(dirname "$0")/../../../scripts/wine-prefix.sh" "$WINEPREFIX" >"$WORK/wineboot.log" 2>&1 ||
+    fail "no Wine prefix: $(cat "$WORK/wineboot.log")"
 # No window manager runs on this display: windows that Wine left to one
 # would wait for it on every hide and destroy.
 timeout 20 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
