@@ -6,7 +6,7 @@
 # wineboot copies each of Wine's own DLLs into the prefix: 1.3 GB for win64,
 # 0.6 GB for win32, and a test run needs several prefixes. Every copy that is
 # the same file as Wine's installed one becomes a symbolic link to it, which
-# Wine loads as it loads the file; a prefix then takes about 0.1 GB. When
+# Wine loads as it loads the file; a prefix then takes about 20 MB. When
 # ZAV_WINE_TEMPLATE names a finished prefix of the same architecture, PREFIX
 # is a copy of it instead, which takes a second where wineboot takes twenty.
 # Usage: scripts/wine-prefix.sh PREFIX
