@@ -23,29 +23,11 @@ void FuzzFailure(const char* what) {
     std::abort();
 }
 
-HostileSource::HostileSource(const uint8_t* data, size_t size) : data_(data), size_(size) {
-    std::memset(&slots_, 0, sizeof slots_);
-    slots_.self = this;
-}
+HostileSource::HostileSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
 const AudioSource* HostileSource::Table(bool withTimeSlots) {
-    AudioSource& t = slots_.table;
-    t.read = Read;
-    t.information = Information;
-    t.getAbsPosition = GetAbs;
-    t.setAbsPosition = SetAbs;
-    t.getRatePosition = GetRate;
-    t.setRatePosition = SetRate;
-    t.getTimePosition = withTimeSlots ? GetTime : nullptr;
-    t.setTimePosition = withTimeSlots ? SetTime : nullptr;
-    t.query = Query;
-    t.request = Request;
-    t.openClose = OpenClose;
-    return &t;
-}
-
-HostileSource* HostileSource::Of(const AudioSource* table) {
-    return reinterpret_cast<const Slots*>(table)->self;
+    SetTimeSlots(withTimeSlots);
+    return AudioSourceAdapter::Table();
 }
 
 int32_t HostileSource::Enter(Slot slot, const void* handle) {
@@ -67,25 +49,23 @@ void HostileSource::SeekTo(double byteOffset) {
     if (byteOffset >= 0.0 && byteOffset <= double(size_)) position_ = size_t(byteOffset);
 }
 
-int32_t ZAV_CALL HostileSource::Read(const AudioSource* t, void* handle, void* destination,
-                                     int32_t* count) {
-    HostileSource* s = Of(t);
+int32_t HostileSource::Read(void* handle, void* destination, int32_t* count) {
     if (!handle) FuzzFailure("read without the stored handle");
     if (*count != ZAV_READ_SIZE) FuzzFailure("read count not preset to the window size");
-    int32_t result = s->Enter(kRead, handle);
+    int32_t result = Enter(kRead, handle);
     size_t want = ZAV_READ_SIZE;
-    if (!s->deliverySizes.empty()) {
-        int32_t size = s->deliverySizes[s->deliveryIndex_++ % s->deliverySizes.size()];
+    if (!deliverySizes.empty()) {
+        int32_t size = deliverySizes[deliveryIndex_++ % deliverySizes.size()];
         want = size_t(std::clamp<int32_t>(size, 0, ZAV_READ_SIZE));
     }
-    if (++s->reads_ > kReadBudget) {
+    if (++reads_ > kReadBudget) {
         *count = 0;
         return result;
     }
-    size_t n = std::min(want, s->size_ - s->position_);
-    if (n > 0) std::memcpy(destination, s->data_ + s->position_, n);
-    s->position_ += n;
-    switch (s->claim) {
+    size_t n = std::min(want, size_ - position_);
+    if (n > 0) std::memcpy(destination, data_ + position_, n);
+    position_ += n;
+    switch (claim) {
     case kClaimNegative:
         *count = n > 0 ? -int32_t(n) : INT32_MIN;
         break;
@@ -101,104 +81,87 @@ int32_t ZAV_CALL HostileSource::Read(const AudioSource* t, void* handle, void* d
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::Information(const AudioSource* t, AudioSourceInfo* info) {
-    HostileSource* s = Of(t);
-    int call = s->informationCalls++;
-    int32_t result = s->Enter(kInformation, nullptr);
-    if (call == 0) s->firstInformationAnswer = result;
+int32_t HostileSource::Information(AudioSourceInfo* info) {
+    int call = informationCalls++;
+    int32_t result = Enter(kInformation, nullptr);
+    if (call == 0) firstInformationAnswer = result;
     info->format = 0x55;
-    info->streamType = s->streamType;
+    info->streamType = streamType;
     int32_t written = 0;
     if (info->entries) {
-        for (const AudioSourceStreamEntry& e : s->entries) {
+        for (const AudioSourceStreamEntry& e : entries) {
             if (written >= info->capacity) break;
             info->entries[written++] = e;
         }
     }
-    info->entryCount = s->claimedEntries >= 0 ? s->claimedEntries : written;
+    info->entryCount = claimedEntries >= 0 ? claimedEntries : written;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::GetAbs(const AudioSource* t, void* handle, int32_t consumed,
-                                       AudioAbsPosition* out) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kGetAbs, handle);
-    out->words[0] = int32_t(s->position_);
+int32_t HostileSource::GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosition* out) {
+    int32_t result = Enter(kGetAbs, handle);
+    out->words[0] = int32_t(position_);
     out->words[1] = consumed;
     out->words[2] = -1;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::SetAbs(const AudioSource* t, void* handle,
-                                       const AudioAbsPosition* position) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kSetAbs, handle);
-    if (result >= 0) s->SeekTo(double(uint32_t(position->words[0])));
+int32_t HostileSource::SetAbsPosition(void* handle, const AudioAbsPosition* position) {
+    int32_t result = Enter(kSetAbs, handle);
+    if (result >= 0) SeekTo(double(uint32_t(position->words[0])));
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::GetRate(const AudioSource* t, void* handle, int32_t consumed,
-                                        double* out) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kGetRate, handle);
-    *out = s->reportRate ? s->rateValue : double(s->position_) + consumed;
+int32_t HostileSource::GetRatePosition(void* handle, int32_t consumed, double* out) {
+    int32_t result = Enter(kGetRate, handle);
+    *out = reportRate ? rateValue : double(position_) + consumed;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::SetRate(const AudioSource* t, void* handle,
-                                        const double* position) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kSetRate, handle);
-    if (result >= 0) s->SeekTo(*position);
+int32_t HostileSource::SetRatePosition(void* handle, const double* position) {
+    int32_t result = Enter(kSetRate, handle);
+    if (result >= 0) SeekTo(*position);
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::GetTime(const AudioSource* t, void* handle, int32_t consumed,
-                                        double* out) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kGetTime, handle);
-    double bytes = double(s->position_) + consumed;
-    *out = s->reportTime || s->bitRate_ <= 0 ? s->timeValue : bytes * 8.0 / s->bitRate_;
+int32_t HostileSource::GetTimePosition(void* handle, int32_t consumed, double* out) {
+    int32_t result = Enter(kGetTime, handle);
+    double bytes = double(position_) + consumed;
+    *out = reportTime || bitRate_ <= 0 ? timeValue : bytes * 8.0 / bitRate_;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::SetTime(const AudioSource* t, void* handle, const double* seconds) {
-    HostileSource* s = Of(t);
-    int32_t result = s->Enter(kSetTime, handle);
-    if (result >= 0 && s->bitRate_ > 0) s->SeekTo(*seconds * s->bitRate_ / 8.0);
+int32_t HostileSource::SetTimePosition(void* handle, const double* seconds) {
+    int32_t result = Enter(kSetTime, handle);
+    if (result >= 0 && bitRate_ > 0) SeekTo(*seconds * bitRate_ / 8.0);
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::Query(const AudioSource* t, void* handle, int32_t code,
-                                      void* value) {
-    HostileSource* s = Of(t);
+int32_t HostileSource::Query(void* handle, int32_t code, void* value) {
     if (code != ZAV_REQUEST_SELECT_STREAM) FuzzFailure("query with an unknown code");
-    int32_t result = s->Enter(kQuery, handle);
-    *static_cast<int32_t*>(value) = s->queryAnswers;
+    int32_t result = Enter(kQuery, handle);
+    *static_cast<int32_t*>(value) = queryAnswers;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::Request(const AudioSource* t, void* handle, int32_t code,
-                                        void* value) {
-    HostileSource* s = Of(t);
+int32_t HostileSource::Request(void* handle, int32_t code, void* value) {
     if (code != ZAV_REQUEST_SELECT_STREAM && code != ZAV_REQUEST_BIT_RATE)
         FuzzFailure("request with an unknown code");
-    s->requests++;
-    int32_t result = s->Enter(kRequest, handle);
+    requests++;
+    int32_t result = Enter(kRequest, handle);
     int32_t* v = static_cast<int32_t*>(value);
-    if (code == ZAV_REQUEST_BIT_RATE) s->bitRate_ = *v;
-    if (code == ZAV_REQUEST_SELECT_STREAM && s->selectLeaves != 0) *v = s->selectLeaves;
+    if (code == ZAV_REQUEST_BIT_RATE) bitRate_ = *v;
+    if (code == ZAV_REQUEST_SELECT_STREAM && selectLeaves != 0) *v = selectLeaves;
     return result;
 }
 
-int32_t ZAV_CALL HostileSource::OpenClose(const AudioSource* t, void** cell, int32_t mode) {
-    HostileSource* s = Of(t);
+int32_t HostileSource::OpenClose(void** cell, int32_t mode) {
     if (mode != ZAV_SOURCE_OPEN && mode != ZAV_SOURCE_CLOSE) FuzzFailure("open with a bad mode");
-    if (mode == ZAV_SOURCE_CLOSE && !s->opened_) FuzzFailure("close before any open");
+    if (mode == ZAV_SOURCE_CLOSE && !opened_) FuzzFailure("close before any open");
     Slot slot = mode == ZAV_SOURCE_OPEN ? kOpen : kClose;
     if (mode == ZAV_SOURCE_OPEN) {
         *cell = kHandle;
-        s->opened_ = true;
+        opened_ = true;
     }
-    return s->Enter(slot, nullptr);
+    return Enter(slot, nullptr);
 }

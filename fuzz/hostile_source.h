@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
+#include "tools/source_adapter/audio_source_adapter.h"
 
-class HostileSource {
+class HostileSource : public zavhost::AudioSourceAdapter {
   public:
     enum Slot {
         kRead,
@@ -36,8 +37,6 @@ class HostileSource {
     enum Claim { kHonest, kClaimNegative, kClaimZero, kClaimAboveWindow, kClaimCount };
 
     HostileSource(const uint8_t* data, size_t size);
-    HostileSource(const HostileSource&) = delete;
-    HostileSource& operator=(const HostileSource&) = delete;
 
     // The table for the next creation, with or without the optional time slots.
     const AudioSource* Table(bool withTimeSlots);
@@ -77,10 +76,6 @@ class HostileSource {
     int32_t firstInformationAnswer = 0; // of the first call since informationCalls was 0
 
   private:
-    struct Slots {
-        AudioSource table;
-        HostileSource* self;
-    } slots_;
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
@@ -89,22 +84,21 @@ class HostileSource {
     int32_t bitRate_ = 0;
     bool opened_ = false;
 
-    static HostileSource* Of(const AudioSource* table);
     int32_t Enter(Slot slot, const void* handle);
     int32_t Answer(Slot slot);
     void SeekTo(double byteOffset);
 
-    static int32_t ZAV_CALL Read(const AudioSource*, void*, void*, int32_t*);
-    static int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo*);
-    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*);
-    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition*);
-    static int32_t ZAV_CALL GetRate(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetRate(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL GetTime(const AudioSource*, void*, int32_t, double*);
-    static int32_t ZAV_CALL SetTime(const AudioSource*, void*, const double*);
-    static int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t, void*);
-    static int32_t ZAV_CALL OpenClose(const AudioSource*, void**, int32_t);
+    int32_t Read(void* handle, void* destination, int32_t* count) override;
+    int32_t Information(AudioSourceInfo* info) override;
+    int32_t GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosition* out) override;
+    int32_t SetAbsPosition(void* handle, const AudioAbsPosition* position) override;
+    int32_t GetRatePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetRatePosition(void* handle, const double* position) override;
+    int32_t GetTimePosition(void* handle, int32_t consumed, double* out) override;
+    int32_t SetTimePosition(void* handle, const double* seconds) override;
+    int32_t Query(void* handle, int32_t code, void* value) override;
+    int32_t Request(void* handle, int32_t code, void* value) override;
+    int32_t OpenClose(void** handleCell, int32_t mode) override;
 };
 
 // Ends the run with a message: the library broke its side of the contract.
