@@ -88,9 +88,9 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         if (!ParseSeconds(value, &o->duration))
             return Fail("--duration needs a time in seconds (or [h:]m:s), not '" + value + "'");
     } else if (name == "stream") {
-        if (!ParseStreamId(value, &o->stream))
-            return Fail("--stream needs an MPEG audio stream number 0..31 or an identifier "
-                        "(0x1c0..0x1df, 0x1bd), not '" +
+        if (!ParseStreamChoice(value, &o->stream, &o->streamIndex))
+            return Fail("--stream needs a stream number as --list-streams shows it (0, 1, ...) "
+                        "or a hexadecimal identifier (0x1c1, 0x101), not '" +
                         value + "'");
     } else if (name == "raw") {
         o->raw = true;
@@ -148,18 +148,19 @@ bool ParseSeconds(const std::string& text, double* out) {
     return true;
 }
 
-bool ParseStreamId(const std::string& text, int* out) {
-    long n;
-    if (!ParseInteger(text, &n)) return false;
-    if (n >= 0 && n <= 31) {
-        *out = int(0x1C0 + n);
-        return true;
-    }
-    if (n == 0x1BD || (n >= 0x1C0 && n <= 0x1DF)) {
-        *out = int(n);
-        return true;
-    }
-    return false;
+bool ParseStreamChoice(const std::string& text, int* identifier, int* index) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const size_t digits = hex ? 2 : 0;
+    if (text.size() <= digits || text.size() > digits + 4) return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
+                  : std::isdigit(static_cast<unsigned char>(text[i]))))
+            return false;
+    const long n = std::strtol(text.c_str() + digits, nullptr, hex ? 16 : 10);
+    if (n > 0x1FFF) return false;
+    *identifier = hex ? int(n) : -1;
+    *index = hex ? -1 : int(n);
+    return true;
 }
 
 ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {

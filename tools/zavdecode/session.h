@@ -40,7 +40,7 @@ int OpenSession(const Options& options, const ZavApi& api, const Messages& messa
 // The message for a stream the decoder refuses (-14).
 std::string RefusalText(const AudioTrack& track, int32_t status);
 
-// "0x1c0, 0x1c1"
+// "0 (0x1c0), 1 (0x1c1), 2 (0x104, AC-3 audio)": the numbers --stream takes
 std::string StreamListText(Container& container);
 
 } // namespace zavdecode

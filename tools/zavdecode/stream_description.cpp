@@ -74,7 +74,10 @@ std::string DescribeText(const StreamDescription& d) {
     };
     line("File:        ", d.file);
     line("Container:   ", d.container);
-    line("Stream:      ", StreamIdText(d.stream));
+    line("Stream:      ", StreamIdText(d.stream) +
+                              (d.multiplex ? " (--stream " + std::to_string(d.streamIndex) + ")"
+                                           : "") +
+                              (d.language.empty() ? "" : ", language " + d.language));
     line("Format:      ",
          VersionName(d.version) + " " + LayerName(d.layer) + ", " + ModeName(d.mode));
     line("Sample rate: ", std::to_string(d.sampleRate) + " Hz");
@@ -135,6 +138,8 @@ std::string DescribeJson(const StreamDescription& d) {
     field("container", JsonString(d.container));
     field("stream", std::to_string(d.stream));
     field("stream_hex", JsonString(StreamIdText(d.stream)));
+    field("stream_index", std::to_string(d.streamIndex));
+    field("language", d.language.empty() ? "null" : JsonString(d.language));
     field("version", JsonString(VersionName(d.version)));
     field("layer", std::to_string(d.layer));
     field("mode", JsonString(ModeName(d.mode)));

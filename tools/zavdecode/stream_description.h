@@ -27,6 +27,9 @@ struct StreamDescription {
     std::string file;
     std::string container;
     int stream = 0;
+    int streamIndex = 0;  // as --list-streams numbers it
+    std::string language; // that a multiplex gives for the stream
+    bool multiplex = false;
     // From the library (zavGetAudioStreamInfo after the first frame).
     int version = 0; // 1, 2, 25
     int layer = 0;   // 1..3

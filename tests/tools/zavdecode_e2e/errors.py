@@ -29,7 +29,7 @@ class Errors(ZavdecodeTest):
             (["--lib", "fast", "x.mp3"], "--lib must be"),
             (["--start", "soon", "x.mp3"], "--start needs a time"),
             (["--duration", "-2", "x.mp3"], "--duration needs a time"),
-            (["--stream", "99", "x.mp3"], "--stream needs"),
+            (["--stream", "0x2000", "x.mp3"], "--stream needs"),
             (["x.mp3", "-o"], "needs a value"),
             ([], "no input file"),
             (["a.mp3", "b.mp3"], "-o names one output"),
