@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tools/zavdecode/file_signature.h"
 #include "tools/zavdecode/id3_tags.h"
 
 namespace zavdecode {
@@ -74,7 +75,11 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
                      " Hz, a bit rate that its headers do not give), which this decoder does "
                      "not support";
         } else {
-            *error = "no MPEG audio found in the first megabyte";
+            uint8_t head[64];
+            const std::string kind =
+                KnownFormatName(head, track->data_.Read(begin, head, sizeof head));
+            *error = kind.empty() ? "no MPEG audio found in the first megabyte"
+                                  : kind + ", not MPEG audio";
         }
         return nullptr;
     }

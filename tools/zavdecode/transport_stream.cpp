@@ -18,7 +18,10 @@ constexpr int kLanguageDescriptor = 0x0A;
 constexpr size_t kMaxSection = 1024;
 constexpr size_t kMinLongSection = 12;
 constexpr size_t kMinMapSection = 16;
-// Sync bytes that make a file a transport stream when the probe is short.
+// Sync bytes in a row at the packet distance that make a file a transport
+// stream: this many, or all that the probe holds (at least 3) for a short
+// file.
+constexpr size_t kSyncRun = 8;
 constexpr size_t kMinSyncBytes = 3;
 // A PES header's fixed part: start code, stream id, length, two flag bytes
 // and the length of the rest.
@@ -103,7 +106,7 @@ std::optional<TransportLayout> TransportStream::Detect(ByteStream& file) {
                 ++count;
                 at += size;
             }
-            if (at >= got && count >= kMinSyncBytes) {
+            if (count >= kSyncRun || (at >= got && count >= kMinSyncBytes)) {
                 TransportLayout layout;
                 layout.packetSize = size;
                 layout.syncOffset = sync;
@@ -195,6 +198,9 @@ void TransportStream::Packet(const uint8_t* p, size_t n, uint64_t packetOffset) 
     if (pid == kNullPid) return;
     auto e = elementary_.find(pid);
     if (marked) {
+        // Its header may be damaged too: the next packet's counter is not
+        // checked against it.
+        continuity_.erase(pid);
         if (e != elementary_.end())
             NoteDamage(e->second, packetOffset,
                        "a transport packet of PID " + PidText(pid) +

@@ -38,7 +38,7 @@ class TransportStream : public Multiplex {
     static constexpr uint64_t kListingLimit = 8 * 1024 * 1024;
 
     // Sync bytes at the packet distance from the start (within the first
-    // packet), for as many packets as the first 4 kB hold.
+    // packet on): 8 in a row, or as many as a shorter file holds.
     static std::optional<TransportLayout> Detect(ByteStream& file);
 
     TransportStream(ByteStream& file, TransportLayout layout);

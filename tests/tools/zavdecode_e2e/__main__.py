@@ -41,11 +41,13 @@ from standard_streams import Pipes
 from info import Info
 from batch import Batch
 from wine import Wine
+from transport_streams import TransportStreams
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine}
+GROUPS.update({"ts": TransportStreams})
 
 
 def main():
