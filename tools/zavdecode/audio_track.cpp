@@ -61,6 +61,14 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
     track->leadingTags_ = begin;
     std::optional<uint64_t> first =
         FindConfirmedFrame(track->data_, begin, kProbeLimit, 0, &track->first_);
+    if (!first && begin > 0) {
+        // A damaged length may make a tag claim the audio behind it: the
+        // audio is looked for again from the end of the last tag's header.
+        const std::vector<TagSpan> leading = LeadingTags(bytes, 0);
+        first = FindConfirmedFrame(track->data_, leading.back().offset + kId3v2HeaderBytes,
+                                   kProbeLimit, 0, &track->first_);
+        if (first) track->leadingTags_ = *first;
+    }
     if (!first) {
         std::optional<uint64_t> end = track->data_.End();
         std::optional<MpegHeader> free;

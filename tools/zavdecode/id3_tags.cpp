@@ -23,6 +23,22 @@ bool ReadExactly(ByteStream& stream, uint64_t offset, uint8_t* destination, size
     return stream.ReadAt(offset, destination, n) == n;
 }
 
+// Whether an APE tag of total bytes ending at end starts as its footer
+// says: with its header, or else with an item (value size within the tag,
+// a key of printable ASCII and its zero byte).
+bool ApeTagStartsWell(ByteStream& stream, uint64_t end, uint64_t total, bool hasHeader,
+                      uint32_t items) {
+    const uint64_t start = end - total;
+    uint8_t b[32 + 8 + 256];
+    if (hasHeader) return ReadExactly(stream, start, b, 8) && std::memcmp(b, "APETAGEX", 8) == 0;
+    if (items == 0) return total == 32;
+    const size_t got = stream.ReadAt(start, b, size_t(std::min<uint64_t>(sizeof b, total)));
+    if (got < 10 || LittleEndian32(b) > total) return false;
+    size_t k = 8;
+    while (k < got && b[k] >= 0x20 && b[k] <= 0x7E) ++k;
+    return k > 8 && k < got && b[k] == 0;
+}
+
 // ID3v2 header or footer: id, version (major below 0xFF), flags, size.
 bool Id3v2Frame(const uint8_t* p, const char* id, uint32_t* body, bool* footer) {
     if (std::memcmp(p, id, 3) != 0 || p[3] == 0xFF || p[4] == 0xFF || !IsSyncSafe(p + 6))
@@ -96,7 +112,8 @@ std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t e
             uint64_t size = LittleEndian32(b + 12); // items and footer
             bool hasHeader = (LittleEndian32(b + 20) & 0x80000000u) != 0;
             uint64_t total = size + (hasHeader ? 32 : 0);
-            if (size >= 32 && total <= available) {
+            if (size >= 32 && total <= available &&
+                ApeTagStartsWell(stream, end, total, hasHeader, LittleEndian32(b + 16))) {
                 take(TagKind::kApe, total);
                 continue;
             }
@@ -118,10 +135,13 @@ std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t e
                 continue;
             }
         }
-        uint32_t body;
+        uint32_t body, headerBody;
         bool footer;
+        uint8_t header[10];
         if (available >= 20 && ReadExactly(stream, end - 10, b, 10) &&
-            Id3v2Frame(b, "3DI", &body, &footer) && uint64_t(body) + 20 <= available) {
+            Id3v2Frame(b, "3DI", &body, &footer) && uint64_t(body) + 20 <= available &&
+            ReadExactly(stream, end - 20 - body, header, 10) &&
+            Id3v2Frame(header, "ID3", &headerBody, &footer) && headerBody == body) {
             take(TagKind::kId3v2, uint64_t(body) + 20); // ID3v2 appended with a footer
             continue;
         }

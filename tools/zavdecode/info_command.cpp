@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tools/zavdecode/gapless.h"
+#include "tools/zavdecode/metadata_description.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
 
@@ -139,6 +140,13 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
     d->leadingTagBytes = track.LeadingTagBytes();
     d->trailingTagBytes = track.Data().TrailingTagBytes();
     d->skippedBytes = index.SkippedBytes();
+    std::vector<TagContents> tags = std::move(s.leadingTags);
+    if (std::optional<uint64_t> size = container.Payload().Size(); size && container.MayHaveTags())
+        for (TagContents& t : ReadTrailingTags(container.Payload(), track.LeadingTagBytes(), *size,
+                                               false))
+            tags.push_back(std::move(t));
+    d->metadata = MergeTags(std::move(tags));
+    d->replayGain = AllReplayGain(d->metadata, infoFrame);
     return kExitOk;
 }
 

@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& text, double* out) {
 bool TakesValue(const std::string& name) {
     return name == "output" || name == "output-dir" || name == "jobs" || name == "channels" ||
            name == "lib" || name == "rate" || name == "resampler" || name == "start" ||
-           name == "duration" || name == "stream";
+           name == "duration" || name == "stream" || name == "cover";
 }
 
 ParseOutcome Fail(const std::string& message) {
@@ -92,6 +92,9 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
             return Fail("--stream needs a stream number as --list-streams shows it (0, 1, ...) "
                         "or a hexadecimal identifier (0x1c1, 0x101), not '" +
                         value + "'");
+    } else if (name == "cover") {
+        if (value.empty()) return Fail("--cover needs a file name");
+        o->cover = value;
     } else if (name == "raw") {
         o->raw = true;
     } else if (name == "list-streams") {
@@ -234,6 +237,13 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
     if (o->json && !o->info && !o->listStreams)
         return Fail("--json goes with --info or --list-streams");
     if (o->duration == 0) return Fail("--duration must be more than 0");
+    if (!o->cover.empty()) {
+        if (o->inputs.size() > 1)
+            return Fail("--cover names one file, but " + std::to_string(o->inputs.size()) +
+                        " inputs are given");
+        if (o->input == "-") return Fail("--cover reads the tags of a file, not standard input");
+        if (o->cover == "-") return Fail("--cover needs a file name, not standard output");
+    }
     return {};
 }
 

@@ -25,6 +25,7 @@ struct Options {
     double duration = -1; // seconds; negative: to the end
     int stream = -1;      // stream identifier (0x... on the command line); negative: none given
     int streamIndex = -1; // --stream N: the Nth stream of the listing; negative: none given
+    std::string cover;    // --cover: where the front cover goes; empty: nowhere
     bool listStreams = false;
     bool info = false;
     bool json = false;

@@ -85,6 +85,7 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
         return kExitFailure;
     }
     Container& container = *s->input.container;
+    if (o.info && container.MayHaveTags()) s->leadingTags = ReadLeadingTags(container.Payload(), false);
     s->source = std::make_unique<FileSource>(container, o.estimateSeek ? SeekMode::kEstimate
                                                                        : SeekMode::kExact);
     // The wanted stream is opened first so that its audio is checked before

@@ -9,6 +9,7 @@
 #include "tools/zavdecode/file_source.h"
 #include "tools/zavdecode/library_stream.h"
 #include "tools/zavdecode/messages.h"
+#include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/options.h"
 
 namespace zavdecode {
@@ -30,6 +31,9 @@ int WorseStatus(int a, int b);
 
 struct Session {
     OpenedInput input;
+    // With --info, the tags at the start of a plain file, read before the
+    // audio is looked for (a pipe lets go of what lies far behind).
+    std::vector<TagContents> leadingTags;
     std::unique_ptr<FileSource> source;
     std::unique_ptr<LibraryStream> stream;
 };

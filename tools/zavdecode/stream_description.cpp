@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/zavdecode/container.h"
+#include "tools/zavdecode/metadata_description.h"
 #include "tools/zavdecode/mpeg_header.h"
 
 namespace zavdecode {
@@ -124,6 +125,7 @@ std::string DescribeText(const StreamDescription& d) {
         }
     }
     if (d.truncated) line("Truncated:   ", "yes, the last frame is incomplete");
+    t += MetadataText(d.metadata, d.replayGain);
     return t;
 }
 
@@ -171,6 +173,8 @@ std::string DescribeJson(const StreamDescription& d) {
                  ", \"count_agrees\": " + (p.countAgrees ? "true" : "false") + "}";
     }
     field("parts", parts + "]");
+    for (const auto& [name, value] : MetadataJson(d.metadata, d.replayGain))
+        field(name.c_str(), value);
     field("truncated", d.truncated ? "true" : "false", true);
     return j + "}\n";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
@@ -51,6 +52,9 @@ struct StreamDescription {
     uint64_t leadingTagBytes = 0, trailingTagBytes = 0;
     uint64_t skippedBytes = 0;
     std::vector<PartDescription> parts;
+    // The tags' values, and all ReplayGain (the LAME tag's first).
+    Metadata metadata;
+    std::vector<ReplayGain> replayGain;
 };
 
 std::string DescribeText(const StreamDescription& d);
