@@ -76,6 +76,30 @@ TEST(Id3v2, LengthWithSyncSafeSizeAndFooter) {
     EXPECT_EQ(Id3v2TagLength(audio.data(), audio.size()), 0u);
 }
 
+TEST(Id3v2, ContentEndsWhereFramesAndPaddingEnd) {
+    // A frame of 5 bytes and 20 of padding: 45 bytes of tag.
+    std::vector<uint8_t> tag = Bytes("ID3");
+    Append(&tag, {3, 0, 0, 0, 0, 0, 35});
+    Append(&tag, Bytes("TIT2"));
+    Append(&tag, {0, 0, 0, 5, 0, 0, 0, 'a', 'b', 'c', 'd'});
+    tag.resize(45, 0);
+    struct Case {
+        const char* name;
+        uint8_t sizeByte, flags;
+        uint64_t end;
+    };
+    for (const Case& c : {Case{"filled as declared", 35, 0, 45},
+                          Case{"declared 40 bytes more, the audio's", 75, 0, 45},
+                          Case{"unsynchronised: as declared", 75, 0x80, 85}}) {
+        std::vector<uint8_t> data = tag;
+        data[9] = c.sizeByte;
+        data[5] = c.flags;
+        Append(&data, Layer3Stream(2));
+        MemoryStream s(data);
+        EXPECT_EQ(Id3v2ContentEnd(s, LeadingTags(s, 0).front()), c.end) << c.name;
+    }
+}
+
 TEST(Id3v2, SkipsSeveralLeadingTags) {
     std::vector<uint8_t> data = Id3v2(100, false, 3);
     Append(&data, Id3v2(50, true));

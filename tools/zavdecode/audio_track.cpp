@@ -58,6 +58,14 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
                                              std::string* error) {
     std::unique_ptr<AudioTrack> track(new AudioTrack(bytes, mayHaveTags));
     uint64_t begin = mayHaveTags ? SkipLeadingTags(bytes, 0) : 0;
+    if (begin > 0) {
+        // A damaged size may make the last tag claim the start of the audio:
+        // audio that starts where its frames and padding end begins there.
+        const uint64_t contentEnd = Id3v2ContentEnd(bytes, LeadingTags(bytes, 0).back());
+        MpegHeader h;
+        if (contentEnd < begin && ConfirmedFrameAt(track->data_, contentEnd, 0, &h))
+            begin = contentEnd;
+    }
     track->leadingTags_ = begin;
     std::optional<uint64_t> first =
         FindConfirmedFrame(track->data_, begin, kProbeLimit, 0, &track->first_);

@@ -15,6 +15,10 @@ bool IsSyncSafe(const uint8_t* p) {
     return ((p[0] | p[1] | p[2] | p[3]) & 0x80) == 0;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 uint32_t LittleEndian32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -154,6 +158,37 @@ uint64_t TrailingTagLength(ByteStream& stream, uint64_t begin, uint64_t end) {
     uint64_t total = 0;
     for (const TagSpan& tag : TrailingTags(stream, begin, end)) total += tag.length;
     return total;
+}
+
+uint64_t Id3v2ContentEnd(ByteStream& stream, const TagSpan& span) {
+    const uint64_t end = span.offset + span.length;
+    uint8_t h[10];
+    if (!ReadExactly(stream, span.offset, h, sizeof h)) return end;
+    const int version = h[3];
+    const uint8_t flags = h[5];
+    if (version < 3 || version > 4 || (flags & 0xC0)) return end; // unsynchronised, extended
+    uint64_t at = span.offset + kId3v2HeaderBytes;
+    const uint64_t body = end - ((flags & 0x10) ? 10 : 0);
+    while (at + 10 <= body && ReadExactly(stream, at, h, sizeof h)) {
+        bool frame = true;
+        for (int i = 0; i < 4; ++i)
+            frame = frame && ((h[i] >= 'A' && h[i] <= 'Z') || (h[i] >= '0' && h[i] <= '9'));
+        if (!frame) break;
+        const uint64_t size = version == 4 && IsSyncSafe(h + 4) ? SyncSafe(h + 4) : BigEndian32(h + 4);
+        if (size > body - at - 10) return end;
+        at += 10 + size;
+    }
+    // The padding: zero bytes.
+    uint8_t chunk[4096];
+    while (at < body) {
+        const size_t n = stream.ReadAt(at, chunk, size_t(std::min<uint64_t>(sizeof chunk, body - at)));
+        if (n == 0) return end;
+        size_t i = 0;
+        while (i < n && chunk[i] == 0) ++i;
+        at += i;
+        if (i < n) return at;
+    }
+    return end;
 }
 
 uint64_t TagLengthAt(ByteStream& stream, uint64_t offset, uint64_t end, TagKind* kind) {

@@ -47,6 +47,13 @@ std::vector<TagSpan> LeadingTags(ByteStream& stream, uint64_t offset);
 // item; the header of an appended ID3v2 tag), so that a damaged length
 // does not take audio for a tag.
 std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t end);
+// Where the frames of the ID3v2 tag of span and the zero bytes after them
+// end: the span's end for a tag whose frames and padding fill it, else the
+// first byte that is neither (where the audio begins when the tag's size is
+// damaged). Unsynchronised tags, whose frame sizes count other bytes, are
+// taken as they declare.
+uint64_t Id3v2ContentEnd(ByteStream& stream, const TagSpan& span);
+
 // A tag that starts at offset and ends by end, recognised from its start
 // (ID3v2, ID3v1, APEv2 with a header, Lyrics3v2): its length, or 0. Joined
 // files carry such tags between their frames.

@@ -42,12 +42,13 @@ from info import Info
 from batch import Batch
 from wine import Wine
 from transport_streams import TransportStreams
+from metadata import Metadata
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine}
-GROUPS.update({"ts": TransportStreams})
+GROUPS.update({"ts": TransportStreams, "metadata": Metadata})
 
 
 def main():
