@@ -374,10 +374,10 @@ TEST(Metadata, TagsAroundTheAudioMergedInOrder) {
     ASSERT_EQ(m.tags.size(), 3u);
     EXPECT_EQ(m.tags[0].kind, "ID3v2.3");
     EXPECT_EQ(m.tags[0].offset, 0u);
-    EXPECT_EQ(m.tags[1].kind, "ID3v1.1");
-    EXPECT_EQ(m.tags[1].offset, front.size() + audio.size() + ape.size());
-    EXPECT_EQ(m.tags[2].kind, "APEv2");
-    EXPECT_EQ(m.tags[2].bytes, ape.size());
+    EXPECT_EQ(m.tags[1].kind, "APEv2");
+    EXPECT_EQ(m.tags[1].bytes, ape.size());
+    EXPECT_EQ(m.tags[2].kind, "ID3v1.1");
+    EXPECT_EQ(m.tags[2].offset, front.size() + audio.size() + ape.size());
     struct Want {
         TagField field;
         const char* text;

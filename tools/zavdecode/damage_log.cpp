@@ -51,8 +51,10 @@ std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t t
 }
 
 void DamageLog::MultiplexFaultsBefore(uint64_t frameOffset, uint64_t frameEnd, double seconds) {
-    // From the end of the frame before (after a seek: this frame's start).
-    const uint64_t from = std::max(faultsTo_, expected_.value_or(frameOffset));
+    // From the end of the frame before, or from the start of the stream
+    // (after a seek: from this frame's start).
+    const uint64_t from = faultsFromNextFrame_ ? std::max(faultsTo_, frameOffset) : faultsTo_;
+    faultsFromNextFrame_ = false;
     if (frameEnd <= from) return;
     for (const ContainerDamage& d : container_.DamageIn(from, frameEnd)) {
         ++faults_;

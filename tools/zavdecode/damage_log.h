@@ -30,7 +30,10 @@ class DamageLog {
 
     // The first frame expected: where the stream's audio starts, or the
     // place a seek landed on (nothing is known before it).
-    void ExpectFrameAt(std::optional<uint64_t> offset) { expected_ = offset; }
+    void ExpectFrameAt(std::optional<uint64_t> offset) {
+        expected_ = offset;
+        if (!offset) faultsFromNextFrame_ = true;
+    }
     struct Verdict {
         // False when the "frame" lies inside a tag between the frames
         // (joined files) whose bytes looked like a header: not audio.
@@ -76,6 +79,7 @@ class DamageLog {
     uint64_t lastLength_ = 0;
     uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0, faults_ = 0;
     uint64_t faultsTo_ = 0; // the multiplex's faults before this are reported
+    bool faultsFromNextFrame_ = false; // after a seek: none before the next frame
     int shown_ = 0;
 };
 

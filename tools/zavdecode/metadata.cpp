@@ -113,6 +113,8 @@ std::vector<TagContents> ReadTrailingTags(ByteStream& bytes, uint64_t begin, uin
 Metadata MergeTags(std::vector<TagContents> tags) {
     Metadata m;
     m.tags = std::move(tags);
+    std::stable_sort(m.tags.begin(), m.tags.end(),
+                     [](const TagContents& a, const TagContents& b) { return a.offset < b.offset; });
     std::vector<const TagContents*> order;
     for (const TagContents& t : m.tags) order.push_back(&t);
     std::stable_sort(order.begin(), order.end(),

@@ -66,7 +66,7 @@ struct Metadata {
         std::string text;
         std::string from;
     };
-    std::vector<TagContents> tags; // in the order read: at the start, then at the end
+    std::vector<TagContents> tags; // in the order of the file
     std::array<std::optional<Value>, kTagFieldCount> fields;
     std::vector<Picture> pictures;
     std::vector<ReplayGain> replayGain; // one per tag that gives any
@@ -83,7 +83,8 @@ std::vector<TagContents> ReadLeadingTags(ByteStream& bytes, bool keepPictureData
 std::vector<TagContents> ReadTrailingTags(ByteStream& bytes, uint64_t begin, uint64_t end,
                                           bool keepPictureData);
 // The fields, pictures and ReplayGain of the tags, each field from the
-// first tag that has it, ID3v2 before APE before ID3v1.
+// first tag that has it, ID3v2 before APE before ID3v1 (and the tags in
+// the order of the file).
 Metadata MergeTags(std::vector<TagContents> tags);
 
 } // namespace zavdecode
