@@ -109,12 +109,18 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
                      : "the decoder cannot open the stream (" + StatusText(status) + ")"));
         return kExitFailure;
     }
-    // The library selects a stream of its own when it opens the source.
+    // The library selects a stream of its own when it opens the source;
+    // the wanted one is selected through it.
     const int libraryId = container.LibraryIdOf(wanted);
-    if ((o.stream >= 0 || o.streamIndex >= 0) && libraryId) {
-        status = api.zavSetActiveAudioLayer(s->stream->Handle(), libraryId);
+    const bool asked = o.stream >= 0 || o.streamIndex >= 0;
+    if (asked || container.Selected() != wanted) {
+        status = libraryId ? api.zavSetActiveAudioLayer(s->stream->Handle(), libraryId)
+                           : ZAV_STATUS_INVALID_ARGUMENT;
+        if (status == 0 && container.Selected() != wanted) status = ZAV_STATUS_NOT_READY;
         if (status != 0) {
-            std::string why = s->source->SelectionError();
+            std::string why = libraryId ? s->source->SelectionError()
+                                        : "the decoder selects only the first 32 MPEG audio "
+                                          "streams of a multiplex";
             m.Error(name + ": cannot select stream " + StreamIdText(wanted) + ": " +
                     (why.empty() ? StatusText(status) : why));
             return kExitFailure;
