@@ -252,6 +252,10 @@ TEST(Id3v2Tag, DamagedAndUnreadableParts) {
         EXPECT_EQ(t.fields[kArtist], c.artist) << c.name;
         for (size_t n = 0; n < c.tag.size(); n += 7) ReadId3v2Tag(c.tag.data(), n, true);
     }
+    // A 2.2 picture's image format is Latin-1 like the rest.
+    TagContents t = Read(Tag(2, FrameOf(2, "PIC", Cat({{0}, {'J', 0xFF, 'G'}, {3, 0}, {1, 2}}))));
+    ASSERT_EQ(t.pictures.size(), 1u);
+    EXPECT_EQ(t.pictures[0].mime, "image/j\xc3\xbfg");
 }
 
 Bytes Id3v1(const std::string& title, uint8_t trackByte, uint8_t genre) {

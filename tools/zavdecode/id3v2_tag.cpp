@@ -162,7 +162,7 @@ class FrameReader {
         bool bigEndian = false;
         if (version_ == 2) {
             if (n < 5) return;
-            picture.mime = MimeOfImageFormat(TrimmedRight(std::string(p + 1, p + 4)));
+            picture.mime = MimeOfImageFormat(TrimmedRight(Latin1ToUtf8(p + 1, 3)));
             at = 4;
         } else {
             picture.mime = DecodeTagString(kLatin1, p + 1, n - 1, &used, &bigEndian);
