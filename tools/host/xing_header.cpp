@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/xing_header.h"
 
 #include <algorithm>
 #include <cstring>

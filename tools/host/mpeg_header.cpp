@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/frame_index.h"
+#include "tools/host/frame_index.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 
 #include <cstdlib>
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/frame_index.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/frame_index.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/id3_tags.h"
+#include "tools/host/id3_tags.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/audio_data.h"
+#include "tools/host/audio_data.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "tools/zavdecode/id3_tags.h"
+#include "tools/host/id3_tags.h"
 
 namespace zavdecode {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/library_stream.h"
+#include "tools/host/library_stream.h"
 
 #include <mutex>
 

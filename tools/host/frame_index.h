@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "tools/zavdecode/audio_data.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/audio_data.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/zavdecode/byte_stream.h"
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/byte_stream.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 

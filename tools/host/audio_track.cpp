@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/audio_track.h"
+#include "tools/host/audio_track.h"
 
 #include <vector>
 
-#include "tools/zavdecode/id3_tags.h"
+#include "tools/host/id3_tags.h"
 
 namespace zavdecode {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/zavdecode/audio_data.h"
-#include "tools/zavdecode/frame_index.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/audio_data.h"
+#include "tools/host/frame_index.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 

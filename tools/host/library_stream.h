@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 
 namespace zavdecode {
 
