@@ -150,6 +150,22 @@ bool Library::Load(LibraryBuild build, std::string* error) {
             *error = "cannot load the '" + label + "' library build: " + failure;
         return false;
     }
+    return Bind(error);
+}
+
+bool Library::LoadFile(const std::string& path, LibraryBuild build, std::string* error) {
+    std::string reason;
+    handle_ = OpenFile(path, &reason);
+    if (!handle_) {
+        const std::string label = build == LibraryBuild::kGeneric ? "gen" : "opt";
+        *error = "cannot load the '" + label + "' library build: " + path + ": " + reason;
+        return false;
+    }
+    path_ = path;
+    return Bind(error);
+}
+
+bool Library::Bind(std::string* error) {
     std::string missing;
 #define ZAV_FUNCTION(name, parameters, bytes, check, type, codes)                                  \
     api_.name = reinterpret_cast<decltype(api_.name)>(Symbol(handle_, #name));                     \

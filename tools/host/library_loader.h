@@ -38,6 +38,9 @@ class Library {
 
     // Loads the build; on failure returns false and explains in *error.
     bool Load(LibraryBuild build, std::string* error);
+    // Loads the build from this file and nowhere else (a plug-in that
+    // carries the library in its own folder).
+    bool LoadFile(const std::string& path, LibraryBuild build, std::string* error);
     const ZavApi& Api() const { return api_; }
     const std::string& Path() const { return path_; }
 
@@ -47,6 +50,9 @@ class Library {
     static std::vector<std::string> Candidates(LibraryBuild build);
 
   private:
+    // Looks up every function of the list in the loaded file.
+    bool Bind(std::string* error);
+
     void* handle_ = nullptr;
     std::string path_;
     ZavApi api_;
