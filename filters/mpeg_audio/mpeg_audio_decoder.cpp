@@ -55,6 +55,19 @@ MpegAudioDecoder* DecoderInSlot(int32_t slot) {
     return slot >= 0 && size_t(slot) < g_slots.size() ? g_slots[size_t(slot)] : nullptr;
 }
 
+// A file is taken for MPEG audio only when it plainly is, whatever its
+// source calls it (Wine's File Source names a WAV file MPEG-1 audio): no
+// RIFF file (whose PCM can hold what looks like a pair of frame headers),
+// the first frame near the start, and four frames in a row.
+bool LooksLikeMpegAudio(zavdecode::ByteStream& bytes, zavdecode::AudioTrack& track) {
+    uint8_t magic[4] = {};
+    if (bytes.ReadAt(0, magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) return false;
+    if (track.FirstFrame() - track.LeadingTagBytes() > 4096) return false;
+    zavdecode::FrameIndex& index = track.Index();
+    const std::optional<uint64_t> fourth = index.FrameStart(3);
+    return fourth && index.SkippedBytes() == 0;
+}
+
 } // namespace
 
 HRESULT CreateMpegAudioDecoder(REFIID iid, void** object) {
@@ -195,6 +208,7 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
     std::string error;
     std::unique_ptr<PullSource> source = PullSource::Open(*bytes, &error);
     if (!source) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!LooksLikeMpegAudio(*bytes, source->Track())) return VFW_E_TYPE_NOT_ACCEPTED;
     bytes_ = std::move(bytes);
     pullSource_ = std::move(source);
     pull_ = true;
