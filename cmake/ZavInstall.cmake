@@ -96,6 +96,11 @@ if(TARGET VelmConfig)
     install(TARGETS VelmConfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT configurator)
 endif()
+# The decoder filter beside the library builds it loads from its own folder.
+if(TARGET VelmMpegAudio)
+    install(TARGETS VelmMpegAudio LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT filters)
+endif()
 if(TARGET velm_sample_filters)
     install(TARGETS velm_sample_filters LIBRARY DESTINATION samples
         COMPONENT samples EXCLUDE_FROM_ALL)

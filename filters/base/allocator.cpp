@@ -190,7 +190,8 @@ STDMETHODIMP MemoryAllocator::Commit() {
         const size_t stride = size_t(properties_.cbBuffer + properties_.cbPrefix);
         memory_.assign(stride * size_t(properties_.cBuffers) + size_t(properties_.cbAlign), 0);
         BYTE* base = memory_.data();
-        const uintptr_t misalign = reinterpret_cast<uintptr_t>(base) % uintptr_t(properties_.cbAlign);
+        const uintptr_t misalign =
+            reinterpret_cast<uintptr_t>(base) % uintptr_t(properties_.cbAlign);
         if (misalign != 0) base += properties_.cbAlign - LONG(misalign);
         for (LONG i = 0; i < properties_.cBuffers; ++i) {
             BYTE* buffer = base + stride * size_t(i) + size_t(properties_.cbPrefix);
@@ -210,8 +211,10 @@ STDMETHODIMP MemoryAllocator::Decommit() {
     committed_ = false;
     // Waiters wake and find the allocator decommitted.
     SetEvent(freeEvent_);
-    if (outstanding_ == 0) FreeBuffers();
-    else decommitting_ = true;
+    if (outstanding_ == 0)
+        FreeBuffers();
+    else
+        decommitting_ = true;
     return S_OK;
 }
 

@@ -66,7 +66,8 @@ class MemoryAllocator : public ComObject<IMemAllocator> {
   public:
     MemoryAllocator();
 
-    STDMETHODIMP SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+    STDMETHODIMP SetProperties(ALLOCATOR_PROPERTIES* request,
+                               ALLOCATOR_PROPERTIES* actual) override;
     STDMETHODIMP GetProperties(ALLOCATOR_PROPERTIES* properties) override;
     STDMETHODIMP Commit() override;
     STDMETHODIMP Decommit() override;

@@ -36,12 +36,12 @@ HRESULT WriteKey(const std::string& path, const std::string& value, const char* 
 
 bool KeyIsEmpty(const std::string& path, bool* exists) {
     HKEY key = nullptr;
-    *exists = RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) ==
-              ERROR_SUCCESS;
+    *exists =
+        RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
     if (!*exists) return false;
     DWORD subkeys = 0, values = 0;
-    const LONG result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                         nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    const LONG result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                         &values, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
 }

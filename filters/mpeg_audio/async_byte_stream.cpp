@@ -33,8 +33,8 @@ size_t AsyncByteStream::ReadAt(uint64_t offset, uint8_t* destination, size_t n) 
         if (at < blockStart_ || at >= blockStart_ + block_.size()) {
             // Large reads (the decoder's deliveries) go straight to the source.
             if (n - done >= kBlock && at % kBlock == 0 && size_ && at < *size_) {
-                const size_t length = size_t(std::min<uint64_t>(
-                    (n - done) / kBlock * kBlock, *size_ - at));
+                const size_t length =
+                    size_t(std::min<uint64_t>((n - done) / kBlock * kBlock, *size_ - at));
                 if (FAILED(reader_->SyncRead(LONGLONG(at), LONG(length), destination + done))) {
                     failed_ = true;
                     return done;

@@ -42,10 +42,9 @@ bool WriteDecoderSettings(const DecoderSettings& settings) {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
-    const bool written =
-        WriteValue(key, kLibraryValue, static_cast<DWORD>(settings.library)) &&
-        WriteValue(key, kChannelsValue, static_cast<DWORD>(settings.channels)) &&
-        WriteValue(key, kGaplessValue, settings.gapless ? 1 : 0);
+    const bool written = WriteValue(key, kLibraryValue, static_cast<DWORD>(settings.library)) &&
+                         WriteValue(key, kChannelsValue, static_cast<DWORD>(settings.channels)) &&
+                         WriteValue(key, kGaplessValue, settings.gapless ? 1 : 0);
     RegCloseKey(key);
     return written;
 }

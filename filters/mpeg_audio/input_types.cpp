@@ -38,7 +38,8 @@ bool FormatFits(const AM_MEDIA_TYPE& type) {
     const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
     // MPEG-2 audio and the generic payloads may come with another tag (the
     // MPEG-2 one is 0x50 too); MP3 and MPEG-1 audio payload must carry theirs.
-    if (IsEqualGUID(type.subtype, kMediaSubtypeMp3)) return wave->wFormatTag == WAVE_FORMAT_MPEGLAYER3;
+    if (IsEqualGUID(type.subtype, kMediaSubtypeMp3))
+        return wave->wFormatTag == WAVE_FORMAT_MPEGLAYER3;
     if (IsEqualGUID(type.subtype, MEDIASUBTYPE_MPEG1AudioPayload))
         return wave->wFormatTag == WAVE_FORMAT_MPEG;
     return IsMpegFormatTag(wave->wFormatTag);

@@ -16,7 +16,7 @@ namespace velm {
 enum class InputKind {
     kRefused,
     kPush,
-    kPull,          // the source says it is MPEG audio
+    kPull,            // the source says it is MPEG audio
     kPullIfMpegAudio, // the source does not say: the bytes decide
 };
 

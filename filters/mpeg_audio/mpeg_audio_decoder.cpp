@@ -91,7 +91,8 @@ void* MpegAudioDecoder::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) ||
         IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter))
         return static_cast<IBaseFilter*>(this);
-    if (IsEqualIID(iid, IID_ISpecifyPropertyPages)) return static_cast<ISpecifyPropertyPages*>(this);
+    if (IsEqualIID(iid, IID_ISpecifyPropertyPages))
+        return static_cast<ISpecifyPropertyPages*>(this);
     if (IsEqualIID(iid, IID_IAMStreamSelect)) return static_cast<IAMStreamSelect*>(this);
     if (IsEqualIID(iid, kIidDecoderStatus)) return static_cast<IDecoderStatus*>(this);
     return nullptr;
@@ -123,8 +124,8 @@ STDMETHODIMP MpegAudioDecoder::Count(DWORD* streams) {
     return S_OK;
 }
 
-STDMETHODIMP MpegAudioDecoder::Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags,
-                                    LCID* language, DWORD* group, WCHAR** name, IUnknown** object,
+STDMETHODIMP MpegAudioDecoder::Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags, LCID* language,
+                                    DWORD* group, WCHAR** name, IUnknown** object,
                                     IUnknown** inner) {
     Hold hold(FilterLock());
     if (!input_.IsConnected() || index != 0) return S_FALSE;
@@ -197,7 +198,8 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
         if (type.pbFormat != nullptr && type.cbFormat >= sizeof(WAVEFORMATEX) - sizeof(WORD)) {
             const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
             if (wave->nSamplesPerSec > 0) inputFormat_.rate = int(wave->nSamplesPerSec);
-            if (wave->nChannels == 1 || wave->nChannels == 2) inputFormat_.channels = wave->nChannels;
+            if (wave->nChannels == 1 || wave->nChannels == 2)
+                inputFormat_.channels = wave->nChannels;
         }
         return S_OK;
     }
@@ -214,8 +216,9 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
     pull_ = true;
     const zavdecode::MpegHeader& first = pullSource_->Track().FirstHeader();
     inputFormat_ = {first.sampleRate, first.channels};
-    seeking_.Configure(first.sampleRate, PulledLength(),
-                       [this](uint64_t start, uint64_t stop) { return RepositionPulled(start, stop); });
+    seeking_.Configure(first.sampleRate, PulledLength(), [this](uint64_t start, uint64_t stop) {
+        return RepositionPulled(start, stop);
+    });
     return S_OK;
 }
 
@@ -330,9 +333,9 @@ HRESULT MpegAudioDecoder::OnPause(FILTER_STATE from) {
     PcmFormat connected;
     if (ReadPcmMediaType(output_.ConnectedType().Get(), &connected)) outputFormat_ = connected;
     const AM_MEDIA_TYPE& type = output_.ConnectedType().Get();
-    extensible_ = type.pbFormat != nullptr &&
-                  reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag ==
-                      WAVE_FORMAT_EXTENSIBLE;
+    extensible_ =
+        type.pbFormat != nullptr &&
+        reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
     {
         Hold hold(statusLock_);
         status_ = DecoderStatus();
@@ -395,7 +398,8 @@ HRESULT MpegAudioDecoder::ReceivePushed(IMediaSample* sample) {
         if (drained != S_OK) return drained;
     }
     REFERENCE_TIME start = 0, stop = 0;
-    if (pushTimePending_ && pushSource_.Waiting() == 0 && SUCCEEDED(sample->GetTime(&start, &stop))) {
+    if (pushTimePending_ && pushSource_.Waiting() == 0 &&
+        SUCCEEDED(sample->GetTime(&start, &stop))) {
         BeginSegment(start);
         pushTimePending_ = false;
     }
@@ -458,8 +462,7 @@ void MpegAudioDecoder::ResetPushed() {
     if (stream_) CreateStream(pushSource_.Table());
 }
 
-HRESULT MpegAudioDecoder::PushedNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
-                                           double rate) {
+HRESULT MpegAudioDecoder::PushedNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
     return output_.DeliverNewSegment(start, stop, rate);
 }
 
@@ -675,7 +678,8 @@ HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames,
         } else {
             ComPtr<IFilterGraph2> graph;
             if (Graph() == nullptr ||
-                FAILED(Graph()->QueryInterface(IID_IFilterGraph2, graph.ReleaseAndGetVoidAddressOf())) ||
+                FAILED(Graph()->QueryInterface(IID_IFilterGraph2,
+                                               graph.ReleaseAndGetVoidAddressOf())) ||
                 FAILED(graph->ReconnectEx(&output_, &type.Get()))) {
                 NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
                 return VFW_E_TYPE_NOT_ACCEPTED;

@@ -50,8 +50,8 @@ class MpegAudioDecoder
     STDMETHODIMP GetPages(CAUUID* pages) override;
     // IAMStreamSelect: the audio stream the input carries.
     STDMETHODIMP Count(DWORD* streams) override;
-    STDMETHODIMP Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags, LCID* language,
-                      DWORD* group, WCHAR** name, IUnknown** object, IUnknown** inner) override;
+    STDMETHODIMP Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags, LCID* language, DWORD* group,
+                      WCHAR** name, IUnknown** object, IUnknown** inner) override;
     STDMETHODIMP Enable(LONG index, DWORD flags) override;
     // IDecoderStatus
     STDMETHODIMP GetStatus(DecoderStatus* status) override;
@@ -143,8 +143,8 @@ class MpegAudioDecoder
     std::unique_ptr<zavdecode::GaplessTimeline> timeline_;
     std::optional<zavdecode::InfoFrame> firstInfo_; // when trimming
     bool seeked_ = false;
-    uint64_t windowBegin_ = 0;          // output samples before this are dropped
-    uint64_t windowEnd_ = UINT64_MAX;   // and from this one on
+    uint64_t windowBegin_ = 0;        // output samples before this are dropped
+    uint64_t windowEnd_ = UINT64_MAX; // and from this one on
     bool windowDone_ = false;
     std::optional<uint64_t> expectedFrame_; // where the next frame should start
     std::optional<uint64_t> lastHeader_;    // where the last accepted header began

@@ -42,8 +42,7 @@ MediaType PcmMediaType(const PcmFormat& format, bool extensible) {
     raw.bFixedSizeSamples = TRUE;
     raw.bTemporalCompression = FALSE;
     raw.lSampleSize = base.nBlockAlign;
-    type.SetFormat(FORMAT_WaveFormatEx, &wave,
-                   extensible ? sizeof wave : sizeof(WAVEFORMATEX));
+    type.SetFormat(FORMAT_WaveFormatEx, &wave, extensible ? sizeof wave : sizeof(WAVEFORMATEX));
     return type;
 }
 

@@ -30,8 +30,7 @@ INT_PTR CALLBACK MeasureProc(HWND, UINT message, WPARAM, LPARAM) {
 }
 
 const char* ModeName(int mode) {
-    static const char* const names[] = {"stereo", "joint stereo", "dual channel",
-                                        "single channel"};
+    static const char* const names[] = {"stereo", "joint stereo", "dual channel", "single channel"};
     return mode >= 0 && mode < 4 ? names[mode] : "-";
 }
 
@@ -186,8 +185,7 @@ void DecoderPage::InitControls() {
     for (const char* text : kLibraryChoices)
         SendDlgItemMessageA(window_, IDC_LIBRARY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     for (const char* text : kChannelChoices)
-        SendDlgItemMessageA(window_, IDC_CHANNELS, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageA(window_, IDC_CHANNELS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void DecoderPage::ShowSettings() {
@@ -200,22 +198,26 @@ void DecoderPage::ShowSettings() {
 
 void DecoderPage::ShowStatus() {
     DecoderStatus status;
-    const bool known = status_ && SUCCEEDED(status_->GetStatus(&status)) && status.active &&
-                       status.sampleRate > 0;
+    const bool known =
+        status_ && SUCCEEDED(status_->GetStatus(&status)) && status.active && status.sampleRate > 0;
     auto set = [&](int control, const std::string& text) {
         SetDlgItemTextA(window_, control, known ? text.c_str() : "-");
     };
     char number[32];
     set(IDC_STATUS_LAYER, VersionName(status.version) + " Layer " +
-                              std::string(status.layer == 1 ? "I" : status.layer == 2 ? "II" : "III"));
+                              std::string(status.layer == 1   ? "I"
+                                          : status.layer == 2 ? "II"
+                                                              : "III"));
     set(IDC_STATUS_MODE, ModeName(status.mode));
     std::snprintf(number, sizeof number, "%d Hz", int(status.sampleRate));
     set(IDC_STATUS_RATE, number);
     std::snprintf(number, sizeof number, "%d kbit/s", int(status.bitRate / 1000));
     set(IDC_STATUS_BIT_RATE, number);
-    std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(status.framesDecoded));
+    std::snprintf(number, sizeof number, "%llu",
+                  static_cast<unsigned long long>(status.framesDecoded));
     set(IDC_STATUS_FRAMES, number);
-    std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(status.damagedFrames));
+    std::snprintf(number, sizeof number, "%llu",
+                  static_cast<unsigned long long>(status.damagedFrames));
     set(IDC_STATUS_DAMAGED, number);
 }
 

@@ -132,8 +132,8 @@ HRESULT PullSeeking::GetCurrentPosition(LONGLONG* current) {
     return S_OK;
 }
 
-HRESULT PullSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat,
-                                            LONGLONG source, const GUID* sourceFormat) {
+HRESULT PullSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                       const GUID* sourceFormat) {
     if (target == nullptr) return E_POINTER;
     Hold hold(lock_);
     const GUID& to = targetFormat != nullptr ? *targetFormat : format_;
@@ -142,7 +142,7 @@ HRESULT PullSeeking::ConvertTimeFormat(LONGLONG* target, const GUID* targetForma
 }
 
 HRESULT PullSeeking::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
-                                       DWORD stopFlags) {
+                                  DWORD stopFlags) {
     Reposition reposition;
     uint64_t start = 0, end = 0;
     {

@@ -38,9 +38,8 @@ class PullSeeking {
     HRESULT GetStopPosition(LONGLONG* stop);
     HRESULT GetCurrentPosition(LONGLONG* current);
     HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                   const GUID* sourceFormat);
-    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
-                              DWORD stopFlags);
+                              const GUID* sourceFormat);
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags);
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop);
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest);
     HRESULT SetRate(double rate);

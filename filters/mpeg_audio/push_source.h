@@ -41,8 +41,8 @@ class PushSource : public zavhost::AudioSourceAdapter {
     int32_t OpenClose(void** handleCell, int32_t mode) override;
 
     std::vector<uint8_t> bytes_;
-    size_t read_ = 0;           // bytes_ before this have been delivered
-    uint64_t delivered_ = 0;    // bytes delivered since the start
+    size_t read_ = 0;        // bytes_ before this have been delivered
+    uint64_t delivered_ = 0; // bytes delivered since the start
     uint64_t deliveryStart_ = 0;
     bool draining_ = false;
 };

@@ -50,7 +50,8 @@ class Grabber : public ISampleGrabberCB {
     STDMETHODIMP SampleCB(double, IMediaSample* sample) override {
         GrabbedSample grabbed;
         grabbed.hasTime = SUCCEEDED(sample->GetTime(&grabbed.start, &grabbed.stop));
-        grabbed.hasMediaTime = sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
+        grabbed.hasMediaTime =
+            sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
         grabbed.discontinuity = sample->IsDiscontinuity() == S_OK;
         AM_MEDIA_TYPE* type = nullptr;
         if (sample->GetMediaType(&type) == S_OK && type != nullptr) {
@@ -118,7 +119,8 @@ HRESULT CreateDecoder(const std::string& modulePath, IBaseFilter** filter) {
     HMODULE module = LoadLibraryA(WindowsPath(modulePath).c_str());
     if (module == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
+    auto get = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     if (get == nullptr) return E_NOINTERFACE;
     // {6E5A4C1B-9F2D-4D83-A7B1-2C9E0F4D5B61}
     const CLSID decoder = {

@@ -25,7 +25,7 @@ struct GrabbedSample {
     bool hasMediaTime = false;
     bool discontinuity = false;
     size_t bytes = 0;
-    bool newType = false; // the sample carried a media type
+    bool newType = false;       // the sample carried a media type
     int rate = 0, channels = 0; // of the type in force for it
 };
 

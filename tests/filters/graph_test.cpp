@@ -218,14 +218,19 @@ TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
         EXPECT_EQ(run.event, EC_COMPLETE);
         // Most of the file's 2.4 s come out whatever the route.
         EXPECT_GT(run.pcm.size(), want.size() * 3 / 4);
-        if (route == Route::kPull) EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+        if (route == Route::kPull) {
+            EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+        }
         ComPtr<velm::IDecoderStatus> status;
-        ASSERT_EQ(decoder_->QueryInterface(velm::kIidDecoderStatus, status.ReleaseAndGetVoidAddressOf()),
-                  S_OK);
+        ASSERT_EQ(
+            decoder_->QueryInterface(velm::kIidDecoderStatus, status.ReleaseAndGetVoidAddressOf()),
+            S_OK);
         velm::DecoderStatus figures;
         ASSERT_EQ(status->GetStatus(&figures), S_OK);
         EXPECT_GT(figures.framesDecoded, 50u);
-        if (route == Route::kPull) EXPECT_GT(figures.damagedFrames, 0u);
+        if (route == Route::kPull) {
+            EXPECT_GT(figures.damagedFrames, 0u);
+        }
         EXPECT_EQ(figures.layer, 3);
         EXPECT_EQ(figures.sampleRate, 44100);
     }
@@ -236,11 +241,12 @@ TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
 // and the channel choice shapes the output.
 TEST_F(FilterGraphTest, SettingsReachTheNextRun) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velm\\MPEG Audio Decoder", 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velm\\MPEG Audio Decoder", 0, nullptr,
+                              0, KEY_SET_VALUE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     auto set = [&](const char* name, DWORD value) {
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
     };
     set("Library", 1);
     std::vector<int16_t> opt, gen;
@@ -258,7 +264,8 @@ TEST_F(FilterGraphTest, SettingsReachTheNextRun) {
     ComPtr<IBaseFilter> fresh;
     ASSERT_EQ(CreateDecoder(Setting("ZAV_FILTER_MODULE"), fresh.ReleaseAndGetAddressOf()), S_OK);
     std::vector<int16_t> mono;
-    ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "--no-gapless --channels 1", &mono));
+    ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"),
+                             "--no-gapless --channels 1", &mono));
     run = RunGraph(fresh.Get(), Fixture("cbr128.mp3"), GraphOptions());
     RegCloseKey(key);
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Velm\\MPEG Audio Decoder");

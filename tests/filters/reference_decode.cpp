@@ -35,7 +35,8 @@ bool ZavdecodePcm(const std::string& zavdecode, const std::string& file,
             pcm->clear();
             int16_t buffer[4096];
             size_t got;
-            while ((got = std::fread(buffer, 2, 4096, f)) > 0) pcm->insert(pcm->end(), buffer, buffer + got);
+            while ((got = std::fread(buffer, 2, 4096, f)) > 0)
+                pcm->insert(pcm->end(), buffer, buffer + got);
             std::fclose(f);
             read = true;
         }
