@@ -182,6 +182,13 @@ void ConfiguratorDialog::LayOut(int cx, int cy) {
     place(ok, layout.ok_button, true);
 }
 
+BOOL ConfiguratorDialog::PreTranslateMessage(MSG* message) {
+    if (IsPosition(current_) &&
+        filters_[static_cast<size_t>(current_)].pane->TranslatePageKey(message))
+        return TRUE;
+    return CDialog::PreTranslateMessage(message);
+}
+
 HCURSOR ConfiguratorDialog::OnQueryDragIcon() {
     return static_cast<HCURSOR>(icon_);
 }
