@@ -54,6 +54,7 @@ class ConfiguratorDialog : public CDialog {
 
     afx_msg void OnTreeSelChanging(NMHDR* header, LRESULT* result);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnDpiChanged(UINT dpi, const RECT* suggested);
     afx_msg HCURSOR OnQueryDragIcon();
 
   private:

@@ -9,7 +9,7 @@
 
 using Arguments = std::vector<std::string>;
 
-// Main window: wait-window, layout, tree, pane, select, tab, box, press, wait-gone.
+// Main window: wait-window, layout, tree, pane, select, tab, box, press, focus, wait-gone.
 int WaitWindowCommand(const Arguments& args);
 int LayoutCommand(const Arguments& args);
 int TreeCommand(const Arguments& args);
@@ -18,6 +18,7 @@ int SelectCommand(const Arguments& args);
 int TabCommand(const Arguments& args);
 int BoxCommand(const Arguments& args);
 int PressCommand(const Arguments& args);
+int FocusCommand(const Arguments& args);
 int WaitGoneCommand(const Arguments& args);
 
 // Controls of the page shown: check, number, choose, read, escape.
