@@ -28,5 +28,8 @@ int ChooseCommand(const Arguments& args);
 int ReadCommand(const Arguments& args);
 int EscapeCommand(const Arguments& args);
 
+// The program file's application manifest: manifest.
+int ManifestCommand(const Arguments& args);
+
 // The package's category as the system device enumerator sees it: enumerate.
 int EnumerateCommand(const Arguments& args);

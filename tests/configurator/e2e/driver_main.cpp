@@ -35,6 +35,7 @@ const Command kCommands[] = {
     {"read", ReadCommand, "ID: the state of a control of the page shown"},
     {"escape", EscapeCommand, "ID: press Escape in a control of the page shown"},
     {"enumerate", EnumerateCommand, ": the package's category through the device enumerator"},
+    {"manifest", ManifestCommand, "PATH: the application manifest that a program file carries"},
 };
 
 } // namespace

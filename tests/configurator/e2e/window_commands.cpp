@@ -5,10 +5,12 @@
 #include "tests/configurator/e2e/configurator_windows.h"
 #include "tests/configurator/e2e/control_reading.h"
 #include "tests/configurator/e2e/driver_support.h"
+#include "tests/configurator/e2e/remote_buffer.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -55,6 +57,10 @@ int LayoutCommand(const Arguments&) {
     RECT client = {};
     GetClientRect(main, &client);
     std::printf("client %ld %ld\n", client.right, client.bottom);
+    // The driver runs on the same screen, so the screen's dpi is its dpi too.
+    HDC screen = GetDC(nullptr);
+    std::printf("screen-dpi %d\n", GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
     const struct {
         const char* name;
         int id;
@@ -66,6 +72,11 @@ int LayoutCommand(const Arguments&) {
     }
     HWND pane = ShownPane(main);
     if (pane != nullptr) PrintRect("pane", ClientRectOf(pane));
+    // Only the buttons of the common controls' version 6 know their ideal size.
+    RemoteBuffer ideal(main, sizeof(SIZE));
+    const bool version6 = ideal.Valid() && SendMessageA(GetDlgItem(main, IDOK), BCM_GETIDEALSIZE, 0,
+                                                        ideal.Param()) != 0;
+    std::printf("common-controls %d\n", version6 ? 6 : 5);
     return 0;
 }
 
@@ -79,6 +90,15 @@ int TreeCommand(const Arguments&) {
     for (size_t i = 0; i < entries.size(); ++i)
         std::printf("item %u %s %s\n", static_cast<unsigned>(i), entries[i].bold ? "bold" : "plain",
                     entries[i].text.c_str());
+    RECT client = {};
+    GetClientRect(tree, &client);
+    std::printf("tree-client %ld %ld\n", client.right, client.bottom);
+    std::printf("tree-hscroll %s\n", (GetWindowLongA(tree, GWL_STYLE) & WS_HSCROLL) ? "yes" : "no");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        RECT text = {};
+        if (ReadTreeItemTextRect(tree, entries[i].item, &text))
+            PrintRect(("item-text " + std::to_string(i)).c_str(), text);
+    }
     HTREEITEM selected = TreeView_GetSelection(tree);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].item == selected)
