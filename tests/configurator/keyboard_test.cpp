@@ -160,17 +160,25 @@ TEST_F(KeyboardTest, TabPassesOverAPaneThatIsHidden) {
 }
 
 TEST_F(KeyboardTest, EnterIsOkWhereverTheFocusIsButOnCancel) {
-    for (int place = 0; place < 3; ++place) {
+    for (int place = 0; place < 5; ++place) {
         SCOPED_TRACE(place);
         TearDown();
         dialog_ = std::make_unique<ConfiguratorDialog>("Title");
         AddPane("first", {"A"});
         Open();
-        const HWND places[] = {Control(IDC_FILTER_TREE), Tabs(), PageWindow("A")};
-        Focus(places[place]);
+        const HWND places[] = {Control(IDC_FILTER_TREE), Tabs(), PageWindow("A"), Control(IDOK),
+                               Control(IDCANCEL)};
+        // As Tab moves it: the default button follows the focus.
+        SendMessageA(dialog_->m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(places[place]), TRUE);
+        PumpMessages();
+        ASSERT_EQ(GetFocus(), places[place]);
         ComEvents().clear();
         Press(VK_RETURN);
-        EXPECT_THAT(ComEvents(), ElementsAre("A.IsPageDirty"));
+        // OK asks the page whether it changed; Cancel, the focused button, does not.
+        if (places[place] == Control(IDCANCEL))
+            EXPECT_TRUE(ComEvents().empty());
+        else
+            EXPECT_THAT(ComEvents(), ElementsAre("A.IsPageDirty"));
         EXPECT_FALSE(IsWindowVisible(dialog_->m_hWnd));
     }
 }
