@@ -6,7 +6,7 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/interface/zav.h"
 #include "audio/layer3/layer3_state.h"
 

@@ -8,7 +8,7 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/interface/zav.h"
 
 // Per channel, rewritten every granule except previousCount.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/decoder/fixed_test_support.h"
 
 namespace {

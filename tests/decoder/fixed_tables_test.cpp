@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/decoder/fixed_test_support.h"
 
 namespace {

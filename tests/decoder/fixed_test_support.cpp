@@ -2,7 +2,7 @@
 #include "tests/decoder/fixed_test_support.h"
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 
 std::vector<CpuLevel> AllCpuLevels() {
     std::vector<CpuLevel> levels;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis/synthesis_state.h"
 
 // Every processor level, for tests parametrized by level; a level this
 // processor lacks skips (see SkipUnlessAvailable).

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis_fixed_kernels.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
+#include "audio/decoder/synthesis/synthesis_state.h"
 
 // Right shift of each stage-one product, by index.
 inline int FixedStageShift(int i) {

@@ -4,9 +4,9 @@
 // Arithmetic in double precision; every value stored back into x or into the
 // output is rounded to single precision. This is the C reference of the
 // matrixing kernels.
-#include "audio/decoder/subband_dct32_constants.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/subband_dct32_constants.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 
 namespace {
 

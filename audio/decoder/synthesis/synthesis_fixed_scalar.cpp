@@ -24,7 +24,7 @@
 // with its saturating negation, the windowing with its 32-bit wraps, the
 // final saturation) spells out what the packed path gets from its
 // instructions.
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The kernels chosen for a processor level, and the single-block and
 // interleaving entry points over the process's table.
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 
 void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
     kernels->toQ14 = FixedToQ14C;

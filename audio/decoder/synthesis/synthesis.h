@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis/synthesis_state.h"
 
 // Where one frame's hand-overs go: the stream's synthesis state and the
 // cursors into the frame's sample buffer. The frame driver sets it up for

@@ -4,8 +4,8 @@
 // symmetric clipping. The layers hand over several blocks at once, so that
 // the matrixing kernels can transform them side by side.
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The C windowing kernel of the floating-point synthesis and its rounding.
 #include <cstring>
 
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 
 int16_t RoundAndClip(float sum) {
     // Adding 1.5 x 2^52 leaves the integer, rounded to nearest even, in the
