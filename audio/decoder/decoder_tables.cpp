@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "audio/layer3/layer3.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "audio/decoder/frame_header.h"
 #include "audio/decoder/layer1.h"
 #include "audio/decoder/layer2.h"
-#include "audio/decoder/synthesis/synthesis.h"
+#include "tests/decoder/block_synthesis.h"
 #include "tests/support/test_synthesis.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis/synthesis.h"
 #include "audio/decoder/synthesis/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 
 namespace {
 
@@ -85,20 +86,6 @@ void WindowBlocks(SynthesisOutput* output, const float* x, int n) {
 }
 
 } // namespace
-
-void SynthesizeBlock(const SynthesisOutput& output, int channel, float* samples, int16_t* out,
-                     int count) {
-    SynthesisState& s = *output.state;
-    int32_t& offset = s.ringOffset[channel];
-    offset = (offset - 64) & 1023;
-    ClearAbove(samples, count);
-    float x[32];
-    const float* in[1] = {samples};
-    FloatSynthesis.matrix(in, 1, x);
-    const float* blocks[1] = {x};
-    double* ring[1] = {s.ring[channel]};
-    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out, output.channels);
-}
 
 void SynthesizeLayerIBlocks(SynthesisOutput* output, float (*const* blocks)[32], int n) {
     const int channels = output->channels;
