@@ -14,7 +14,7 @@ namespace {
 
 // The payload's bytes as the bit reader's words, big-endian; zeros behind.
 void LoadPayload(BitReader* reader, const std::vector<uint8_t>& payload) {
-    for (size_t i = 0; i < size_t(kBitReaderBytes); i++) reader->buffer[i] = 0;
+    for (int i = 0; i < kBitReaderWords; i++) reader->begin[i] = 0;
     for (size_t i = 0; i < payload.size() && i < size_t(kBitReaderBytes); i++)
         reader->begin[i / 4] |= uint32_t(payload[i]) << (24 - 8 * (i % 4));
     StartPayload(reader, int32_t(payload.size()));
