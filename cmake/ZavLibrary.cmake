@@ -25,6 +25,7 @@ set(ZAV_COMMON_SOURCES
     audio/decoder/decoder_tables.cpp
     audio/decoder/frame_driver.cpp
     audio/decoder/frame_header.cpp
+    audio/decoder/init_tables.cpp
     audio/decoder/input_buffer.cpp
     audio/decoder/layer1.cpp
     audio/decoder/layer2.cpp

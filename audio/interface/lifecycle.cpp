@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/frame_driver.h"
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/export_call.h"

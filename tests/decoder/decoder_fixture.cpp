@@ -2,7 +2,7 @@
 #include "tests/decoder/decoder_fixture.h"
 
 #include "audio/decoder/bit_reader.h"
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/frame_driver.h"
 #include "audio/decoder/frame_header.h"
 #include "audio/decoder/layer1.h"

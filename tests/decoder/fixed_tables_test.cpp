@@ -9,6 +9,7 @@
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "tests/decoder/fixed_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tests/decoder/fixed_test_support.h"
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
 
 std::vector<CpuLevel> AllCpuLevels() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/kernels/kernel_check.h"
 

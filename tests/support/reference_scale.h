@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "audio/interface/stream.h"
 #include "tests/support/test_data.h"
 

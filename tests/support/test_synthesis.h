@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/synthesis/synthesis.h"
 
 struct TestSynthesis {

@@ -3,7 +3,6 @@
 // 1024 values per channel with a moving offset, rounding to nearest even and
 // symmetric clipping. The layers hand over several blocks at once, so that
 // the matrixing kernels can transform them side by side.
-#include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/synthesis/synthesis.h"
 #include "audio/decoder/synthesis/synthesis_float.h"
 #include "audio/decoder/synthesis/synthesis_tables.h"
@@ -11,6 +10,7 @@
 namespace {
 
 FloatSynthesisKernels g_floatSynthesis;
+float g_synthesisWindow[512];
 alignas(64) double g_synthesisWindowWide[512];
 
 // The 16-bit output scale, folded into the window once.
@@ -19,6 +19,7 @@ constexpr double kOutputScale = 32767.0;
 } // namespace
 
 const FloatSynthesisKernels& FloatSynthesis = g_floatSynthesis;
+const float (&SynthesisWindow)[512] = g_synthesisWindow;
 const double (&SynthesisWindowWide)[512] = g_synthesisWindowWide;
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
@@ -42,10 +43,10 @@ void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
 #endif
 }
 
-void InitSynthesisTables(CpuLevel level, float* window) {
+void InitSynthesisTables(CpuLevel level) {
     for (int i = 0; i < 512; i++) {
-        window[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
-        g_synthesisWindowWide[i] = window[i];
+        g_synthesisWindow[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
+        g_synthesisWindowWide[i] = g_synthesisWindow[i];
     }
     InitFloatSynthesisKernels(&g_floatSynthesis, level);
 }
