@@ -22,6 +22,7 @@ set(ZAV_COMMON_SOURCES
     audio/interface/version.cpp
     audio/cpu/cpu_level.cpp
     audio/decoder/bit_reader.cpp
+    audio/decoder/decoder.cpp
     audio/decoder/decoder_tables.cpp
     audio/decoder/frame_driver.cpp
     audio/decoder/frame_header.cpp

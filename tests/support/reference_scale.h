@@ -22,5 +22,5 @@ inline const double* ReferenceScaleWindow() {
 
 inline DecodeResult DecodeAtReferenceScale(const std::vector<uint8_t>& bytes) {
     return DecodeBytesPrepared(
-        bytes, [](AudioStream* s) { s->synthesis.window = ReferenceScaleWindow(); });
+        bytes, [](AudioStream* s) { s->decoder.synthesis.window = ReferenceScaleWindow(); });
 }
