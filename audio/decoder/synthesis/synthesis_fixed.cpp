@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The kernels of the fixed-point synthesis chosen for a processor level.
+#include "audio/cpu/kernel_choice.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
 
 void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level) {
-    kernels->toQ14 = FixedToQ14C;
-    kernels->synthesize = FixedSynthesizeC;
-    kernels->interleave = FixedInterleaveC;
-#if ZAV_X86_KERNELS
-    if (level >= kCpuSse2) {
-        kernels->toQ14 = FixedToQ14Sse2;
-        kernels->synthesize = FixedSynthesizeSse2;
-        kernels->interleave = FixedInterleaveSse2;
-    }
-    if (level >= kCpuAvx2) {
-        kernels->toQ14 = FixedToQ14Avx2;
-        kernels->synthesize = FixedSynthesizeAvx2;
-        kernels->interleave = FixedInterleaveAvx2;
-    }
-    if (level >= kCpuAvx512) {
-        kernels->toQ14 = FixedToQ14Avx512;
-        kernels->synthesize = FixedSynthesizeAvx512;
-        kernels->interleave = FixedInterleaveAvx512;
-    }
-#else
-    (void)level;
-#endif
+    kernels->toQ14 = KernelFor(
+        level, ZAV_KERNEL_VERSIONS(FixedToQ14C, FixedToQ14Sse2, FixedToQ14Avx2, FixedToQ14Avx512));
+    kernels->synthesize =
+        KernelFor(level, ZAV_KERNEL_VERSIONS(FixedSynthesizeC, FixedSynthesizeSse2,
+                                             FixedSynthesizeAvx2, FixedSynthesizeAvx512));
+    kernels->interleave =
+        KernelFor(level, ZAV_KERNEL_VERSIONS(FixedInterleaveC, FixedInterleaveSse2,
+                                             FixedInterleaveAvx2, FixedInterleaveAvx512));
 }

@@ -3,6 +3,7 @@
 // 1024 values per channel with a moving offset, rounding to nearest even and
 // symmetric clipping. The layers hand over several blocks at once, so that
 // the matrixing kernels can transform them side by side.
+#include "audio/cpu/kernel_choice.h"
 #include "audio/decoder/synthesis/synthesis.h"
 #include "audio/decoder/synthesis/synthesis_float.h"
 #include "audio/decoder/synthesis/synthesis_tables.h"
@@ -23,24 +24,10 @@ const float (&SynthesisWindow)[512] = g_synthesisWindow;
 const double (&SynthesisWindowWide)[512] = g_synthesisWindowWide;
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
-    kernels->matrix = MatrixBlocksC;
-    kernels->window = WindowBlocksC;
-#if ZAV_X86_KERNELS
-    if (level >= kCpuSse2) {
-        kernels->matrix = MatrixBlocksSse2;
-        kernels->window = WindowBlocksSse2;
-    }
-    if (level >= kCpuAvx2) {
-        kernels->matrix = MatrixBlocksAvx2;
-        kernels->window = WindowBlocksAvx2;
-    }
-    if (level >= kCpuAvx512) {
-        kernels->matrix = MatrixBlocksAvx512;
-        kernels->window = WindowBlocksAvx512;
-    }
-#else
-    (void)level;
-#endif
+    kernels->matrix = KernelFor(level, ZAV_KERNEL_VERSIONS(MatrixBlocksC, MatrixBlocksSse2,
+                                                           MatrixBlocksAvx2, MatrixBlocksAvx512));
+    kernels->window = KernelFor(level, ZAV_KERNEL_VERSIONS(WindowBlocksC, WindowBlocksSse2,
+                                                           WindowBlocksAvx2, WindowBlocksAvx512));
 }
 
 void InitSynthesisTables(CpuLevel level) {
