@@ -22,7 +22,7 @@ struct Layer3State {
 };
 
 // Everything the stages of one frame read and write. The frame driver makes
-// it from the stream; a test can make it from records of its own.
+// it from the decoder's record; a test can make it from records of its own.
 struct Layer3Context {
     const FrameHeader* header;
     int32_t channels;         // 1 or 2, by the header's mode

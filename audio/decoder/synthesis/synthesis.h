@@ -11,7 +11,7 @@
 
 #include "audio/decoder/synthesis/synthesis_state.h"
 
-// Where one frame's hand-overs go: the stream's synthesis state and the
+// Where one frame's hand-overs go: the decoder's synthesis state and the
 // cursors into the frame's sample buffer. The frame driver sets it up for
 // every frame (StartSynthesisOutput); the hand-overs move it on.
 struct SynthesisOutput {
