@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "audio/decoder/synthesis_fixed_kernels.h"
-#include "audio/decoder/synthesis_fixed_lanes.h"
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
+#include "audio/decoder/synthesis/synthesis_fixed_lanes.h"
 
 namespace {
 

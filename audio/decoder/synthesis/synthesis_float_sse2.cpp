@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "audio/decoder/synthesis_float.h"
-#include "audio/decoder/synthesis_float_lanes.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis_float_lanes.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The matrixing of the polyphase synthesis as a fast 32-point DCT:
+// The matrixing of the polyphase synthesis as a fast 32-point DCT: X[0..31],
+// from which RingValuesFromMatrix makes the ring values
 // V[k] = sum over n of cos((16 + k)(2n + 1) pi / 64) S[n], k = 0..63.
 // Arithmetic in double precision; every value stored back into x or into the
 // output is rounded to single precision. This is the C reference of the
 // matrixing kernels.
-#include "audio/decoder/subband_dct32_constants.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/subband_dct32_constants.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 
 namespace {
 
@@ -84,10 +84,4 @@ void MatrixBlock(const float* in, float* out) {
 
 void MatrixBlocksC(const float* const* in, int32_t n, float* out) {
     for (int32_t b = 0; b < n; b++) MatrixBlock(in[b], out + 32 * b);
-}
-
-void SubbandDct32(const float* x, float* v) {
-    float X[32];
-    MatrixBlock(x, X);
-    RingValuesFromMatrix(X, v);
 }

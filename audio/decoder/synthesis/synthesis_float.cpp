@@ -3,13 +3,15 @@
 // 1024 values per channel with a moving offset, rounding to nearest even and
 // symmetric clipping. The layers hand over several blocks at once, so that
 // the matrixing kernels can transform them side by side.
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/cpu/kernel_choice.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 
 namespace {
 
 FloatSynthesisKernels g_floatSynthesis;
+float g_synthesisWindow[512];
 alignas(64) double g_synthesisWindowWide[512];
 
 // The 16-bit output scale, folded into the window once.
@@ -18,33 +20,20 @@ constexpr double kOutputScale = 32767.0;
 } // namespace
 
 const FloatSynthesisKernels& FloatSynthesis = g_floatSynthesis;
+const float (&SynthesisWindow)[512] = g_synthesisWindow;
 const double (&SynthesisWindowWide)[512] = g_synthesisWindowWide;
 
 void InitFloatSynthesisKernels(FloatSynthesisKernels* kernels, CpuLevel level) {
-    kernels->matrix = MatrixBlocksC;
-    kernels->window = WindowBlocksC;
-#if ZAV_X86_KERNELS
-    if (level >= kCpuSse2) {
-        kernels->matrix = MatrixBlocksSse2;
-        kernels->window = WindowBlocksSse2;
-    }
-    if (level >= kCpuAvx2) {
-        kernels->matrix = MatrixBlocksAvx2;
-        kernels->window = WindowBlocksAvx2;
-    }
-    if (level >= kCpuAvx512) {
-        kernels->matrix = MatrixBlocksAvx512;
-        kernels->window = WindowBlocksAvx512;
-    }
-#else
-    (void)level;
-#endif
+    kernels->matrix = KernelFor(level, ZAV_KERNEL_VERSIONS(MatrixBlocksC, MatrixBlocksSse2,
+                                                           MatrixBlocksAvx2, MatrixBlocksAvx512));
+    kernels->window = KernelFor(level, ZAV_KERNEL_VERSIONS(WindowBlocksC, WindowBlocksSse2,
+                                                           WindowBlocksAvx2, WindowBlocksAvx512));
 }
 
-void InitSynthesisTables(CpuLevel level, float* window) {
+void InitSynthesisTables(CpuLevel level) {
     for (int i = 0; i < 512; i++) {
-        window[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
-        g_synthesisWindowWide[i] = window[i];
+        g_synthesisWindow[i] = float(double(SynthesisWindowCoefficients[i]) * kOutputScale);
+        g_synthesisWindowWide[i] = g_synthesisWindow[i];
     }
     InitFloatSynthesisKernels(&g_floatSynthesis, level);
 }
@@ -85,20 +74,6 @@ void WindowBlocks(SynthesisOutput* output, const float* x, int n) {
 }
 
 } // namespace
-
-void SynthesizeBlock(const SynthesisOutput& output, int channel, float* samples, int16_t* out,
-                     int count) {
-    SynthesisState& s = *output.state;
-    int32_t& offset = s.ringOffset[channel];
-    offset = (offset - 64) & 1023;
-    ClearAbove(samples, count);
-    float x[32];
-    const float* in[1] = {samples};
-    FloatSynthesis.matrix(in, 1, x);
-    const float* blocks[1] = {x};
-    double* ring[1] = {s.ring[channel]};
-    FloatSynthesis.window(WindowOf(s), 1, blocks, ring, &offset, out, output.channels);
-}
 
 void SynthesizeLayerIBlocks(SynthesisOutput* output, float (*const* blocks)[32], int n) {
     const int channels = output->channels;

@@ -43,6 +43,13 @@ extern const double (&SynthesisWindowWide)[512];
 void MatrixBlocksC(const float* const* in, int32_t n, float* out);
 void WindowBlocksC(const double* window, int32_t channels, const float* const* x,
                    double* const* ring, const int32_t* offset, int16_t* out, int32_t step);
+// The C window kernel's steps: the 64 ring values of a block from its
+// matrixing's X[0..31] (V[k] = X[16 + k], V[16] = 0, V[16 + j] = -X[32 - j],
+// V[32 + j] = -X[16 - j] for j = 1..16, V[48 + j] = -X[j] for j = 1..15),
+// and a windowed sum rounded to nearest, ties to even, and clipped to
+// -32767..+32767.
+void RingValuesFromMatrix(const float* x, double* v);
+int16_t RoundAndClip(float sum);
 // The SIMD kernels, where the build has them.
 void MatrixBlocksSse2(const float* const* in, int32_t n, float* out);
 void MatrixBlocksAvx2(const float* const* in, int32_t n, float* out);

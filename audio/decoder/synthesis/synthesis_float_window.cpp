@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The C windowing kernel of the floating-point synthesis and its rounding.
+// The C windowing kernel of the floating-point synthesis: the ring values,
+// the window's sums and their rounding.
 #include <cstring>
 
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
+
+void RingValuesFromMatrix(const float* x, double* v) {
+    for (int k = 0; k < 16; k++) v[k] = x[16 + k];
+    v[16] = 0;
+    for (int j = 1; j <= 16; j++) v[16 + j] = -x[32 - j];
+    for (int j = 1; j <= 16; j++) v[32 + j] = -x[16 - j];
+    for (int j = 1; j <= 15; j++) v[48 + j] = -x[j];
+}
 
 int16_t RoundAndClip(float sum) {
     // Adding 1.5 x 2^52 leaves the integer, rounded to nearest even, in the

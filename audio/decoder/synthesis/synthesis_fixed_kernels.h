@@ -74,6 +74,19 @@ extern const FixedSynthesisKernels& FixedSynthesis;
 // bits; the packed kernels call it for the others.
 void FixedMatrixExact(const int16_t x[32], int16_t y[32]);
 
+// The shifts of the arithmetic. Each stage-one product is shifted right by
+// FixedStageShift(i): 15 for i = 0..7, 14 for 8..11, 13 for 12..15. Each
+// window row's pair sums are shifted right by FixedWindowShift(r): 7 for
+// rows 3 and 4, which hold their coefficients in Q14 instead of Q16 because
+// they reach 1.14 in magnitude, 9 for the others.
+int FixedStageShift(int i);
+int FixedWindowShift(int r);
+
+// A requantised or filterbank sample, already scaled to Q14, rounded to the
+// nearest integer (ties to even) and saturated to -32768..+32767; NaN gives
+// 0. The rounding of the C toQ14 kernel.
+int16_t ToQ14Sample(float value);
+
 // The C kernels.
 void FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
 void FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n);

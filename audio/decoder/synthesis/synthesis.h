@@ -9,10 +9,9 @@
 
 #include <cstdint>
 
-#include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis/synthesis_state.h"
 
-// Where one frame's hand-overs go: the stream's synthesis state and the
+// Where one frame's hand-overs go: the decoder's synthesis state and the
 // cursors into the frame's sample buffer. The frame driver sets it up for
 // every frame (StartSynthesisOutput); the hand-overs move it on.
 struct SynthesisOutput {
@@ -44,32 +43,3 @@ void SynthesizeLayerIIGroups(SynthesisOutput* output, float (*const* groups)[2][
 // leading subbands filled, counts[ch]. Entries above the count may hold
 // anything; the floating-point build clears them in place.
 void SynthesizeLayer3Granule(SynthesisOutput* output, float (*slots)[576], const int32_t* counts);
-
-// Run once by InitDecoderTables: fills window with SynthesisWindow as this
-// back end keeps it (see decoder_tables.h) and builds the back end's own
-// tables and its kernel table for the processor level.
-void InitSynthesisTables(CpuLevel level, float* window);
-
-// Floating-point synthesis of one block of one channel of output's frame:
-// 32 samples (entries count..31 are cleared first; all 32 are overwritten)
-// to 32 PCM samples at out, out+1, ... for one channel, out, out+2, ... for
-// two. Uses output's state, not its cursors.
-void SynthesizeBlock(const SynthesisOutput& output, int channel, float* samples, int16_t* out,
-                     int count);
-
-// The matrixing of the synthesis: 32 subband samples to the 64 ring values
-// v[0..63] of one block (the C kernel).
-void SubbandDct32(const float* x, float* v);
-// The 64 ring values from the matrixing's X[0..31]: V[k] = X[16 + k],
-// V[16] = 0, V[16 + j] = -X[32 - j], V[32 + j] = -X[16 - j] (j = 1..16),
-// V[48 + j] = -X[j] (j = 1..15).
-template <class Value> inline void RingValuesFromMatrix(const float* x, Value* v) {
-    for (int k = 0; k < 16; k++) v[k] = x[16 + k];
-    v[16] = 0;
-    for (int j = 1; j <= 16; j++) v[16 + j] = -x[32 - j];
-    for (int j = 1; j <= 16; j++) v[32 + j] = -x[16 - j];
-    for (int j = 1; j <= 15; j++) v[48 + j] = -x[j];
-}
-
-// Rounds to nearest, ties to even, and clips to -32767..+32767.
-int16_t RoundAndClip(float sum);

@@ -4,12 +4,12 @@
 // process by InitDecoderTables.
 #include <cmath>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 
 namespace {
 
+float g_synthesisWindow[512];
 alignas(64) int16_t g_fixedWindow[512];
 alignas(64) int16_t g_fixedWindowLanes[512];
 FixedStageConstants g_fixedStage;
@@ -26,6 +26,7 @@ int16_t QuantizeCoefficient(float d, int row) {
 
 } // namespace
 
+const float (&SynthesisWindow)[512] = g_synthesisWindow;
 const int16_t (&FixedWindow)[512] = g_fixedWindow;
 const int16_t (&FixedWindowLanes)[512] = g_fixedWindowLanes;
 const FixedStageConstants& FixedStage = g_fixedStage;
@@ -86,9 +87,9 @@ void BuildFixedStageConstants(FixedStageConstants* constants) {
 }
 
 // This build's part of InitDecoderTables: SynthesisWindow stays unscaled.
-void InitSynthesisTables(CpuLevel level, float* window) {
-    for (int i = 0; i < 512; i++) window[i] = SynthesisWindowCoefficients[i];
-    BuildFixedWindow(window, g_fixedWindow);
+void InitSynthesisTables(CpuLevel level) {
+    for (int i = 0; i < 512; i++) g_synthesisWindow[i] = SynthesisWindowCoefficients[i];
+    BuildFixedWindow(g_synthesisWindow, g_fixedWindow);
     BuildFixedWindowLanes(g_fixedWindow, g_fixedWindowLanes);
     BuildFixedStageConstants(&g_fixedStage);
     InitFixedSynthesisKernels(&g_fixedSynthesis, level);

@@ -4,8 +4,8 @@
 // Q14, the blocks of the channels through the synthesis kernel, PCM into the
 // frame's buffer at the output's cursor[0]. One channel is synthesised in place;
 // two are synthesised into one buffer each and then interleaved, left first.
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
 
 namespace {
 

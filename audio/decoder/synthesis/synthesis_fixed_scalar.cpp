@@ -24,7 +24,7 @@
 // with its saturating negation, the windowing with its 32-bit wraps, the
 // final saturation) spells out what the packed path gets from its
 // instructions.
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
 
 namespace {
 
@@ -73,6 +73,14 @@ int32_t WindowPair(int r, int i) {
 }
 
 } // namespace
+
+int FixedStageShift(int i) {
+    return i < 8 ? 15 : i < 12 ? 14 : 13;
+}
+
+int FixedWindowShift(int r) {
+    return r == 3 || r == 4 ? 7 : 9;
+}
 
 void FixedMatrixExact(const int16_t x[32], int16_t y[32]) {
     // Stage one: mirrored sums, and differences times 1 / (2 cos((2i + 1) pi / 64)).

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Coefficients D[0..511] of the synthesis window of ISO/IEC 11172-3
 // (Table 3-B.3), as printed there to nine decimals, in index order.
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 
 // clang-format off
 const float SynthesisWindowCoefficients[512] = {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "audio/cpu/simd_transpose.h"
-#include "audio/decoder/subband_dct32_constants.h"
+#include "audio/decoder/synthesis/subband_dct32_constants.h"
 
 // The vector types below pass between functions of this file only, all with
 // internal linkage: the note that their passing differs between instruction
