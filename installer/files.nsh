@@ -24,7 +24,12 @@
     File "${FROM}\${NAME}"
 !macroend
 
-; A file that a running player still holds goes at the next restart.
+; A file that a running player still holds goes at the next restart, but
+; not on an upgrade, whose new files would go with it.
 !macro RemoveFile FROM NAME
-    Delete /REBOOTOK "$Folder\${NAME}"
+    ${If} $Upgrade == 1
+        Delete "$Folder\${NAME}"
+    ${Else}
+        Delete /REBOOTOK "$Folder\${NAME}"
+    ${EndIf}
 !macroend

@@ -58,10 +58,11 @@ VIAddVersionKey /LANG=1033 LegalCopyright "BSD-2-Clause"
 
 Var Folder32         ; the 32-bit folder on 64-bit Windows, else empty
 Var Folder           ; the folder that RemoveFile deletes from
-Var KeepSettings     ; 1: the user's settings stay (an upgrade)
+Var Upgrade          ; 1: removing for an upgrade (see RemoveInstallation)
 Var InstalledVersion ; the version already installed, if any
 Var InstalledFolder
 Var WelcomeText
+Var UninstallText
 
 !define MUI_ICON "../configurator/velmconfig.ico"
 !define MUI_UNICON "../configurator/velmconfig.ico"
@@ -69,16 +70,19 @@ Var WelcomeText
 
 !define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !insertmacro MUI_PAGE_WELCOME
+; The license asks nothing of those who use the programs: the page informs.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "zav is free software under this license."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE32}/LICENSE"
 !insertmacro MUI_PAGE_INSTFILES
 !ifdef FILTER
-    !define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nPlayers now decode MPEG audio (MP3, MP2) with the Velm Q8 MPEG Audio Decoder. Its settings are in the ${SHORTCUT}, in the Start menu."
+    !define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nDirectShow players can now decode MPEG audio (MP3, MP2) with the Velm Q8 MPEG Audio Decoder. Its settings are in the ${SHORTCUT}, in the Start menu."
 !else
     !define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nThe ${SHORTCUT} is in the Start menu."
 !endif
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "zav ${VERSION} will be removed from this computer: the decoder filter is unregistered and every file that Setup installed is deleted, with the Start menu shortcut and your settings."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$UninstallText"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -143,7 +147,11 @@ Var WelcomeText
 
     ; Removes everything that Setup installs: the filters' registrations,
     ; the files, the folders when nothing else is in them, the shortcut, the
-    ; uninstall entry and, unless $KeepSettings is 1, the user's settings.
+    ; uninstall entry and the user's settings. Files that a running program
+    ; holds go at the next restart.
+    ; For an upgrade ($Upgrade 1) the settings stay, and nothing waits for a
+    ; restart, which would delete the new version's files: the new setup
+    ; replaces what is left, and the uninstaller, which runs in place then.
     Function ${UN}RemoveInstallation
         ${If} $Folder32 != ""
             StrCpy $0 $INSTDIR
@@ -162,19 +170,25 @@ Var WelcomeText
         StrCpy $Folder $INSTDIR
         !insertmacro RuntimeFiles RemoveFile ""
         !insertmacro ProgramFiles RemoveFile ""
-        Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
-        RMDir /REBOOTOK $INSTDIR
+        ${If} $Upgrade != 1
+            Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
+            RMDir /REBOOTOK $INSTDIR
+        ${EndIf}
         ${If} $Folder32 != ""
             DetailPrint "Deleting the files in $Folder32"
             StrCpy $Folder $Folder32
             !insertmacro RuntimeFiles RemoveFile ""
-            RMDir /REBOOTOK $Folder32
+            ${If} $Upgrade == 1
+                RMDir $Folder32
+            ${Else}
+                RMDir /REBOOTOK $Folder32
+            ${EndIf}
         ${EndIf}
 
         SetShellVarContext all
         Delete "$SMPROGRAMS\${SHORTCUT}.lnk"
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
-        ${If} $KeepSettings != 1
+        ${If} $Upgrade != 1
             DeleteRegKey HKCU "${SETTINGS_KEY}"
             DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
         ${EndIf}
@@ -214,25 +228,27 @@ Function .onInit
         ${EndIf}
     ${EndIf}
 
+    ; The welcome page's text shows a single & as an underline.
     !ifdef FILTER
-        StrCpy $2 "the Velm Q8 MPEG Audio Decoder (${FILTER}), "
-        StrCpy $3 "The decoder is registered for "
+        StrCpy $2 "the decoder filter ${FILTER}, "
+        StrCpy $3 "The decoder filter is registered for 32-bit and 64-bit players. "
     !else
         StrCpy $2 ""
-        StrCpy $3 "Installed for "
+        StrCpy $3 ""
     !endif
     ${If} $Folder32 != ""
-        StrCpy $WelcomeText "$1Setup installs, for 64-bit programs, in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder)$\r$\nand for 32-bit programs, in $Folder32:$\r$\n    $2zavgen.dll, zavopt.dll.$\r$\n$\r$\n$3both kinds of players. "
+        StrCpy $WelcomeText "$1Setup installs zav ${VERSION}:$\r$\n$\r$\nfor 64-bit programs, in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder);$\r$\n$\r$\nfor 32-bit programs, in $Folder32:$\r$\n    $2zavgen.dll, zavopt.dll.$\r$\n$\r$\n$3"
     ${Else}
-        StrCpy $WelcomeText "$1Setup installs, in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder).$\r$\n$\r$\n"
+        StrCpy $WelcomeText "$1Setup installs zav ${VERSION} in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder).$\r$\n$\r$\n"
     ${EndIf}
-    StrCpy $WelcomeText "$WelcomeText${SHORTCUT} goes in the Start menu; Apps & Features removes everything again.$\r$\n$\r$\nClose your media players before you continue."
+    StrCpy $4 "A Start menu shortcut opens the ${SHORTCUT}; Apps && Features removes everything again.$\r$\n$\r$\nClose your media players before you continue."
+    StrCpy $WelcomeText "$WelcomeText$4"
 FunctionEnd
 
 ; An installation found in .onInit goes first, through its own uninstaller
 ; (which knows what it installed), run in place and kept waiting for.
 Function RemovePrevious
-    StrCpy $KeepSettings 1
+    StrCpy $Upgrade 1
     ${If} ${FileExists} "$InstalledFolder\${UNINSTALLER}"
         DetailPrint "Removing zav $InstalledVersion from $InstalledFolder"
         ClearErrors
@@ -247,6 +263,7 @@ Function RemovePrevious
     ; Without a working uninstaller what this version installs goes.
     DetailPrint "Removing what is left of zav $InstalledVersion"
     Call RemoveInstallation
+    Delete "$INSTDIR\${UNINSTALLER}"
 FunctionEnd
 
 ; Registers the filter in folder $0 with architecture $1; a failure takes
@@ -260,7 +277,8 @@ Function RegisterFilter
         ${If} $3 != 0
             DetailPrint "regsvr32 exited with $3"
             MessageBox MB_ICONSTOP|MB_OK "The $1-bit decoder filter could not be registered (regsvr32 exit code $3). Setup removes what it installed." /SD IDOK
-            StrCpy $KeepSettings 1
+            ; Undone as an uninstallation would (no uninstaller runs in place here).
+            StrCpy $Upgrade 0
             Call RemoveInstallation
             SetErrorLevel 1603
             Abort
@@ -332,12 +350,22 @@ Function un.onInit
     ${Else}
         StrCpy $Folder32 ""
     ${EndIf}
-    ; /UPGRADE: run by the setup of a newer version, which keeps the settings.
+    StrCpy $0 $INSTDIR
+    ${If} $Folder32 != ""
+        StrCpy $0 "$INSTDIR and $Folder32"
+    ${EndIf}
+    !ifdef FILTER
+        StrCpy $1 "the decoder filter is unregistered, "
+    !else
+        StrCpy $1 ""
+    !endif
+    StrCpy $UninstallText "zav ${VERSION} will be removed from this computer: $1the files that Setup installed in $0 are deleted, with the Start menu shortcut and your settings."
+    ; /UPGRADE: run in place by the setup of the same or a newer version.
     ${un.GetParameters} $0
     ClearErrors
     ${un.GetOptions} $0 "/UPGRADE" $1
     ${IfNot} ${Errors}
-        StrCpy $KeepSettings 1
+        StrCpy $Upgrade 1
     ${EndIf}
 FunctionEnd
 
@@ -345,5 +373,15 @@ Section "Uninstall"
     Call un.RemoveInstallation
     ${If} ${RebootFlag}
         MessageBox MB_ICONINFORMATION|MB_OK "Some files are still in use by a running program; Windows deletes them when it restarts." /SD IDOK
+    ${EndIf}
+    ; Started from the uninstall entry, the uninstaller runs as a copy of
+    ; itself in the temporary folder, which NSIS deletes at the next restart,
+    ; folder before file, so that the folder would stay. Asked for here
+    ; first, the file goes before its folder.
+    ${If} $EXEDIR != $INSTDIR
+        SetDetailsPrint none
+        Delete /REBOOTOK "$EXEPATH"
+        RMDir /REBOOTOK "$EXEDIR"
+        SetDetailsPrint both
     ${EndIf}
 SectionEnd

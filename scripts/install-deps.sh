@@ -26,8 +26,8 @@ TEST_PACKAGES=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 llvm lld
     wine wine32 wine64 xvfb xdotool imagemagick
     # Debian packages (CPack needs dpkg-shlibdeps and file), their checks,
-    # the manual page, the Windows zips
-    dpkg-dev file lintian groff-base unzip
+    # the manual page, the Windows zips and setup program (NSIS's makensis)
+    dpkg-dev file lintian groff-base unzip nsis
     # encoders and peer decoders for fixtures and comparisons
     twolame ffmpeg mpg123
 )

@@ -25,7 +25,7 @@ usage() {
     echo "usage: $0 [--output DIR] [--version V] [--stand-in-filter] [WIN32_BUILD WIN64_BUILD]" >&2
     exit 2
 }
-output= version= stand_in=0 builds=()
+output='' version='' stand_in=0 builds=()
 while [ $# -gt 0 ]; do
     case $1 in
     --output) [ $# -ge 2 ] || usage; output=$2; shift ;;
