@@ -153,6 +153,8 @@ Var UninstallText
     ; restart, which would delete the new version's files: the new setup
     ; replaces what is left, and the uninstaller, which runs in place then.
     Function ${UN}RemoveInstallation
+        ; A folder that is the present one stays.
+        SetOutPath $TEMP
         ${If} $Folder32 != ""
             StrCpy $0 $INSTDIR
             StrCpy $1 64

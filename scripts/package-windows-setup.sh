@@ -11,9 +11,10 @@
 #   --output DIR       where the setup program goes (default WIN64_BUILD/packages)
 #   --version V        the version that the setup program installs as, in
 #                      place of the build's (for tests of upgrades)
-#   --stand-in-filter  installs the sample filters (examples/sample_filters)
-#                      in the decoder filter's place, for tests of the
-#                      registration; never for users
+#   --filter FILE      for tests, never for users: registers FILE of the
+#                      builds' bin/ folder in the decoder filter's place;
+#                      velm_sample_filters.dll, the sample filters
+#                      (examples/sample_filters), is staged there for it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -22,15 +23,15 @@ ROOT=$PWD
 . "$ROOT/scripts/lib/windows-build.sh"
 
 usage() {
-    echo "usage: $0 [--output DIR] [--version V] [--stand-in-filter] [WIN32_BUILD WIN64_BUILD]" >&2
+    echo "usage: $0 [--output DIR] [--version V] [--filter FILE] [WIN32_BUILD WIN64_BUILD]" >&2
     exit 2
 }
-output='' version='' stand_in=0 builds=()
+output='' version='' filter='' builds=()
 while [ $# -gt 0 ]; do
     case $1 in
     --output) [ $# -ge 2 ] || usage; output=$2; shift ;;
     --version) [ $# -ge 2 ] || usage; version=$2; shift ;;
-    --stand-in-filter) stand_in=1 ;;
+    --filter) [ $# -ge 2 ] || usage; filter=$2; shift ;;
     -*) usage ;;
     *) builds+=("$1") ;;
     esac
@@ -51,13 +52,14 @@ for arch in win32 win64; do
     build=$(realpath -m "${builds[$index]}")
     index=$((index + 1))
     targets=(zavgen zavopt zavdecode VelmConfig)
-    [ "$stand_in" = 1 ] && targets+=(velm_sample_filters)
+    [ "$filter" = velm_sample_filters.dll ] && targets+=(velm_sample_filters)
     windows_build "$arch" "$build" "${targets[@]}"
     windows_stage "$build" "$stage/$arch" runtime zavdecode configurator
-    if [ "$stand_in" = 1 ]; then
+    if [ "$filter" = velm_sample_filters.dll ]; then
         windows_stage "$build" "$stage/$arch-samples" samples
         cp "$stage/$arch-samples/samples/velm_sample_filters.dll" "$stage/$arch/bin/"
     fi
+    [ -z "$filter" ] || [ -f "$stage/$arch/bin/$filter" ] || { echo "no bin/$filter in $build" >&2; exit 1; }
     build_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     if [ -n "${first_version:-}" ] && [ "$build_version" != "$first_version" ]; then
         echo "the builds are of different versions: $first_version and $build_version" >&2
@@ -67,7 +69,7 @@ for arch in win32 win64; do
     defines+=("-DSTAGE${arch#win}=$stage/$arch")
 done
 version=${version:-$first_version}
-[ "$stand_in" = 1 ] && defines+=(-DFILTER=velm_sample_filters.dll)
+[ -n "$filter" ] && defines+=("-DFILTER=$filter")
 
 output=$(realpath -m "${output:-${builds[1]}/packages}")
 mkdir -p "$output"

@@ -15,7 +15,8 @@
 # - installing over an older version and over the same one upgrades in
 #   place (one registration, one uninstall entry, the settings kept), and an
 #   older setup refuses to replace a newer installation;
-# - on Windows older than Vista the setup refuses and installs nothing;
+# - on Windows older than Vista the setup refuses and installs nothing, and
+#   a filter that cannot be registered takes the whole installation back;
 # - the uninstaller, run silently, leaves nothing of ours: what the
 #   prefix holds afterwards is compared with what it held before the first
 #   installation, and every difference is listed.
@@ -48,14 +49,17 @@ filter_file=velm_sample_filters.dll
 filter_names=("Velm Sample Decoder" "Velm Sample Partly Broken" "Velm Sample Without Pages")
 listed_filter="Velm Sample Decoder"
 older_version=1.0
-setups=$work/setups
-for variant in "" "--version $older_version"; do
-    # shellcheck disable=SC2086 # the variant's words
-    "$root/scripts/package-windows-setup.sh" --stand-in-filter $variant --output "$setups" \
-        "$build32" "$build64" >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "no setup"; }
-done
-setup=$setups/zav-$version-setup.exe
-older_setup=$setups/zav-$older_version-setup.exe
+make_setup() { # folder options...
+    "$root/scripts/package-windows-setup.sh" --output "$1" "${@:2}" "$build32" "$build64" \
+        >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "no setup program"; }
+}
+make_setup "$work/setups" --filter "$filter_file"
+make_setup "$work/setups" --filter "$filter_file" --version "$older_version"
+setup=$work/setups/zav-$version-setup.exe
+older_setup=$work/setups/zav-$older_version-setup.exe
+# A library has no DllRegisterServer: as a filter, its registration fails.
+make_setup "$work/unregistrable" --filter zavgen.dll
+unregistrable_setup=$work/unregistrable/zav-$version-setup.exe
 
 export WINEDEBUG=-all
 # No Mono or Gecko installers; no menu entries on this machine's desktop for
@@ -291,6 +295,12 @@ uninstall
 expect_unregistered 64
 expect_unregistered 32
 expect_nothing_left
+
+note "a filter that cannot be registered: the installation is taken back"
+install "$unregistrable_setup" 1603
+[ ! -e "$native" ] && [ ! -e "$wow" ] || fail "the failed installation left its folders"
+left_since_installation "after the failed installation"
+[ ! -s "$work/left" ] || fail "the failed installation left the entries above"
 
 note "32-bit Windows"
 use_prefix win32
