@@ -4,7 +4,8 @@
 #   zav-<version>-<arch>.zip          the product: zavgen.dll, zavopt.dll, their
 #                                     import libraries for MinGW (.dll.a) and
 #                                     MSVC (.lib), zav.h, zav_functions.h,
-#                                     zavdecode.exe, VelmConfig.exe,
+#                                     zavdecode.exe, VelmConfig.exe, the
+#                                     decoder filter VelmMpegAudio.ax,
 #                                     README.md, LICENSE
 #   zav-<version>-<arch>-samples.zip  the sample filters (examples/sample_filters),
 #                                     apart from the product
@@ -21,7 +22,7 @@ ROOT=$PWD
 arch=${1:-}
 windows_toolchain "$arch" >/dev/null || { echo "usage: $0 win32|win64 [BUILD_DIR]" >&2; exit 2; }
 build=$(realpath -m "${2:-$ROOT/build-$arch}")
-windows_build "$arch" "$build" zavgen zavopt zavdecode VelmConfig velm_sample_filters
+windows_build "$arch" "$build" zavgen zavopt zavdecode VelmConfig VelmMpegAudio velm_sample_filters
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=zav-$version-$arch
@@ -29,7 +30,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 product=$stage/$name
-windows_stage "$build" "$product" runtime development zavdecode configurator
+windows_stage "$build" "$product" runtime development zavdecode configurator filters
 # The pkg-config files name the staging folder as their prefix; the CMake
 # package finds its place by itself and stays.
 rm -rf "$product/lib/pkgconfig"
