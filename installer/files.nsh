@@ -7,9 +7,7 @@
 !macro RuntimeFiles ACTION STAGE
     !insertmacro ${ACTION} "${STAGE}\bin" zavgen.dll
     !insertmacro ${ACTION} "${STAGE}\bin" zavopt.dll
-    !ifdef FILTER
-        !insertmacro ${ACTION} "${STAGE}\bin" "${FILTER}"
-    !endif
+    !insertmacro ${ACTION} "${STAGE}\bin" "${FILTER}"
 !macroend
 
 ; The programs and documents, in the folder of the native architecture only.

@@ -10,7 +10,7 @@
 ;   STAGE32   the 32-bit build installed into a folder (bin\, README.md, LICENSE)
 ;   STAGE64   the 64-bit one
 ;   OUTFILE   the setup program to write
-;   FILTER    the filter's file name in bin\ (left out while there is none)
+;   FILTER    the decoder filter's file name in bin\ (VelmMpegAudio.ax)
 ;
 ; Exit codes (also with /S): 0 installed; 740 not run as administrator;
 ; 1150 Windows or the processor too old; 1603 a filter could not be
@@ -75,11 +75,7 @@ Var UninstallText
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE32}/LICENSE"
 !insertmacro MUI_PAGE_INSTFILES
-!ifdef FILTER
-    !define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nDirectShow players can now decode MPEG audio (MP3, MP2) with the Velm Q8 MPEG Audio Decoder. Its settings are in the ${SHORTCUT}, in the Start menu."
-!else
-    !define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nThe ${SHORTCUT} is in the Start menu."
-!endif
+!define MUI_FINISHPAGE_TEXT "zav ${VERSION} is installed.$\r$\n$\r$\nDirectShow players can now decode MPEG audio (MP3, MP2) with the Velm Q8 MPEG Audio Decoder. Its settings are in the ${SHORTCUT}, in the Start menu."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "$UninstallText"
@@ -114,7 +110,6 @@ Var UninstallText
     ; option $2 ("" or "/u"); its exit code in $3, -1 when it did not start.
     ; A 32-bit process on 64-bit Windows sees the 32-bit System32, so the
     ; 64-bit regsvr32 is reached with the redirection turned off.
-    !ifdef FILTER
     Function ${UN}Regsvr32
         ${If} $1 == 64
             ${DisableX64FSRedirection}
@@ -128,21 +123,18 @@ Var UninstallText
             ${EnableX64FSRedirection}
         ${EndIf}
     FunctionEnd
-    !endif
 
     ; Unregisters the filter in folder $0 with architecture $1, when it is there.
     Function ${UN}UnregisterFilter
-        !ifdef FILTER
-            StrCpy $0 "$0\${FILTER}"
-            ${If} ${FileExists} $0
-                DetailPrint "Unregistering the $1-bit filter $0"
-                StrCpy $2 /u
-                Call ${UN}Regsvr32
-                ${If} $3 != 0
-                    DetailPrint "regsvr32 /u exited with $3"
-                ${EndIf}
+        StrCpy $0 "$0\${FILTER}"
+        ${If} ${FileExists} $0
+            DetailPrint "Unregistering the $1-bit filter $0"
+            StrCpy $2 /u
+            Call ${UN}Regsvr32
+            ${If} $3 != 0
+                DetailPrint "regsvr32 /u exited with $3"
             ${EndIf}
-        !endif
+        ${EndIf}
     FunctionEnd
 
     ; Removes everything that Setup installs: the filters' registrations,
@@ -231,17 +223,11 @@ Function .onInit
     ${EndIf}
 
     ; The welcome page's text shows a single & as an underline.
-    !ifdef FILTER
-        StrCpy $2 "the decoder filter ${FILTER}, "
-        StrCpy $3 "The decoder filter is registered for 32-bit and 64-bit players. "
-    !else
-        StrCpy $2 ""
-        StrCpy $3 ""
-    !endif
+    StrCpy $2 "the decoder filter ${FILTER}, zavgen.dll, zavopt.dll"
     ${If} $Folder32 != ""
-        StrCpy $WelcomeText "$1Setup installs zav ${VERSION}:$\r$\n$\r$\nfor 64-bit programs, in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder);$\r$\n$\r$\nfor 32-bit programs, in $Folder32:$\r$\n    $2zavgen.dll, zavopt.dll.$\r$\n$\r$\n$3"
+        StrCpy $WelcomeText "$1Setup installs zav ${VERSION}:$\r$\n$\r$\nfor 64-bit programs, in $INSTDIR:$\r$\n    $2, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder);$\r$\n$\r$\nfor 32-bit programs, in $Folder32:$\r$\n    $2.$\r$\n$\r$\nThe decoder filter is registered for 32-bit and 64-bit players. "
     ${Else}
-        StrCpy $WelcomeText "$1Setup installs zav ${VERSION} in $INSTDIR:$\r$\n    $2zavgen.dll, zavopt.dll, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder).$\r$\n$\r$\n"
+        StrCpy $WelcomeText "$1Setup installs zav ${VERSION} in $INSTDIR:$\r$\n    $2, VelmConfig.exe (the configurator), zavdecode.exe (the command-line decoder).$\r$\n$\r$\nThe decoder filter is registered for DirectShow players. "
     ${EndIf}
     StrCpy $4 "A Start menu shortcut opens the ${SHORTCUT}; Apps && Features removes everything again.$\r$\n$\r$\nClose your media players before you continue."
     StrCpy $WelcomeText "$WelcomeText$4"
@@ -271,21 +257,19 @@ FunctionEnd
 ; Registers the filter in folder $0 with architecture $1; a failure takes
 ; the whole installation back.
 Function RegisterFilter
-    !ifdef FILTER
-        StrCpy $0 "$0\${FILTER}"
-        DetailPrint "Registering the $1-bit filter $0"
-        StrCpy $2 ""
-        Call Regsvr32
-        ${If} $3 != 0
-            DetailPrint "regsvr32 exited with $3"
-            MessageBox MB_ICONSTOP|MB_OK "The $1-bit decoder filter could not be registered (regsvr32 exit code $3). Setup removes what it installed." /SD IDOK
-            ; Undone as an uninstallation would (no uninstaller runs in place here).
-            StrCpy $Upgrade 0
-            Call RemoveInstallation
-            SetErrorLevel 1603
-            Abort
-        ${EndIf}
-    !endif
+    StrCpy $0 "$0\${FILTER}"
+    DetailPrint "Registering the $1-bit filter $0"
+    StrCpy $2 ""
+    Call Regsvr32
+    ${If} $3 != 0
+        DetailPrint "regsvr32 exited with $3"
+        MessageBox MB_ICONSTOP|MB_OK "The $1-bit decoder filter could not be registered (regsvr32 exit code $3). Setup removes what it installed." /SD IDOK
+        ; Undone as an uninstallation would (no uninstaller runs in place here).
+        StrCpy $Upgrade 0
+        Call RemoveInstallation
+        SetErrorLevel 1603
+        Abort
+    ${EndIf}
 FunctionEnd
 
 Section "-zav"
@@ -356,12 +340,7 @@ Function un.onInit
     ${If} $Folder32 != ""
         StrCpy $0 "$INSTDIR and $Folder32"
     ${EndIf}
-    !ifdef FILTER
-        StrCpy $1 "the decoder filter is unregistered, "
-    !else
-        StrCpy $1 ""
-    !endif
-    StrCpy $UninstallText "zav ${VERSION} will be removed from this computer: $1the files that Setup installed in $0 are deleted, with the Start menu shortcut and your settings."
+    StrCpy $UninstallText "zav ${VERSION} will be removed from this computer: the decoder filter is unregistered, the files that Setup installed in $0 are deleted, with the Start menu shortcut and your settings."
     ; /UPGRADE: run in place by the setup of the same or a newer version.
     ${un.GetParameters} $0
     ClearErrors

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Makes the Windows setup program zav-<version>-setup.exe with NSIS
 # (installer/zav-setup.nsi) from the 32-bit and the 64-bit cross build: it
-# holds both architectures and installs the one or both that the machine
-# runs. The development files (headers, import libraries, the CMake
+# holds both architectures (the libraries, the decoder filter VelmMpegAudio.ax,
+# VelmConfig.exe and zavdecode.exe) and installs the one or both that the
+# machine runs. The development files (headers, import libraries, the CMake
 # package) are not in it: they stay in the zips (scripts/package-windows.sh).
 # Usage: scripts/package-windows-setup.sh [options] [WIN32_BUILD WIN64_BUILD]
 #   The builds default to build-win32 and build-win64; a folder without a
@@ -12,9 +13,7 @@
 #   --version V        the version that the setup program installs as, in
 #                      place of the build's (for tests of upgrades)
 #   --filter FILE      for tests, never for users: registers FILE of the
-#                      builds' bin/ folder in the decoder filter's place;
-#                      velm_sample_filters.dll, the sample filters
-#                      (examples/sample_filters), is staged there for it
+#                      builds' bin/ folder in the decoder filter's place
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -26,7 +25,7 @@ usage() {
     echo "usage: $0 [--output DIR] [--version V] [--filter FILE] [WIN32_BUILD WIN64_BUILD]" >&2
     exit 2
 }
-output='' version='' filter='' builds=()
+output='' version='' filter=VelmMpegAudio.ax builds=()
 while [ $# -gt 0 ]; do
     case $1 in
     --output) [ $# -ge 2 ] || usage; output=$2; shift ;;
@@ -51,15 +50,9 @@ index=0
 for arch in win32 win64; do
     build=$(realpath -m "${builds[$index]}")
     index=$((index + 1))
-    targets=(zavgen zavopt zavdecode VelmConfig)
-    [ "$filter" = velm_sample_filters.dll ] && targets+=(velm_sample_filters)
-    windows_build "$arch" "$build" "${targets[@]}"
-    windows_stage "$build" "$stage/$arch" runtime zavdecode configurator
-    if [ "$filter" = velm_sample_filters.dll ]; then
-        windows_stage "$build" "$stage/$arch-samples" samples
-        cp "$stage/$arch-samples/samples/velm_sample_filters.dll" "$stage/$arch/bin/"
-    fi
-    [ -z "$filter" ] || [ -f "$stage/$arch/bin/$filter" ] || { echo "no bin/$filter in $build" >&2; exit 1; }
+    windows_build "$arch" "$build" zavgen zavopt zavdecode VelmConfig VelmMpegAudio
+    windows_stage "$build" "$stage/$arch" runtime zavdecode configurator filters
+    [ -f "$stage/$arch/bin/$filter" ] || { echo "no bin/$filter in $build" >&2; exit 1; }
     build_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     if [ -n "${first_version:-}" ] && [ "$build_version" != "$first_version" ]; then
         echo "the builds are of different versions: $first_version and $build_version" >&2
@@ -69,7 +62,7 @@ for arch in win32 win64; do
     defines+=("-DSTAGE${arch#win}=$stage/$arch")
 done
 version=${version:-$first_version}
-[ -n "$filter" ] && defines+=("-DFILTER=$filter")
+defines+=("-DFILTER=$filter")
 
 output=$(realpath -m "${output:-${builds[1]}/packages}")
 mkdir -p "$output"

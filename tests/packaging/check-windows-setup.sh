@@ -6,9 +6,13 @@
 # - setup.exe /S puts the files in place (both architectures' folders on
 #   64-bit Windows, the 32-bit one only on 32-bit Windows), of the right
 #   architecture each, with the Start menu shortcut;
-# - the system device enumerator lists the filter in the package's category
-#   for a 32-bit and for a 64-bit client, each registration naming the
-#   server in its own architecture's folder;
+# - the system device enumerator lists the decoder filter in the package's
+#   category for a 32-bit and for a 64-bit client and binds it, each
+#   registration naming the filter in its own architecture's folder, which
+#   is in the DirectShow filter category too;
+# - the decoder filter's graph test program decodes a file in each
+#   architecture with the installed filter, bit for bit as the installed
+#   zavdecode.exe;
 # - VelmConfig.exe starts from the installed folder and lists the filter;
 # - the uninstall entry holds name, version, publisher, size and the
 #   uninstall string, once;
@@ -21,8 +25,9 @@
 #   prefix holds afterwards is compared with what it held before the first
 #   installation, and every difference is listed.
 # Usage: check-windows-setup.sh WIN32_BUILD WIN64_BUILD SETUP_DIR
-#   Both builds with tests on (the configurator's end-to-end driver); the
-#   product's setup program zav-<version>-setup.exe in SETUP_DIR.
+#   Both builds with tests on (the configurator's end-to-end driver, the
+#   filter's graph test program) and their fixtures; the setup program
+#   zav-<version>-setup.exe in SETUP_DIR.
 #   ZAV_WINE_TEMPLATE_DIR: finished prefixes win32/ and win64/ to copy
 #   (scripts/wine-prefix.sh); without it each prefix is made afresh.
 set -euo pipefail
@@ -34,30 +39,33 @@ for tool in wine wineserver Xvfb makensis; do
 done
 build=$build64 # for cache
 version=$(cache CMAKE_PROJECT_VERSION)
-product_setup=$setup_dir/zav-$version-setup.exe
-[ -f "$product_setup" ] || fail "no $product_setup"
+setup=$setup_dir/zav-$version-setup.exe
+[ -f "$setup" ] || fail "no $setup"
 declare -A driver=([32]=$build32/bin/velmconfig_e2e_driver.exe [64]=$build64/bin/velmconfig_e2e_driver.exe)
-for bits in 32 64; do
-    [ -f "${driver[$bits]}" ] || fail "no ${driver[$bits]} (a build with tests on)"
+declare -A graph=([32]=$build32/bin/filter_graph_tests.exe [64]=$build64/bin/filter_graph_tests.exe)
+for program in "${driver[@]}" "${graph[@]}"; do
+    [ -f "$program" ] || fail "no $program (a build with tests on)"
 done
+fixtures=$(cache ZAV_FIXTURE_DIR)/tools
+if [ ! -f "$fixtures/cbr128.mp3" ]; then
+    [ "${ZAV_REQUIRE_FIXTURES:-0}" != 1 ] || fail "no fixtures in $fixtures"
+    fixtures=
+fi
 
-# The decoder filter is not built yet: the setups of these checks carry the
-# sample filters in its place, which prove the registration and its
-# removal; the product's setup is checked for its files and a clean
-# uninstallation.
-filter_file=velm_sample_filters.dll
-filter_names=("Velm Sample Decoder" "Velm Sample Partly Broken" "Velm Sample Without Pages")
-listed_filter="Velm Sample Decoder"
+filter_file=VelmMpegAudio.ax
+filter_name="Velm Q8 MPEG Audio Decoder"
+legacy_category='{083863F1-70DE-11D0-BD40-00A0C911CE86}' # DirectShow filters
+programs=(VelmConfig.exe zavdecode.exe)
+runtime=(zavgen.dll zavopt.dll "$filter_file")
+# The same setup labelled as an older version, and one whose filter cannot
+# be registered: a library without DllRegisterServer in the filter's place.
 older_version=1.0
 make_setup() { # folder options...
     "$root/scripts/package-windows-setup.sh" --output "$1" "${@:2}" "$build32" "$build64" \
         >"$work/package.log" 2>&1 || { cat "$work/package.log"; fail "no setup program"; }
 }
-make_setup "$work/setups" --filter "$filter_file"
-make_setup "$work/setups" --filter "$filter_file" --version "$older_version"
-setup=$work/setups/zav-$version-setup.exe
-older_setup=$work/setups/zav-$older_version-setup.exe
-# A library has no DllRegisterServer: as a filter, its registration fails.
+make_setup "$work/older" --version "$older_version"
+older_setup=$work/older/zav-$older_version-setup.exe
 make_setup "$work/unregistrable" --filter zavgen.dll
 unregistrable_setup=$work/unregistrable/zav-$version-setup.exe
 
@@ -157,21 +165,41 @@ enumerate() { # 32|64
     timeout 60 wine "${driver[$1]}" enumerate 2>"$work/driver.err" | tr -d '\r' >"$work/enumerate-$1" ||
         { cat "$work/driver.err"; fail "the $1-bit enumeration failed"; }
 }
-# Each filter is listed once, for each client; its class names the server
-# in that client's folder.
+# The filter is the category's one entry, for each client, and binds with
+# its property page; its class names the filter in that client's folder,
+# and it is in the DirectShow filter category as well.
 expect_registered() { # bits folder(Windows path)
     enumerate "$1"
-    local name clsid server
-    for name in "${filter_names[@]}"; do
-        [ "$(grep -Fxc "  name $name" "$work/enumerate-$1")" -eq 1 ] ||
-            { cat "$work/enumerate-$1"; fail "$name is not listed once for a $1-bit client"; }
-    done
-    while read -r clsid; do
-        server=$(timeout 20 wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" /ve /reg:"$1" | tr -d '\r' |
-            sed -n 's/.*REG_SZ *//p')
-        [ "$server" = "$2\\$filter_file" ] || fail "$clsid is served by \"$server\" for $1-bit clients"
-    done < <(sed -n 's/^  clsid //p' "$work/enumerate-$1")
-    echo "    ${#filter_names[@]} filters listed for a $1-bit client, served from $2"
+    local listing=$work/enumerate-$1 clsid server
+    grep -Fxq "monikers 1" "$listing" && grep -Fxq "  name $filter_name" "$listing" &&
+        grep -Fxq "  filter pages 1" "$listing" ||
+        { cat "$listing"; fail "the $1-bit client does not find $filter_name once, with its page"; }
+    clsid=$(sed -n 's/^  clsid //p' "$listing")
+    server=$(timeout 20 wine reg query "HKCR\\CLSID\\$clsid\\InprocServer32" /ve /reg:"$1" | tr -d '\r' |
+        sed -n 's/.*REG_SZ *//p')
+    [ "$server" = "$2\\$filter_file" ] || fail "$clsid is served by \"$server\" for $1-bit clients"
+    timeout 20 wine reg query "HKCR\\CLSID\\$legacy_category\\Instance\\$clsid" /reg:"$1" >/dev/null 2>&1 ||
+        fail "$filter_name is not in the DirectShow filter category for $1-bit clients"
+    echo "    $filter_name listed once for a $1-bit client, served from $2"
+}
+
+# The graph test program of the architecture, with the installed filter and
+# the installed zavdecode.exe as the reference: Layer III through the
+# filter's own reading (pull) and through Wine's MPEG-1 Splitter (push).
+expect_graph_decodes() { # bits folder(Windows path)
+    if [ -z "$fixtures" ]; then
+        echo "    skipped: no fixtures (tests/fixtures/make-fixtures.sh)"
+        return
+    fi
+    local status=0
+    ZAV_FILTER_MODULE="$2\\$filter_file" ZAV_ZAVDECODE="$native_windows\\zavdecode.exe" \
+        ZAV_FILTER_FIXTURES=$fixtures timeout 300 wine "${graph[$1]}" \
+        --gtest_filter='Files/DecodeTest.GivesTheLibrarysPcm/layer3_*' 2>&1 | tr -d '\r' >"$work/graph.log" ||
+        status=$?
+    settle
+    [ "$status" -eq 0 ] && grep -q '^\[  PASSED  \] 2 tests' "$work/graph.log" ||
+        { cat "$work/graph.log"; fail "the $1-bit graph did not decode with the installed filter"; }
+    echo "    a $1-bit graph decodes with $2\\$filter_file, as zavdecode.exe does (push and pull)"
 }
 expect_unregistered() { # bits
     enumerate "$1"
@@ -261,8 +289,6 @@ native=$drive_c/Program\ Files/zav wow=$drive_c/Program\ Files\ \(x86\)/zav
 snapshot | LC_ALL=C sort >"$work/before"
 install "$older_setup"
 install "$setup"
-programs=(VelmConfig.exe zavdecode.exe)
-runtime=(zavgen.dll zavopt.dll "$filter_file")
 expect_files "$native" "${runtime[@]}" "${programs[@]}" README.md LICENSE uninstall.exe
 expect_files "$wow" "${runtime[@]}"
 for file in "${runtime[@]}" "${programs[@]}"; do expect_architecture pei-x86-64 "$native/$file"; done
@@ -274,7 +300,9 @@ folders=("$native"/* "$wow"/*)
 expect_uninstall_entry "$version"
 expect_registered 64 "$native_windows"
 expect_registered 32 'C:\Program Files (x86)\zav'
-expect_configurator_lists "$listed_filter"
+expect_graph_decodes 64 "$native_windows"
+expect_graph_decodes 32 'C:\Program Files (x86)\zav'
+expect_configurator_lists "$filter_name"
 
 note "installed again: an upgrade in place that keeps the settings"
 settings='HKCU\Software\Velm\MPEG Audio Decoder'
@@ -323,22 +351,10 @@ echo "    32-bit files in $native"
 folders=("$native"/*)
 expect_uninstall_entry "$version"
 expect_registered 32 "$native_windows"
-expect_configurator_lists "$listed_filter"
+expect_graph_decodes 32 "$native_windows"
+expect_configurator_lists "$filter_name"
 uninstall
 expect_unregistered 32
 expect_nothing_left
 
-note "the product's setup program (64-bit Windows)"
-rm -rf "$WINEPREFIX"
-use_prefix win64
-native_bits=64 native_windows='C:\Program Files\zav'
-native=$drive_c/Program\ Files/zav wow=$drive_c/Program\ Files\ \(x86\)/zav
-snapshot | LC_ALL=C sort >"$work/before"
-install "$product_setup"
-expect_files "$native" zavgen.dll zavopt.dll "${programs[@]}" README.md LICENSE uninstall.exe
-expect_files "$wow" zavgen.dll zavopt.dll
-folders=("$native"/* "$wow"/*)
-expect_uninstall_entry "$version"
-uninstall
-expect_nothing_left
-echo "PASS: $(basename "$product_setup") under Wine, 64-bit and 32-bit"
+echo "PASS: $(basename "$setup") under Wine, 64-bit and 32-bit"
