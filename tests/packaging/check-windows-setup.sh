@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Checks the setup program that scripts/package-windows-setup.sh made, under
 # Wine, in a fresh 64-bit prefix and a fresh 32-bit one, on an Xvfb display
-# of its own:
+# of its own unless DISPLAY names one:
 # - setup.exe /S puts the files in place (both architectures' folders on
 #   64-bit Windows, the 32-bit one only on 32-bit Windows), of the right
 #   architecture each, with the Start menu shortcut;
@@ -31,10 +31,12 @@
 #   ZAV_WINE_TEMPLATE_DIR: finished prefixes win32/ and win64/ to copy
 #   (scripts/wine-prefix.sh); without it each prefix is made afresh.
 set -euo pipefail
+# On a display of its own, for VelmConfig's window.
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 . "$(dirname "$0")/common.sh"
 [ $# -eq 3 ] || { echo "usage: $0 WIN32_BUILD WIN64_BUILD SETUP_DIR" >&2; exit 2; }
 build32=$(realpath "$1") build64=$(realpath "$2") setup_dir=$(realpath "$3")
-for tool in wine wineserver Xvfb makensis; do
+for tool in wine wineserver makensis; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 build=$build64 # for cache
@@ -73,23 +75,12 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers; no menu entries on this machine's desktop for
 # the shortcuts made in the prefix.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
-XVFB_PID=
 cleanup() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then timeout 20 wineserver -k 2>/dev/null || true; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 note() { echo "--- $*"; }
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
 
 # A fresh prefix of the architecture, made the current one.
 use_prefix() { # win32|win64
