@@ -23,7 +23,9 @@
 #   a filter that cannot be registered takes the whole installation back;
 # - the uninstaller, run silently, leaves nothing of ours: what the
 #   prefix holds afterwards is compared with what it held before the first
-#   installation, and every difference is listed.
+#   installation, and every difference is listed; only the uninstaller's
+#   copy of itself in the temporary folder may wait for the next restart,
+#   after which (wineboot -r) nothing differs.
 # Usage: check-windows-setup.sh WIN32_BUILD WIN64_BUILD SETUP_DIR
 #   Both builds with tests on (the configurator's end-to-end driver, the
 #   filter's graph test program) and their fixtures; the setup program
