@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tests/tools/memory_stream.h"
+#include "tools/host/audio_track.h"
+#include "tools/host/id3_tags.h"
 #include "tools/zavdecode/ape_tag.h"
-#include "tools/zavdecode/audio_track.h"
-#include "tools/zavdecode/id3_tags.h"
 #include "tools/zavdecode/id3v1_tag.h"
 #include "tools/zavdecode/id3v2_tag.h"
 #include "tools/zavdecode/metadata.h"

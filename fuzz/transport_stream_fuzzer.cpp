@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/audio_track.h"
+#include "tools/host/audio_track.h"
 #include "tools/zavdecode/transport_stream.h"
 
 using namespace zavdecode;

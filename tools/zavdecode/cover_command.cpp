@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "tools/host/id3_tags.h"
 #include "tools/zavdecode/container.h"
-#include "tools/zavdecode/id3_tags.h"
 #include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/session.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/host/id3_tags.h"
 #include "tools/zavdecode/ape_tag.h"
-#include "tools/zavdecode/id3_tags.h"
 #include "tools/zavdecode/id3v1_tag.h"
 #include "tools/zavdecode/id3v2_tag.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/host/mpeg_header.h"
 #include "tools/zavdecode/container.h"
 #include "tools/zavdecode/metadata_description.h"
-#include "tools/zavdecode/mpeg_header.h"
 
 namespace zavdecode {
 namespace {

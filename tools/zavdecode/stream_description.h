@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/xing_header.h"
 #include "tools/zavdecode/metadata.h"
-#include "tools/zavdecode/xing_header.h"
 
 namespace zavdecode {
 
