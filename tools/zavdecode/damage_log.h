@@ -46,9 +46,6 @@ class DamageLog {
     // with its header if the library had accepted one.
     void LeftOut(int32_t status, double seconds, const std::optional<AcceptedHeader>& header);
 
-    uint64_t Stretches() const { return stretches_; }
-    uint64_t SkippedBytes() const { return skippedBytes_; }
-    uint64_t FramesLeftOut() const { return leftOut_; }
     bool Any() const { return stretches_ || leftOut_; }
     // "2 damaged stretches (4180 bytes skipped), 1 frame left out"
     std::string SummaryText() const;

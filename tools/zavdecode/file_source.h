@@ -38,8 +38,6 @@ class FileSource : public zavhost::AudioSourceAdapter {
     AudioTrack& Track() { return *track_; }
     // Why the last stream selection was refused, if it was.
     const std::string& SelectionError() const { return selectionError_; }
-    // Offset in the stream's bytes after the last delivery.
-    uint64_t DeliveredEnd() const { return next_; }
     bool Connected() const { return connected_; }
 
     // The next call of the time slot only notes where the decoder stands

@@ -88,8 +88,6 @@ class GaplessTimeline {
     void Resume(const std::optional<PartPlan>& plan, uint64_t partPosition,
                 uint64_t outputPosition);
 
-    // Samples of audio passed on (or passed over before a Resume point).
-    uint64_t OutputPosition() const { return outputPosition_; }
     // Parts begun by information frames so far.
     int Parts() const { return parts_; }
     // Parts whose frame count the stream did not confirm.

@@ -56,7 +56,6 @@ class PcmWriter {
     void SetSizeLimit(uint64_t limit) { sizeLimit_ = limit; }
 
     bool Wav() const { return wav_; }
-    bool Started() const { return started_; }
     // Fixes the format; for WAV writes the header. Called once, before the
     // first samples. expectedDataBytes: an upper bound of the data, if known;
     // a seekable output that may pass the size limit reserves room for RF64.
