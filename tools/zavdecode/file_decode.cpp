@@ -72,7 +72,10 @@ class FileDecode {
     std::optional<InfoFrame> InformationFrameOf(const std::optional<AcceptedHeader>& header,
                                                 bool firstBlock);
     void ShowProgress(const AudioFrame& f);
+    bool FinishOutput();
+    std::string TakeKeptNote();
     DecodeResult Report();
+    void NoteWhatWasWritten(double seconds);
     std::unique_ptr<ExactLengthResampler> MakeOutputResampler(int channels);
 
     DecodeResult Stopped() const { return DecodeResult{status_, 0}; }
@@ -107,6 +110,8 @@ class FileDecode {
     uint64_t blocks_ = 0;
     int failuresInARow_ = 0;
     bool gaveUp_ = false;
+    bool interrupted_ = false;
+    std::string keptNote_; // where a cut output went, for the message about its cause
 };
 
 DecodeResult FileDecode::Run() {
@@ -165,6 +170,12 @@ std::unique_ptr<ExactLengthResampler> FileDecode::MakeOutputResampler(int channe
 // The output end: its format and window, the chain to the file and the
 // gapless timeline that feeds it.
 bool FileDecode::PlanOutput() {
+    std::string error;
+    if (!file_.Check(&error)) {
+        m_.Error("cannot write " + outName_ + ": " + error);
+        status_ = kExitFailure;
+        return false;
+    }
     OutputChain::Format format = PlanOutputFormat(o_, *track_, s_.input.container->FileSize(),
                                                   s_.input.file->Seekable());
     chain_ = std::make_unique<OutputChain>(
@@ -325,54 +336,78 @@ FileDecode::Next FileDecode::DecodeBlock() {
     return chain_->Done() || chain_->Failed() ? Next::kEnd : Next::kBlock;
 }
 
+// The output finished and put in place: false, with status_ set, when
+// nothing came of it. A cut output beside an existing file is kept apart.
+bool FileDecode::FinishOutput() {
+    chain_->Finish(o_.channels ? o_.channels : first_.channels);
+    if (chain_->OpenFailed()) {
+        m_.Error("cannot create " + outName_ + ": " + chain_->Error());
+        status_ = kExitFailure;
+        return false;
+    }
+    if (chain_->Failed() && chain_->ErrorNumber() == EPIPE && file_.IsStandardOutput()) {
+        // The reader has gone: end quietly, as a filter ended by SIGPIPE.
+        status_ = kExitBrokenPipe;
+        return false;
+    }
+    const bool regularFile = file_.Replaces();
+    const bool complete =
+        !interrupted_ && !gaveUp_ && !chain_->Failed() && !s_.input.file->Failed();
+    std::string keptAs, error;
+    if (!file_.Commit(complete, &keptAs, &error)) {
+        m_.Error("cannot put the output in place as " + outName_ + ": " + error);
+        status_ = kExitFailure;
+        return false;
+    }
+    if (!keptAs.empty())
+        keptNote_ = "; " + outName_ + " is left as it was and the partial output is in " +
+                    OutputName(keptAs);
+    if (chain_->Failed()) {
+        m_.Error("error writing " + outName_ + ": " + chain_->Error() +
+                 (!keptAs.empty() ? TakeKeptNote()
+                  : regularFile   ? "; the partial file is kept"
+                                  : ""));
+        status_ = kExitFailure;
+    }
+    if (gaveUp_) status_ = kExitFailure;
+    return true;
+}
+
+std::string FileDecode::TakeKeptNote() {
+    std::string note;
+    note.swap(keptNote_);
+    return note;
+}
+
 // The output finished and put in place, and what happened said.
 DecodeResult FileDecode::Report() {
     progress_->Clear();
-    const bool interrupted = StopRequested();
+    interrupted_ = StopRequested();
     if (!chain_->Failed()) timeline_->End();
-    DecodeResult result;
-    if (blocks_ == 0 && !interrupted && !gaveUp_) {
+    if (blocks_ == 0 && !interrupted_ && !gaveUp_) {
         m_.Error(inName_ + ": no frame could be decoded");
-        result.status = kExitFailure;
-        return result;
+        status_ = kExitFailure;
+        return Stopped();
     }
-    chain_->Finish(o_.channels ? o_.channels : first_.channels);
+    if (!FinishOutput()) return Stopped();
+    DecodeResult result;
     result.seconds = double(chain_->FramesWritten()) / outRate_;
-    if (chain_->OpenFailed()) {
-        m_.Error("cannot create " + outName_ + ": " + chain_->Error());
-        result.status = kExitFailure;
-        return result;
-    }
-    int status = gaveUp_ ? kExitFailure : kExitOk;
-    if (chain_->Failed()) {
-        if (chain_->ErrorNumber() == EPIPE && file_.IsStandardOutput()) {
-            // The reader has gone: end quietly, as a filter ended by SIGPIPE.
-            result.status = kExitBrokenPipe;
-            return result;
-        }
-        m_.Error("error writing " + outName_ + ": " + chain_->Error() +
-                 (file_.Replaces() ? "; the partial file is kept" : ""));
-        status = kExitFailure;
-    }
-    std::string error;
-    if (!file_.Commit(&error)) {
-        m_.Error("cannot put the output in place as " + outName_ + ": " + error);
-        result.status = kExitFailure;
-        return result;
-    }
-
-    if (chain_->FramesWritten() == 0 && o_.start > 0 && !interrupted && !gaveUp_)
+    int status = status_;
+    if (chain_->FramesWritten() == 0 && o_.start > 0 && !interrupted_ && !gaveUp_)
         m_.Warning(inName_ + ": --start " + ClockText(o_.start) +
                    " is beyond the end; the output is empty");
-    if (interrupted) {
-        m_.Warning(inName_ + ": interrupted; the output ends here");
+    if (interrupted_) {
+        m_.Warning(inName_ + ": interrupted" +
+                   (keptNote_.empty() ? "; the output ends here" : TakeKeptNote()));
         status = WorseStatus(status, StopExitStatus());
     }
     if (s_.input.file->Failed()) {
-        m_.Error("error reading " + inName_ + ": " + s_.input.file->ErrorText());
+        m_.Error("error reading " + inName_ + ": " + s_.input.file->ErrorText() +
+                 TakeKeptNote());
         status = WorseStatus(status, kExitFailure);
     }
-    if (!interrupted && track_->Index().Truncated())
+    if (!keptNote_.empty()) m_.Error(inName_ + ": the decode failed" + TakeKeptNote());
+    if (!interrupted_ && track_->Index().Truncated())
         m_.Warning(inName_ +
                    ": the stream is truncated; its last frame is incomplete and left out");
     if (damage_->Any()) {
@@ -382,18 +417,22 @@ DecodeResult FileDecode::Report() {
             status = WorseStatus(status, kExitDamaged);
         }
     }
+    NoteWhatWasWritten(result.seconds);
+    result.status = status;
+    return result;
+}
+
+void FileDecode::NoteWhatWasWritten(double seconds) {
     const PcmWriter* writer = chain_->Writer();
     if (writer && o_.raw)
         m_.Note("wrote " + std::to_string(writer->DataBytes()) + " bytes of raw PCM to " +
                 outName_);
     else if (writer)
         m_.Note("wrote " + std::to_string(chain_->FramesWritten()) + " sample frames (" +
-                ClockText(result.seconds) + ") to " + outName_ +
+                ClockText(seconds) + ") to " + outName_ +
                 (writer->IsRf64()         ? " as RF64"
                  : writer->SizesPatched() ? ""
                                           : ", header with open sizes"));
-    result.status = status;
-    return result;
 }
 
 } // namespace

@@ -41,11 +41,12 @@ from standard_streams import Pipes
 from info import Info
 from batch import Batch
 from wine import Wine
+from output_files import OutputFiles
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
-          "batch": Batch, "wine": Wine}
+          "batch": Batch, "wine": Wine, "outputs": OutputFiles}
 
 
 def main():

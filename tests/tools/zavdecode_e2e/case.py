@@ -3,11 +3,12 @@
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
 from runner import Runner, check
-from pcm_files import tone_figures, wav_frames
+from pcm_files import read_file, tone_figures, wav_frames
 
 
 class ZavdecodeTest(unittest.TestCase):
@@ -83,6 +84,23 @@ class ZavdecodeTest(unittest.TestCase):
             shutil.copy(self.fx(name), os.path.join(d, name))
             names.append(name)
         return d, names
+
+    def long_input(self):
+        # Four minutes of audio: the plain stream's frames over and over.
+        plain = read_file(self.fx("plain128.mp3"))
+        path = self.z.path("long.mp3")
+        with open(path, "wb") as f:
+            f.write(plain * 100)
+        return path
+
+    def wait_for_output(self, out, least=1 << 20):
+        """Until the output, under its temporary name, has grown to least."""
+        folder, base = os.path.split(out)
+        for _ in range(500):
+            for name in os.listdir(folder):
+                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
+                    return
+            subprocess.run(["sleep", "0.01"])
 
     def check_resampler_figures(self):
         self.need_fixtures()

@@ -26,7 +26,7 @@ class Runner:
         base = [self.wine, self.binary] if self.wine else [self.binary]
         return base + [str(a) for a in args]
 
-    def run(self, args, stdin=None, env=None, preexec=None, timeout=120, binary=None):
+    def run(self, args, stdin=None, env=None, preexec=None, timeout=120, binary=None, cwd=None):
         command = ([binary] if binary else self.command([])) + [str(a) for a in args]
         full_env = dict(os.environ)
         full_env.pop("ZAV_LIBRARY_PATH", None)
@@ -34,7 +34,7 @@ class Runner:
             full_env.update(env)
         return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
-                              timeout=timeout, cwd=self.work)
+                              timeout=timeout, cwd=cwd or self.work)
 
     def decode(self, args, **kw):
         """Runs and insists on success; returns the completed process."""
