@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/session.h"
 
+#include "tools/zavdecode/interruption.h"
+
 namespace zavdecode {
+namespace {
+
+// A stop while the input was opened or searched for audio: the run ends with
+// the signal's status, whatever the opening would have said.
+int Interrupted(const Messages& m, const std::string& name) {
+    m.Warning(name + ": interrupted before any audio was found");
+    return StopExitStatus();
+}
+
+} // namespace
 
 std::string StreamListText(Container& container) {
     std::string list;
@@ -35,6 +47,7 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
     const std::string name = InputName(o.input);
     std::string error;
     if (!OpenInput(o.input, &s->input, &error)) {
+        if (StopRequested()) return Interrupted(m, name);
         m.Error("cannot open " + name + ": " + error);
         return kExitFailure;
     }
@@ -49,6 +62,7 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
         return kExitFailure;
     }
     if (!s->source->OpenTrack(&error)) {
+        if (StopRequested()) return Interrupted(m, name);
         m.Error(name + ": " + error);
         return kExitFailure;
     }

@@ -42,11 +42,13 @@ from info import Info
 from batch import Batch
 from wine import Wine
 from output_files import OutputFiles
+from blocked_input import BlockedInput
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
-          "batch": Batch, "wine": Wine, "outputs": OutputFiles}
+          "batch": Batch, "wine": Wine, "outputs": OutputFiles,
+          "blocking": BlockedInput}
 
 
 def main():
