@@ -51,8 +51,10 @@ bool MakeFolders(const std::string& path, std::string* error) {
 #else
         int made = mkdir(part.c_str(), 0777);
 #endif
+        // The cause before anything else can change errno.
+        const int cause = errno;
         if (made != 0 && !IsFolder(part)) {
-            *error = std::strerror(errno);
+            *error = std::strerror(cause);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -178,6 +179,14 @@ bool FileDecode::PlanOutput() {
     }
     OutputChain::Format format = PlanOutputFormat(o_, *track_, s_.input.container->FileSize(),
                                                   s_.input.file->Seekable());
+    if (format.outputLimit && *format.outputLimit == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", o_.duration);
+        m_.Error("--duration " + std::string(text) + " is shorter than one sample at " +
+                 std::to_string(outRate_) + " Hz");
+        status_ = kExitUsage;
+        return false;
+    }
     chain_ = std::make_unique<OutputChain>(
         format, file_, [this](int channels) { return MakeOutputResampler(channels); });
     if (format.resampling)
@@ -384,7 +393,8 @@ DecodeResult FileDecode::Report() {
     progress_->Clear();
     interrupted_ = StopRequested();
     if (!chain_->Failed()) timeline_->End();
-    if (blocks_ == 0 && !interrupted_ && !gaveUp_) {
+    // A seek beyond the end finds no frame: an empty output, as without one.
+    if (blocks_ == 0 && !interrupted_ && !gaveUp_ && !seeked_) {
         m_.Error(inName_ + ": no frame could be decoded");
         status_ = kExitFailure;
         return Stopped();

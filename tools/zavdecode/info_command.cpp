@@ -262,7 +262,7 @@ int RunListStreams(const Options& o, const Messages& m) {
         int status = ListStreams(one, m, &listing, several);
         if (status != kExitOk) return status;
         if (several && o.json)
-            *piece = "  {\"file\": " + JsonString(one.input) + ", \"streams\": " + listing + "}";
+            *piece = "  {\"file\": " + JsonFileName(one.input) + ", \"streams\": " + listing + "}";
         else if (several)
             *piece = one.input + ":\n" + listing;
         else

@@ -81,12 +81,13 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         if (!ParseInteger(value, &n) || n < 1 || n > 48000)
             return Fail("--rate must be a sample rate from 1 to 48000 Hz, not '" + value + "'");
         o->rate = int(n);
-    } else if (name == "start") {
-        if (!ParseSeconds(value, &o->start))
-            return Fail("--start needs a time in seconds (or [h:]m:s), not '" + value + "'");
-    } else if (name == "duration") {
-        if (!ParseSeconds(value, &o->duration))
-            return Fail("--duration needs a time in seconds (or [h:]m:s), not '" + value + "'");
+    } else if (name == "start" || name == "duration") {
+        double& seconds = name == "start" ? o->start : o->duration;
+        if (!ParseSeconds(value, &seconds))
+            return Fail("--" + name + " needs a time in seconds (or [h:]m:s), not '" + value + "'");
+        if (seconds > kLongestTime)
+            return Fail("--" + name + " " + value + " is longer than any stream (at most " +
+                        std::to_string((long long)kLongestTime) + " seconds)");
     } else if (name == "stream") {
         if (!ParseStreamId(value, &o->stream))
             return Fail("--stream needs an MPEG audio stream number 0..31 or an identifier "
@@ -313,6 +314,10 @@ std::string HelpText() {
            "                      default) or opt (fixed point: faster, limited accuracy,\n"
            "                      about 1-4 LSB RMS), found beside the program, in ../lib,\n"
            "                      in the directories of ZAV_LIBRARY_PATH or the system path\n"
+           "\n"
+           "With --json, a file name that is not valid UTF-8 shows each byte that is not\n"
+           "part of a UTF-8 sequence as U+FFFD in \"file\", and the name's bytes in\n"
+           "hexadecimal in \"file_hex\".\n"
            "\n"
            "Exit status (the worst file's with several inputs): 0 success (also with\n"
            "warnings), 1 usage error, 2 input, output or decoding error, 3 damaged data\n"

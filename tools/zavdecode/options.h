@@ -36,6 +36,10 @@ struct Options {
     bool version = false;
 };
 
+// The longest --start or --duration: some 31700 years, beyond any stream;
+// in samples at the highest output rate it still fits 64 bits many times.
+constexpr double kLongestTime = 1e12;
+
 struct ParseOutcome {
     bool ok = true;
     std::string error; // one line, without the program name

@@ -53,8 +53,14 @@ struct StreamDescription {
 std::string DescribeText(const StreamDescription& d);
 std::string DescribeJson(const StreamDescription& d);
 
-// JSON string literal of text (quotes included).
+// JSON string literal of text (quotes included). A byte that is not part of
+// valid UTF-8 becomes U+FFFD.
 std::string JsonString(const std::string& text);
+bool IsUtf8(const std::string& text);
+// The value of a "file" field: the name as a JSON string; a name that is not
+// valid UTF-8 is followed by a second field, "file_hex", with its bytes in
+// hexadecimal (on Windows the name is first taken from the ANSI code page).
+std::string JsonFileName(const std::string& name);
 // "0:11.259" / "1:02:03.500"
 std::string ClockText(double seconds);
 

@@ -43,12 +43,13 @@ from batch import Batch
 from wine import Wine
 from output_files import OutputFiles
 from blocked_input import BlockedInput
+from messages import Messages
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine, "outputs": OutputFiles,
-          "blocking": BlockedInput}
+          "blocking": BlockedInput, "messages": Messages}
 
 
 def main():

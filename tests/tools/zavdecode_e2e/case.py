@@ -77,6 +77,18 @@ class ZavdecodeTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, d, ignore_errors=True)
         return d
 
+    def as_another_user(self):
+        """A preexec that runs the program as nobody when the tests run as
+        root (who may write everything), else None; and the folder mode
+        that lets that user in."""
+        if self.z.wine or os.geteuid() != 0:
+            return None
+
+        def as_nobody():
+            os.setgid(65534)
+            os.setuid(65534)
+        return as_nobody
+
     def batch_inputs(self):
         d = self.scratch_dir()
         names = []

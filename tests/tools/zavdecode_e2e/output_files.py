@@ -112,13 +112,9 @@ class OutputFiles(ZavdecodeTest):
         """an output the user may not write is refused; a replaced one keeps its mode"""
         self.need_fixtures()
         # As root (who may write every file) the refusal is tried as nobody.
-        as_root = not self.z.wine and os.geteuid() == 0
+        user = self.as_another_user()
+        as_root = user is not None
         nobody = 65534
-
-        def as_nobody():
-            os.setgid(nobody)
-            os.setuid(nobody)
-        user = as_nobody if as_root else None
         d = self.scratch_dir()
         os.chmod(d, 0o777)
         out = os.path.join(d, "locked.wav")
