@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& text, double* out) {
 bool TakesValue(const std::string& name) {
     return name == "output" || name == "output-dir" || name == "jobs" || name == "channels" ||
            name == "lib" || name == "rate" || name == "resampler" || name == "start" ||
-           name == "duration" || name == "stream";
+           name == "duration" || name == "stream" || name == "format";
 }
 
 ParseOutcome Fail(const std::string& message) {
@@ -66,9 +66,18 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         if (!known)
             return Fail("--resampler must be 'soxr', 'sinc' or 'library', not '" + value + "'");
     } else if (name == "channels") {
+        if (value == "left" || value == "right") {
+            o->channels = 1;
+            o->pick = value == "left" ? ChannelPick::kLeft : ChannelPick::kRight;
+            return {};
+        }
         if (!ParseInteger(value, &n) || (n != 1 && n != 2))
-            return Fail("--channels must be 1 or 2, not '" + value + "'");
+            return Fail("--channels must be 1, 2, left or right, not '" + value + "'");
         o->channels = int(n);
+        o->pick = ChannelPick::kMix;
+    } else if (name == "format") {
+        if (!ParseSampleFormat(value, &o->sampleFormat))
+            return Fail("--format must be s16, s24, s32 or f32, not '" + value + "'");
     } else if (name == "lib") {
         if (value == "gen")
             o->library = LibraryBuild::kGeneric;
@@ -77,9 +86,9 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         else
             return Fail("--lib must be 'gen' or 'opt', not '" + value + "'");
     } else if (name == "rate") {
-        // The library converts to rates up to 48000 Hz.
-        if (!ParseInteger(value, &n) || n < 1 || n > 48000)
-            return Fail("--rate must be a sample rate from 1 to 48000 Hz, not '" + value + "'");
+        if (!ParseInteger(value, &n) || n < kLowestRate || n > kHighestRate)
+            return Fail("--rate must be a sample rate from " + std::to_string(kLowestRate) +
+                        " to " + std::to_string(kHighestRate) + " Hz, not '" + value + "'");
         o->rate = int(n);
     } else if (name == "start" || name == "duration") {
         double& seconds = name == "start" ? o->start : o->duration;
@@ -234,6 +243,10 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
     if (o->json && !o->info && !o->listStreams)
         return Fail("--json goes with --info or --list-streams");
     if (o->duration == 0) return Fail("--duration must be more than 0");
+    if (o->rate > kHighestLibraryRate && o->resampler == ResamplerKind::kLibrary)
+        return Fail("--resampler library converts to at most " +
+                    std::to_string(kHighestLibraryRate) + " Hz; use soxr or sinc for --rate " +
+                    std::to_string(o->rate));
     return {};
 }
 
@@ -272,10 +285,17 @@ std::string HelpText() {
            "                      once the new one is finished.\n"
            "  -O, --output-dir DIR  write the outputs into DIR (made if missing)\n"
            "  -j, --jobs N        decode N files at once (default: one per processor)\n"
-           "      --raw           raw 16-bit little-endian PCM instead of WAV; without\n"
+           "      --raw           raw little-endian PCM instead of WAV; without\n"
            "                      --channels each block keeps its own channel count\n"
-           "      --channels 1|2  output channel count (default: that of the first block)\n"
-           "      --rate HZ       resample the output to HZ (up to 48000), by default with\n"
+           "      --channels C    output channels: 1 (two mixed) or 2; left or right: that\n"
+           "                      channel alone, as mono (one programme of a dual-channel\n"
+           "                      stream); default: those of the first block\n"
+           "      --format F      samples: s16 (16-bit, the default), s24 or s32 (integers)\n"
+           "                      or f32 (32-bit float); the decoded 16-bit samples are\n"
+           "                      widened exactly, resampled ones (--rate) rounded at F's\n"
+           "                      precision; WAV files of more than 16 bits a sample are\n"
+           "                      WAVE_FORMAT_EXTENSIBLE\n"
+           "      --rate HZ       resample the output to HZ (8000 to 192000), by default with\n"
            "                      " +
            ResamplerDescription(DefaultResampler()) +
            "\n"
@@ -286,7 +306,8 @@ std::string HelpText() {
                            : "sinc (built in, with libsoxr's\n"
                              "                      high-quality figures)") +
            " or library (the\n"
-           "                      library's linear interpolation: fast, but it aliases)\n"
+           "                      library's linear interpolation, up to 48000 Hz: fast, but\n"
+           "                      it aliases)\n"
            "      --no-gapless    keep every decoded block: no trimming of encoder delay\n"
            "                      and padding, information frames included\n"
            "\n"
@@ -314,6 +335,10 @@ std::string HelpText() {
            "                      default) or opt (fixed point: faster, limited accuracy,\n"
            "                      about 1-4 LSB RMS), found beside the program, in ../lib,\n"
            "                      in the directories of ZAV_LIBRARY_PATH or the system path\n"
+           "\n"
+           "Audio never goes to standard output while that is a terminal: -o - is refused\n"
+           "there, and standard input without -o is decoded to standard output only when\n"
+           "that is not a terminal.\n"
            "\n"
            "With --json, a file name that is not valid UTF-8 shows each byte that is not\n"
            "part of a UTF-8 sequence as U+FFFD in \"file\", and the name's bytes in\n"

@@ -6,13 +6,16 @@
 namespace zavdecode {
 
 void ConvertChannels(const int16_t* in, int inChannels, size_t frames, int outChannels,
-                     std::vector<int16_t>* out) {
+                     std::vector<int16_t>* out, ChannelPick pick) {
     out->resize(frames * size_t(outChannels));
     int16_t* o = out->data();
     if (inChannels == outChannels) {
         out->assign(in, in + frames * size_t(inChannels));
     } else if (inChannels == 1) {
         for (size_t i = 0; i < frames; ++i) o[2 * i] = o[2 * i + 1] = in[i];
+    } else if (pick != ChannelPick::kMix) {
+        const size_t side = pick == ChannelPick::kLeft ? 0 : 1;
+        for (size_t i = 0; i < frames; ++i) o[i] = in[2 * i + side];
     } else {
         for (size_t i = 0; i < frames; ++i)
             o[i] = int16_t((int32_t(in[2 * i]) + in[2 * i + 1]) / 2);
@@ -28,7 +31,7 @@ bool OutputChain::Open(int channels) {
         failed_ = openFailed_ = true;
         return false;
     }
-    if (!writer_->Start(channels, format_.outRate, format_.expectedBytes)) {
+    if (!writer_->Start(channels, format_.outRate, format_.expectedBytes, format_.sampleFormat)) {
         NoteWriteFailure();
         return false;
     }
@@ -58,7 +61,7 @@ void OutputChain::Write(const int16_t* samples, uint64_t frames, int channels, u
                                                         : 0;
     const int target = channels_ ? channels_ : channels;
     if (target != channels) {
-        ConvertChannels(samples, channels, size_t(frames), target, &mixed_);
+        ConvertChannels(samples, channels, size_t(frames), target, &mixed_, format_.pick);
         samples = mixed_.data();
     }
     if (!format_.resampling) {
@@ -71,7 +74,8 @@ void OutputChain::Write(const int16_t* samples, uint64_t frames, int channels, u
     Emit(resampled_.data(), resampled_.size() / size_t(target), target);
 }
 
-void OutputChain::Emit(const int16_t* samples, uint64_t frames, int channels) {
+template <typename Sample>
+void OutputChain::Emit(const Sample* samples, uint64_t frames, int channels) {
     if (format_.outputLimit) {
         frames = std::min(frames, *format_.outputLimit - std::min(*format_.outputLimit, written_));
         if (written_ + frames >= *format_.outputLimit) done_ = true;

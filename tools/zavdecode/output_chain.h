@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/channel_pick.h"
 #include "tools/zavdecode/output_file.h"
 #include "tools/zavdecode/resampler.h"
 
@@ -20,15 +21,17 @@ namespace zavdecode {
 
 // The chain's channel step, on interleaved 16-bit frames: a single channel
 // is duplicated to two; two are averaged to one (the sum halved, truncated
-// toward zero, which cannot overflow).
+// toward zero, which cannot overflow), or one of them is taken.
 void ConvertChannels(const int16_t* in, int inChannels, size_t frames, int outChannels,
-                     std::vector<int16_t>* out);
+                     std::vector<int16_t>* out, ChannelPick pick = ChannelPick::kMix);
 
 class OutputChain {
   public:
     struct Format {
         bool wav = true;
         int channels = 0; // 0: as decoded (WAV and resampling: the first block's)
+        ChannelPick pick = ChannelPick::kMix; // for one channel out of two
+        SampleFormat sampleFormat = SampleFormat::kS16;
         int outRate = 0;
         bool resampling = false;
         uint64_t windowBegin = 0;              // first sample of the gapless output taken
@@ -58,7 +61,8 @@ class OutputChain {
     const PcmWriter* Writer() const { return writer_.get(); }
 
   private:
-    void Emit(const int16_t* samples, uint64_t frames, int channels);
+    template <typename Sample>
+    void Emit(const Sample* samples, uint64_t frames, int channels);
     bool Open(int channels);
     void NoteWriteFailure();
 
@@ -73,7 +77,8 @@ class OutputChain {
     std::string error_;
     int errorNumber_ = 0;
     uint64_t written_ = 0;
-    std::vector<int16_t> mixed_, resampled_;
+    std::vector<int16_t> mixed_;
+    std::vector<double> resampled_;
 };
 
 } // namespace zavdecode

@@ -13,7 +13,7 @@ namespace {
 // format allows, or the --duration.
 std::optional<uint64_t> ExpectedBytes(const Options& o, const MpegHeader& first,
                                       std::optional<uint64_t> inputBytes, int outRate) {
-    const uint64_t frameBytes = 2 * 2; // two channels at most
+    const uint64_t frameBytes = 2 * uint64_t(BytesPerSample(o.sampleFormat)); // two channels at most
     if (o.duration > 0) return uint64_t(std::llround(o.duration * outRate)) * frameBytes;
     MpegHeader shortest;
     if (!inputBytes || !ParseMpegHeader((first.word & ~0x0000F200u) | 0x00001000u, &shortest))
@@ -33,6 +33,8 @@ OutputChain::Format PlanOutputFormat(const Options& o, AudioTrack& track,
     OutputChain::Format format;
     format.wav = !o.raw;
     format.channels = o.channels;
+    format.pick = o.pick;
+    format.sampleFormat = o.sampleFormat;
     format.outRate = outRate;
     format.resampling = outRate != streamRate;
     format.windowBegin = uint64_t(std::llround(o.start * streamRate));
@@ -49,7 +51,8 @@ OutputChain::Format PlanOutputFormat(const Options& o, AudioTrack& track,
         const uint64_t frames = track.Index().FramesKnown();
         format.expectedBytes = std::min(
             *format.expectedBytes,
-            ResampledLength(frames * uint64_t(first.samplesPerFrame), streamRate, outRate) * 4);
+            ResampledLength(frames * uint64_t(first.samplesPerFrame), streamRate, outRate) * 2 *
+                uint64_t(BytesPerSample(o.sampleFormat)));
     }
     return format;
 }

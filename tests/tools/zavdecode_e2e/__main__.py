@@ -44,12 +44,14 @@ from wine import Wine
 from output_files import OutputFiles
 from blocked_input import BlockedInput
 from messages import Messages
+from formats import Formats
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine, "outputs": OutputFiles,
-          "blocking": BlockedInput, "messages": Messages}
+          "blocking": BlockedInput, "messages": Messages,
+          "formats": Formats}
 
 
 def main():

@@ -23,9 +23,10 @@ class Errors(ZavdecodeTest):
         cases = [
             (["--frobnicate", "x.mp3"], "unknown option '--frobnicate'"),
             (["-x", "x.mp3"], "unknown option '-x'"),
-            (["--channels", "3", "x.mp3"], "--channels must be 1 or 2"),
+            (["--channels", "3", "x.mp3"], "--channels must be 1, 2, left or right"),
             (["--rate", "0", "x.mp3"], "--rate must be"),
-            (["--rate", "96000", "x.mp3"], "--rate must be"),
+            (["--rate", "192001", "x.mp3"], "--rate must be"),
+            (["--format", "u8", "x.mp3"], "--format must be"),
             (["--lib", "fast", "x.mp3"], "--lib must be"),
             (["--start", "soon", "x.mp3"], "--start needs a time"),
             (["--duration", "-2", "x.mp3"], "--duration needs a time"),
