@@ -3,6 +3,7 @@
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 
@@ -32,9 +33,18 @@ class Runner:
         full_env.pop("ZAV_LIBRARY_PATH", None)
         if env:
             full_env.update(env)
-        return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
-                              timeout=timeout, cwd=cwd or self.work)
+        if not self.wine:
+            return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
+                                  timeout=timeout, cwd=cwd or self.work)
+        # Under Wine the output goes through files: a wineserver that the run
+        # starts keeps pipes open for seconds after the program has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            r = subprocess.run(command, input=stdin, stdout=out, stderr=err, env=full_env,
+                               preexec_fn=preexec, timeout=timeout, cwd=cwd or self.work)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(command, r.returncode, out.read(), err.read())
 
     def decode(self, args, **kw):
         """Runs and insists on success; returns the completed process."""
