@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Damage in the middle of a stream, found from where the library's frames
-// begin: bytes that the decoder passed over between one frame and the next
-// (other than tags, which joined files carry between their parts), and
-// frames that it refused or could not decode. Each is reported on standard
-// error with its time and byte offset, and counted for the summary at the
-// end; with --strict any damage fails the file.
+// Damage in a stream, found from where the library's frames begin: bytes
+// that the decoder passed over between one frame and the next (other than
+// tags, which joined files carry between their parts), frames that it
+// refused or could not decode, frames whose error check word does not match
+// (decoded all the same), and a stream that ends inside a frame. Each is
+// reported on standard error with its time and byte offset, and counted for
+// the summary at the end; with --strict any damage fails the file.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class DamageLog {
         // this frame (its header search can lose a header right after a
         // tag): the frame begins a part all the same.
         std::optional<InfoFrame> passedInformation;
+        int passedSamplesPerFrame = 0; // of the part it begins
     };
     // A frame that the library decoded; seconds: where its samples begin in
     // the stream.
@@ -45,9 +47,17 @@ class DamageLog {
     // A frame that the library refused (-14) or failed to decode (-1),
     // with its header if the library had accepted one.
     void LeftOut(int32_t status, double seconds, const std::optional<AcceptedHeader>& header);
+    // Checks the error check word of a decoded frame, if it has one.
+    void CheckWord(const AcceptedHeader& header, double seconds);
+    // The stream ends inside the frame at offset, which begins at seconds;
+    // decoded: whether the library still made a block of it.
+    void CutShort(uint64_t offset, double seconds, bool decoded);
 
-    bool Any() const { return stretches_ || leftOut_; }
-    // "2 damaged stretches (4180 bytes skipped), 1 frame left out"
+    bool Any() const { return stretches_ || leftOut_ || failedChecks_ || cutShort_; }
+    // Damage other than a stream cut short (which one warning tells alone).
+    bool AnyInside() const { return stretches_ || leftOut_ || failedChecks_; }
+    // "2 damaged stretches (4180 bytes skipped), 1 frame left out, 3 frames
+    // fail their error check, the last frame is cut short"
     std::string SummaryText() const;
 
   private:
@@ -55,7 +65,7 @@ class DamageLog {
     // without a tag there).
     uint64_t TagsEnd(uint64_t offset);
     // The information frame that fills [from, to) exactly, if one does.
-    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to);
+    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to, int* samplesPerFrame);
     void Report(const std::string& text);
 
     AudioData& data_;
@@ -67,7 +77,8 @@ class DamageLog {
     std::optional<uint64_t> expected_;
     uint64_t tagsFrom_ = UINT64_MAX, tagsEnd_ = 0; // the last TagsEnd asked
     uint64_t lastLength_ = 0;
-    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0;
+    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0, failedChecks_ = 0;
+    bool cutShort_ = false;
     int shown_ = 0;
 };
 

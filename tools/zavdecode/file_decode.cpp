@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 #include "tools/zavdecode/damage_log.h"
@@ -17,6 +19,7 @@
 #include "tools/zavdecode/progress.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
+#include "tools/zavdecode/stream_parts.h"
 
 namespace zavdecode {
 namespace {
@@ -71,13 +74,16 @@ class FileDecode {
     void StartProgress();
     Next DecodeBlock();
     std::optional<InfoFrame> InformationFrameOf(const std::optional<AcceptedHeader>& header,
-                                                bool firstBlock);
+                                                bool firstBlock, int* samplesPerFrame);
+    Next NoBlock(int32_t status, double seconds);
+    bool FollowFormatChange(uint64_t frameEnd);
     void ShowProgress(const AudioFrame& f);
     bool FinishOutput();
     std::string TakeKeptNote();
     DecodeResult Report();
     void NoteWhatWasWritten(double seconds);
-    std::unique_ptr<ExactLengthResampler> MakeOutputResampler(int channels);
+    std::unique_ptr<ExactLengthResampler> MakeOutputResampler(int channels, int inRate);
+    void NotePartFormat(const AudioFrame& f, double seconds);
 
     DecodeResult Stopped() const { return DecodeResult{status_, 0}; }
 
@@ -95,6 +101,7 @@ class FileDecode {
     int streamRate_ = 0, outRate_ = 0;
     std::optional<InfoFrame> firstInfo_; // with gapless only
 
+    std::vector<std::unique_ptr<LibraryStream>> retired_; // streams of earlier formats
     std::unique_ptr<FrameWatch> watch_;
     OutputFile file_;
     std::unique_ptr<OutputChain> chain_;
@@ -106,12 +113,20 @@ class FileDecode {
     ProgressRange range_;
     std::optional<double> startRate_;
 
-    uint64_t blockPosition_ = 0; // where the next block's samples begin in the stream
+    double blockSeconds_ = 0; // where the next block's samples begin in the stream
+    // The part being decoded: its number and format, and whether the next
+    // block of audio begins a new one (after an information frame).
+    int part_ = 1, partRate_ = 0, partChannels_ = 0;
+    bool partBegins_ = false;    // an information frame began it
+    bool formatChanges_ = false; // the stream was taken up where the format changes
     bool seeked_ = false;
     uint64_t blocks_ = 0;
     int failuresInARow_ = 0;
     bool gaveUp_ = false;
     bool interrupted_ = false;
+    bool reachedEnd_ = false;           // the library returned the end of the stream
+    std::optional<uint64_t> lastFrame_; // where the last block's frame begins
+    double lastBlockSeconds_ = 0;
     std::string keptNote_; // where a cut output went, for the message about its cause
 };
 
@@ -153,19 +168,19 @@ bool FileDecode::Open() {
     return true;
 }
 
-std::unique_ptr<ExactLengthResampler> FileDecode::MakeOutputResampler(int channels) {
+std::unique_ptr<ExactLengthResampler> FileDecode::MakeOutputResampler(int channels, int inRate) {
     std::unique_ptr<Resampler> inner;
     if (o_.resampler == ResamplerKind::kLibrary) {
+        // It converts the stream's block from the block's own rate.
         auto own = std::make_unique<LibraryResampler>(api_, h_, outRate_, channels);
         own->SetFrame(lastBlock_);
         library_ = own.get();
         inner = std::move(own);
     } else {
-        inner = MakeResampler(o_.resampler, streamRate_, outRate_, channels);
+        inner = MakeResampler(o_.resampler, inRate, outRate_, channels);
     }
-    if (!inner) inner = MakeResampler(ResamplerKind::kSinc, streamRate_, outRate_, channels);
-    return std::make_unique<ExactLengthResampler>(std::move(inner), streamRate_, outRate_,
-                                                  channels);
+    if (!inner) inner = MakeResampler(ResamplerKind::kSinc, inRate, outRate_, channels);
+    return std::make_unique<ExactLengthResampler>(std::move(inner), inRate, outRate_, channels);
 }
 
 // The output end: its format and window, the chain to the file and the
@@ -187,16 +202,16 @@ bool FileDecode::PlanOutput() {
         status_ = kExitUsage;
         return false;
     }
-    chain_ = std::make_unique<OutputChain>(
-        format, file_, [this](int channels) { return MakeOutputResampler(channels); });
-    if (format.resampling)
+    chain_ = std::make_unique<OutputChain>(format, file_, [this](int channels, int inRate) {
+        return MakeOutputResampler(channels, inRate);
+    });
+    if (outRate_ != streamRate_)
         m_.Note("resampling " + std::to_string(streamRate_) + " Hz to " +
                 std::to_string(outRate_) + " Hz with " + ResamplerDescription(o_.resampler));
     timeline_ = std::make_unique<GaplessTimeline>(
         first_.samplesPerFrame,
-        [this](const int16_t* samples, uint64_t frames, int channels, uint64_t position) {
-            chain_->Write(samples, frames, channels, position);
-        });
+        [this](const int16_t* samples, uint64_t frames, int channels, int rate,
+               uint64_t position) { chain_->Write(samples, frames, channels, rate, position); });
     if (o_.verbose)
         timeline_->note = [this](const std::string& text) { m_.Note(inName_ + ": " + text); };
     return true;
@@ -218,6 +233,10 @@ bool FileDecode::SeekToStart() {
         }
         at.frame = at.partFirstFrame + (S + (at.plan ? at.plan->skip : 0)) / uint64_t(spf);
     }
+    // Positions are counted in the first format's frames: a start beyond
+    // where the format changes is reached by decoding from the beginning.
+    for (const FrameIndex::FormatChange& change : track_->Index().Formats())
+        if (change.frame > 0 && (change.frame <= at.frame || at.beyondEnd)) return true;
     if (at.beyondEnd) chain_->Close();
     int64_t frame = int64_t(at.frame) - WarmUpFrames(first_.layer);
     // Not before the part's own information frame: nothing before it
@@ -238,7 +257,7 @@ bool FileDecode::SeekToStart() {
         return false;
     }
     const uint64_t landedFrame = uint64_t(std::llround(landed * streamRate_)) / uint64_t(spf);
-    blockPosition_ = landedFrame * uint64_t(spf);
+    blockSeconds_ = double(landedFrame * uint64_t(spf)) / streamRate_;
     if (at.partFirstFrame > 0 && landedFrame + 1 <= at.partFirstFrame) {
         // On the part's information frame, which begins the part again.
         timeline_->Resume(std::nullopt, 0, at.partOutputStart);
@@ -260,16 +279,26 @@ void FileDecode::StartProgress() {
     m_.beforeMessageContext = progress_.get();
     if (o_.duration > 0) range_.duration = o_.duration;
     range_.start = o_.start;
-    if (firstInfo_)
+    FrameIndex& index = track_->Index();
+    if (progress_->Enabled() && s_.input.file->Seekable() && index.CountsFromFirst()) {
+        // Every part counts: the frames are walked to the end (a file only).
+        index.ExtendToEnd();
+        range_.streamTotal =
+            double(OutputSamples(DescribeParts(index, *s_.input.container, o_.gapless))) /
+            streamRate_;
+    } else if (firstInfo_) {
         if (std::optional<uint64_t> n = PlanPart(first_.samplesPerFrame, *firstInfo_).samples)
             range_.streamTotal = double(*n) / streamRate_;
+    }
     if (std::optional<uint64_t> size = s_.input.container->FileSize())
         range_.endByte = double(*size);
 }
 
-// Whether the block of a frame is an information frame's.
+// Whether the block of a frame is an information frame's; *samplesPerFrame:
+// those of the part it begins.
 std::optional<InfoFrame> FileDecode::InformationFrameOf(const std::optional<AcceptedHeader>& header,
-                                                        bool firstBlock) {
+                                                        bool firstBlock, int* samplesPerFrame) {
+    *samplesPerFrame = first_.samplesPerFrame;
     if (!o_.gapless) return std::nullopt;
     if (!header) return firstBlock && !seeked_ ? track_->Info() : std::nullopt;
     if (header->offset == track_->FirstFrame()) return track_->Info();
@@ -279,6 +308,7 @@ std::optional<InfoFrame> FileDecode::InformationFrameOf(const std::optional<Acce
     if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &mh) || !HasInfoFrameTag(bytes, got, mh))
         return std::nullopt;
     got = track_->Data().Read(header->offset, bytes, sizeof bytes);
+    *samplesPerFrame = mh.samplesPerFrame;
     return ParseInfoFrame(bytes, got, mh);
 }
 
@@ -291,33 +321,63 @@ void FileDecode::ShowProgress(const AudioFrame& f) {
                       double(blocks_ * uint64_t(f.samplesPerChannel)) / streamRate_);
 }
 
+// A part of another rate or channel count than the one before (files
+// joined): one line says what it is and what it is converted to. A part
+// without an information frame begins a part of the timeline too.
+void FileDecode::NotePartFormat(const AudioFrame& f, double seconds) {
+    const bool formatChanges = formatChanges_ || (partRate_ && f.sampleRate != partRate_);
+    if (formatChanges && !partBegins_) timeline_->PlainPart(f.samplesPerChannel);
+    if (partRate_ && (partBegins_ || formatChanges)) {
+        ++part_;
+        chain_->FixChannels(first_.channels);
+        if (f.sampleRate != partRate_ || f.channels != partChannels_) {
+            auto format = [](int rate, int channels) {
+                return std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo");
+            };
+            const int outChannels = chain_->Channels() ? chain_->Channels() : f.channels;
+            const bool converted = f.sampleRate != outRate_ || f.channels != outChannels;
+            m_.Warning(inName_ + ": part " + std::to_string(part_) + " at " + ClockText(seconds) +
+                       " is " + format(f.sampleRate, f.channels) + " after " +
+                       format(partRate_, partChannels_) +
+                       (converted ? "; converted to " + format(outRate_, outChannels)
+                                  : "; written as it is"));
+        }
+    }
+    partBegins_ = formatChanges_ = false;
+    partRate_ = f.sampleRate;
+    partChannels_ = f.channels;
+}
+
+// A library call that gave no block: the end, a refused stream, or a frame
+// left out as damage.
+FileDecode::Next FileDecode::NoBlock(int32_t status, double seconds) {
+    if (status == ZAV_STATUS_END_OF_STREAM) {
+        reachedEnd_ = true;
+        return Next::kEnd;
+    }
+    if (blocks_ == 0 && status == ZAV_STATUS_UNSUPPORTED_STREAM) {
+        m_.Error(inName_ + ": " + RefusalText(*track_, status));
+        status_ = kExitFailure;
+        return Next::kStop;
+    }
+    if ((status != ZAV_STATUS_UNSUPPORTED_STREAM && status != ZAV_STATUS_FAILED) ||
+        ++failuresInARow_ >= kMaxFailuresInARow) {
+        m_.Error(inName_ + ": decoding failed (" + StatusText(status) + ")");
+        gaveUp_ = true;
+        return Next::kEnd;
+    }
+    damage_->LeftOut(status, seconds, watch_->LastHeader());
+    return Next::kBlock;
+}
+
 // One call of the library: a block passed on to the timeline, a frame left
 // out as damage, or the end.
 FileDecode::Next FileDecode::DecodeBlock() {
     watch_->BeginCall();
     AudioFrame* f = nullptr;
     int32_t status = api_.zavGetNextAudioFrame(h_, &f);
-    if (status == ZAV_STATUS_END_OF_STREAM) return Next::kEnd;
-    const double seconds = double(blockPosition_) / streamRate_;
-    if (status == ZAV_STATUS_UNSUPPORTED_STREAM || status == ZAV_STATUS_FAILED) {
-        if (blocks_ == 0 && status == ZAV_STATUS_UNSUPPORTED_STREAM) {
-            m_.Error(inName_ + ": " + RefusalText(*track_, status));
-            status_ = kExitFailure;
-            return Next::kStop;
-        }
-        if (++failuresInARow_ >= kMaxFailuresInARow) {
-            m_.Error(inName_ + ": decoding failed (" + StatusText(status) + ")");
-            gaveUp_ = true;
-            return Next::kEnd;
-        }
-        damage_->LeftOut(status, seconds, watch_->LastHeader());
-        return Next::kBlock;
-    }
-    if (status != 0 || !f) {
-        m_.Error(inName_ + ": decoding failed (" + StatusText(status) + ")");
-        gaveUp_ = true;
-        return Next::kEnd;
-    }
+    const double seconds = blockSeconds_;
+    if (status != 0 || !f) return NoBlock(status, seconds);
     failuresInARow_ = 0;
     const std::optional<AcceptedHeader>& header = watch_->LastHeader();
     DamageLog::Verdict verdict;
@@ -326,23 +386,70 @@ FileDecode::Next FileDecode::DecodeBlock() {
         m_.Note(inName_ + ": a block decoded from the bytes of a tag is left out");
         return Next::kBlock;
     }
-    if (verdict.passedInformation && o_.gapless) {
-        blockPosition_ += uint64_t(first_.samplesPerFrame);
-        timeline_->InformationBlock(*verdict.passedInformation);
+    if (header) {
+        damage_->CheckWord(*header, seconds);
+        lastFrame_ = header->offset;
     }
+    if (verdict.passedInformation && o_.gapless) {
+        blockSeconds_ += double(verdict.passedSamplesPerFrame) / f->sampleRate;
+        timeline_->InformationBlock(*verdict.passedInformation, verdict.passedSamplesPerFrame);
+        partBegins_ = true;
+    }
+    lastBlockSeconds_ = blockSeconds_;
     ++blocks_;
     const uint64_t n = uint64_t(f->samplesPerChannel);
     if (!startRate_) startRate_ = f->ratePosition;
     lastBlock_ = f;
     if (library_) library_->SetFrame(f);
-    std::optional<InfoFrame> info = InformationFrameOf(header, blocks_ == 1);
-    blockPosition_ += n;
-    if (info)
-        timeline_->InformationBlock(*info);
-    else
-        timeline_->AudioBlock(f->samples, n, f->channels);
+    int spf = 0;
+    std::optional<InfoFrame> info = InformationFrameOf(header, blocks_ == 1, &spf);
+    if (info) {
+        timeline_->InformationBlock(*info, spf);
+        partBegins_ = blocks_ > 1;
+    } else {
+        NotePartFormat(*f, blockSeconds_);
+        timeline_->AudioBlock(f->samples, n, f->channels, f->sampleRate);
+    }
+    blockSeconds_ += double(n) / f->sampleRate;
     ShowProgress(*f);
-    return chain_->Done() || chain_->Failed() ? Next::kEnd : Next::kBlock;
+    if (chain_->Done() || chain_->Failed()) return Next::kEnd;
+    if (header && !FollowFormatChange(header->offset + header->length)) return Next::kStop;
+    return Next::kBlock;
+}
+
+// Where the format changes (files of other rates joined), the library's
+// header search would take the first frame of the new format for damage and
+// search on from inside it. A fresh library stream takes the stream up
+// there instead, as it takes up a file of its own. The old one stays until
+// the end: a resampler of the part before may still convert in its block.
+bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
+    if (o_.estimateSeek) return true; // the frame index follows the seeks only when exact
+    FrameIndex& index = track_->Index();
+    const std::optional<uint64_t> next = index.FirstStartAtOrAfter(frameEnd);
+    const auto& changes = index.Formats();
+    if (!next || std::none_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return change.frame > 0 && change.offset == *next;
+        }))
+        return true;
+    watch_.reset();
+    retired_.push_back(std::move(s_.stream));
+    s_.stream = std::make_unique<LibraryStream>(api_);
+    int32_t status = s_.stream->Create(s_.source->Table());
+    if (status == 0 && o_.stream >= 0)
+        status = api_.zavSetActiveAudioLayer(s_.stream->Handle(), o_.stream);
+    const AudioAbsPosition at = {{int32_t(uint32_t(*next)), int32_t(uint32_t(*next >> 32)), 0}};
+    if (status == 0) status = api_.zavSetAbsAudioPosition(s_.stream->Handle(), at);
+    if (status != 0) {
+        m_.Error(inName_ + ": cannot take up the stream where its format changes (" +
+                 StatusText(status) + ")");
+        status_ = kExitFailure;
+        return false;
+    }
+    h_ = s_.stream->Handle();
+    watch_ = std::make_unique<FrameWatch>(api_, h_, *s_.source);
+    watch_->Install();
+    formatChanges_ = true;
+    return true;
 }
 
 // The output finished and put in place: false, with status_ set, when
@@ -417,11 +524,14 @@ DecodeResult FileDecode::Report() {
         status = WorseStatus(status, kExitFailure);
     }
     if (!keptNote_.empty()) m_.Error(inName_ + ": the decode failed" + TakeKeptNote());
-    if (!interrupted_ && track_->Index().Truncated())
-        m_.Warning(inName_ +
-                   ": the stream is truncated; its last frame is incomplete and left out");
+    if (reachedEnd_ && track_->Index().Truncated()) {
+        const uint64_t cut = track_->Index().CutFrame();
+        const bool decoded = lastFrame_ == cut;
+        damage_->CutShort(cut, decoded ? lastBlockSeconds_ : blockSeconds_, decoded);
+    }
     if (damage_->Any()) {
-        m_.Warning(inName_ + ": " + damage_->SummaryText());
+        // A stream cut short and nothing else: its one warning says it all.
+        if (damage_->AnyInside()) m_.Warning(inName_ + ": " + damage_->SummaryText());
         if (o_.strict) {
             m_.Error(inName_ + ": the stream is damaged (--strict)");
             status = WorseStatus(status, kExitDamaged);

@@ -11,6 +11,7 @@ FrameIndex::FrameIndex(AudioData& data, uint64_t firstFrame, uint32_t streamTemp
 void FrameIndex::Restart(uint64_t offset, bool isFirstFrame) {
     starts_.clear();
     information_.clear();
+    formats_.clear();
     scan_ = offset;
     fromFirst_ = isFirstFrame;
     complete_ = truncated_ = false;
@@ -20,14 +21,25 @@ void FrameIndex::Step() {
     uint8_t b[4];
     MpegHeader h;
     size_t got = data_.Read(scan_, b, 4);
-    if (got == 4 && ParseMpegHeader(BigEndian32(b), &h) && StreamTemplate(h.word) == template_) {
+    bool frame = got == 4 && ParseMpegHeader(BigEndian32(b), &h);
+    // A frame of another format begins a stretch of its own when the frame
+    // after it confirms it (as where a file of another rate was joined).
+    if (frame && StreamTemplate(h.word) != template_) {
+        MpegHeader confirmed;
+        frame = ConfirmedFrameAt(data_, scan_, StreamTemplate(h.word), &confirmed);
+        if (frame) template_ = StreamTemplate(h.word);
+    }
+    if (frame) {
         uint8_t last;
         if (data_.Read(scan_ + uint64_t(h.frameLength) - 1, &last, 1) != 1) {
-            // The decoder cannot finish this frame either.
+            // The decoder may not finish this frame either.
             truncated_ = true;
+            cutFrame_ = scan_;
             complete_ = true;
             return;
         }
+        if (formats_.empty() || StreamTemplate(formats_.back().header.word) != template_)
+            formats_.push_back({starts_.size(), scan_, h});
         starts_.push_back(scan_);
         if (!NoteInformationFrame(scan_, h) && scan_ >= statisticsFrom_) {
             ++framesCounted_;
@@ -43,10 +55,11 @@ void FrameIndex::Step() {
         return;
     }
     // Something other than a frame: junk, a tag in the middle, a damaged
-    // frame. The decoder's header search passes over it, and so does this.
+    // frame. The decoder's header search passes over it, and so does this,
+    // to the next frame of any format.
     MpegHeader next;
     std::optional<uint64_t> found =
-        FindConfirmedFrame(data_, scan_ + 1, UINT64_MAX - scan_ - 1, template_, &next);
+        FindConfirmedFrame(data_, scan_ + 1, UINT64_MAX - scan_ - 1, 0, &next);
     if (!found) {
         complete_ = true;
         return;

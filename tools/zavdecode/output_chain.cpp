@@ -2,6 +2,7 @@
 #include "tools/zavdecode/output_chain.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zavdecode {
 
@@ -44,33 +45,64 @@ void OutputChain::NoteWriteFailure() {
     errorNumber_ = writer_->ErrorNumber();
 }
 
-void OutputChain::Write(const int16_t* samples, uint64_t frames, int channels, uint64_t position) {
+uint64_t OutputChain::InStretch(uint64_t position) const {
+    const Stretch& s = stretch_;
+    // The first stretch counts as the window does: exactly.
+    if (s.rate == format_.inRate && s.base == double(s.start)) return position;
+    if (double(position) <= s.base) return s.start;
+    return s.start + uint64_t(std::ceil((double(position) - s.base) * s.rate / format_.inRate));
+}
+
+void OutputChain::FlushStretch() {
+    if (!stretch_.resampler || failed_) return;
+    bool wasDone = done_;
+    done_ = false; // the limit still applies to what the flush gives
+    resampled_.clear();
+    stretch_.resampler->Flush(&resampled_);
+    Emit(resampled_.data(), resampled_.size() / size_t(channels_), channels_);
+    done_ = wasDone || done_;
+    stretch_.resampler.reset();
+}
+
+void OutputChain::BeginStretch(int rate, uint64_t position) {
+    double base = double(position); // the first stretch: positions at the first part's rate
+    if (stretch_.rate)
+        base = stretch_.base + double(position - stretch_.start) * format_.inRate / stretch_.rate;
+    FlushStretch();
+    stretch_.rate = rate;
+    stretch_.start = position;
+    stretch_.base = base;
+}
+
+void OutputChain::Write(const int16_t* samples, uint64_t frames, int channels, int rate,
+                        uint64_t position) {
     if (done_ || failed_) return;
-    uint64_t from = std::max(position, format_.windowBegin), to = position + frames;
+    if (rate != stretch_.rate) BeginStretch(rate, position);
+    uint64_t from = std::max(position, InStretch(format_.windowBegin)), to = position + frames;
     if (format_.windowLength) {
-        uint64_t end = format_.windowBegin + *format_.windowLength;
+        uint64_t end = InStretch(format_.windowBegin + *format_.windowLength);
         to = std::min(to, end);
         if (to >= end) done_ = true;
     }
     if (to <= from) return;
     samples += (from - position) * uint64_t(channels);
     frames = to - from;
+    const bool resampling = rate != format_.outRate;
+    // A resampler takes a fixed channel count: resampled output has one.
     if (channels_ == 0)
-        channels_ = format_.channels                    ? format_.channels
-                    : format_.wav || format_.resampling ? channels
-                                                        : 0;
+        channels_ = format_.channels ? format_.channels : format_.wav || resampling ? channels : 0;
     const int target = channels_ ? channels_ : channels;
     if (target != channels) {
         ConvertChannels(samples, channels, size_t(frames), target, &mixed_, format_.pick);
         samples = mixed_.data();
     }
-    if (!format_.resampling) {
+    if (!resampling) {
         Emit(samples, frames, target);
         return;
     }
-    if (!resampler_) resampler_ = makeResampler_(target);
+    if (!stretch_.resampler) stretch_.resampler = makeResampler_(target, rate);
     resampled_.clear();
-    resampler_->Process(samples, size_t(frames), &resampled_);
+    stretch_.resampler->Process(samples, size_t(frames), &resampled_);
     Emit(resampled_.data(), resampled_.size() / size_t(target), target);
 }
 
@@ -90,14 +122,7 @@ void OutputChain::Emit(const Sample* samples, uint64_t frames, int channels) {
 }
 
 bool OutputChain::Finish(int fallbackChannels) {
-    if (resampler_ && !failed_) {
-        bool wasDone = done_;
-        done_ = false; // the limit still applies to what the flush gives
-        resampled_.clear();
-        resampler_->Flush(&resampled_);
-        Emit(resampled_.data(), resampled_.size() / size_t(channels_), channels_);
-        done_ = wasDone || done_;
-    }
+    FlushStretch();
     if (!writer_ && !failed_) Open(channels_ ? channels_ : fallbackChannels);
     if (writer_ && !writer_->Finish() && !failed_) NoteWriteFailure();
     return !failed_;

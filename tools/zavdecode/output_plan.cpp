@@ -35,14 +35,15 @@ OutputChain::Format PlanOutputFormat(const Options& o, AudioTrack& track,
     format.channels = o.channels;
     format.pick = o.pick;
     format.sampleFormat = o.sampleFormat;
+    format.inRate = streamRate;
     format.outRate = outRate;
-    format.resampling = outRate != streamRate;
     format.windowBegin = uint64_t(std::llround(o.start * streamRate));
     if (o.duration > 0) {
+        // The limit at the output rate cuts the output exactly; the window
+        // takes a little more, for a resampler (of this part or a later one
+        // at another rate) to finish with.
         format.outputLimit = uint64_t(std::llround(o.duration * outRate));
-        format.windowLength = format.resampling
-                                  ? uint64_t(std::ceil(o.duration * streamRate)) + kResamplerTail
-                                  : *format.outputLimit;
+        format.windowLength = uint64_t(std::ceil(o.duration * streamRate)) + kResamplerTail;
     }
     format.expectedBytes = ExpectedBytes(o, first, inputBytes, outRate);
     if (format.expectedBytes && *format.expectedBytes > kRiffSizeLimit / 2 && seekable) {

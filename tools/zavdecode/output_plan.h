@@ -14,7 +14,8 @@
 
 namespace zavdecode {
 
-// Input frames beyond --duration given to a resampler, for its last outputs.
+// Input frames beyond --duration given to the chain, for a resampler's last
+// outputs.
 constexpr uint64_t kResamplerTail = 2048;
 
 // The chain's format for a stream whose first frame is `first`; inputBytes:

@@ -184,7 +184,9 @@ std::string DescribeText(const StreamDescription& d) {
             const PartDescription& p = d.parts[i];
             std::string value = "byte " + std::to_string(p.firstFrameOffset) + ", " +
                                 std::to_string(p.frames) + " frames, " + std::to_string(p.samples) +
-                                " samples";
+                                " samples, " + std::to_string(p.sampleRate) + " Hz, " +
+                                std::to_string(p.channels) +
+                                (p.channels == 1 ? " channel" : " channels");
             if (p.infoFrame) {
                 value += ", " + std::string(p.infoFrame->KindName()) + " header";
                 if (p.infoFrame->hasEncoderTag)
@@ -239,6 +241,8 @@ std::string DescribeJson(const StreamDescription& d) {
                  "{\"first_frame_offset\": " + std::to_string(p.firstFrameOffset) +
                  ", \"frames\": " + std::to_string(p.frames) +
                  ", \"samples\": " + std::to_string(p.samples) +
+                 ", \"sample_rate\": " + std::to_string(p.sampleRate) +
+                 ", \"channels\": " + std::to_string(p.channels) +
                  ", \"info_frame\": " + (p.infoFrame ? InfoFrameJson(*p.infoFrame) : "null") +
                  ", \"gapless\": " + (p.gapless ? "true" : "false") +
                  ", \"count_agrees\": " + (p.countAgrees ? "true" : "false") + "}";

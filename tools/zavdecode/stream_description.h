@@ -17,7 +17,8 @@ namespace zavdecode {
 struct PartDescription {
     uint64_t firstFrameOffset = 0; // in the file: the information frame, if any
     uint64_t frames = 0;           // audio frames
-    uint64_t samples = 0;          // as decoded
+    uint64_t samples = 0;          // as decoded, at the part's own rate
+    int sampleRate = 0, channels = 0, samplesPerFrame = 0; // of its first frame
     std::optional<InfoFrame> infoFrame;
     bool gapless = false;    // encoder delay trimmed
     bool countAgrees = true; // the information frame's count is the stream's

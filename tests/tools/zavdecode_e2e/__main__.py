@@ -45,13 +45,16 @@ from output_files import OutputFiles
 from blocked_input import BlockedInput
 from messages import Messages
 from formats import Formats
+from damage import Damage
+from joined import Joined
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine, "outputs": OutputFiles,
           "blocking": BlockedInput, "messages": Messages,
-          "formats": Formats}
+          "formats": Formats, "damage": Damage,
+          "joined": Joined}
 
 
 def main():

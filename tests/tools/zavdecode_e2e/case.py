@@ -2,6 +2,8 @@
 """The base of every group: the program, the data and ways to run it."""
 
 import os
+import pty
+import select
 import shutil
 import subprocess
 import tempfile
@@ -113,6 +115,25 @@ class ZavdecodeTest(unittest.TestCase):
                 if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
                     return
             subprocess.run(["sleep", "0.01"])
+
+    def on_terminal(self, args):
+        """Runs with standard error on a terminal; what it showed there."""
+        master, slave = pty.openpty()
+        p = subprocess.Popen(self.z.command(args), stdout=subprocess.DEVNULL, stderr=slave,
+                             stdin=subprocess.DEVNULL)
+        os.close(slave)
+        seen = b""
+        while select.select([master], [], [], 30)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(master)
+        check(p.wait() == 0, "status %d" % p.returncode)
+        return seen
 
     def check_resampler_figures(self):
         self.need_fixtures()
