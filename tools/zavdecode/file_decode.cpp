@@ -379,6 +379,8 @@ FileDecode::Next FileDecode::DecodeBlock() {
     const double seconds = blockSeconds_;
     if (status != 0 || !f) return NoBlock(status, seconds);
     failuresInARow_ = 0;
+    // The block's own rate: the library's conversion rewrites the record.
+    const int rate = f->sampleRate;
     const std::optional<AcceptedHeader>& header = watch_->LastHeader();
     DamageLog::Verdict verdict;
     if (header) verdict = damage_->Frame(*header, seconds);
@@ -391,7 +393,7 @@ FileDecode::Next FileDecode::DecodeBlock() {
         lastFrame_ = header->offset;
     }
     if (verdict.passedInformation && o_.gapless) {
-        blockSeconds_ += double(verdict.passedSamplesPerFrame) / f->sampleRate;
+        blockSeconds_ += double(verdict.passedSamplesPerFrame) / rate;
         timeline_->InformationBlock(*verdict.passedInformation, verdict.passedSamplesPerFrame);
         partBegins_ = true;
     }
@@ -408,9 +410,9 @@ FileDecode::Next FileDecode::DecodeBlock() {
         partBegins_ = blocks_ > 1;
     } else {
         NotePartFormat(*f, blockSeconds_);
-        timeline_->AudioBlock(f->samples, n, f->channels, f->sampleRate);
+        timeline_->AudioBlock(f->samples, n, f->channels, rate);
     }
-    blockSeconds_ += double(n) / f->sampleRate;
+    blockSeconds_ += double(n) / rate;
     ShowProgress(*f);
     if (chain_->Done() || chain_->Failed()) return Next::kEnd;
     if (header && !FollowFormatChange(header->offset + header->length)) return Next::kStop;
@@ -422,8 +424,10 @@ FileDecode::Next FileDecode::DecodeBlock() {
 // search on from inside it. A fresh library stream takes the stream up
 // there instead, as it takes up a file of its own. The old one stays until
 // the end: a resampler of the part before may still convert in its block.
+// (Not in a multiplex, where a new stream's creation selects the first
+// audio stream before the wanted one.)
 bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
-    if (o_.estimateSeek) return true; // the frame index follows the seeks only when exact
+    if (s_.input.container->IsMultiplex()) return true;
     FrameIndex& index = track_->Index();
     const std::optional<uint64_t> next = index.FirstStartAtOrAfter(frameEnd);
     const auto& changes = index.Formats();
@@ -434,11 +438,8 @@ bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
     watch_.reset();
     retired_.push_back(std::move(s_.stream));
     s_.stream = std::make_unique<LibraryStream>(api_);
-    int32_t status = s_.stream->Create(s_.source->Table());
-    if (status == 0 && o_.stream >= 0)
-        status = api_.zavSetActiveAudioLayer(s_.stream->Handle(), o_.stream);
-    const AudioAbsPosition at = {{int32_t(uint32_t(*next)), int32_t(uint32_t(*next >> 32)), 0}};
-    if (status == 0) status = api_.zavSetAbsAudioPosition(s_.stream->Handle(), at);
+    int32_t status = s_.source->TakeUpAt(*next) ? s_.stream->Create(s_.source->Table())
+                                                : ZAV_STATUS_SET_POSITION_REFUSED;
     if (status != 0) {
         m_.Error(inName_ + ": cannot take up the stream where its format changes (" +
                  StatusText(status) + ")");

@@ -36,6 +36,9 @@ class FileSource : public zavhost::AudioSourceAdapter {
 
     Container& Input() { return input_; }
     AudioTrack& Track() { return *track_; }
+    // The next delivery begins at offset (a frame start), for a library
+    // stream created after this; false if a pipe no longer holds it.
+    bool TakeUpAt(uint64_t offset) { return MoveTo(offset); }
     // Why the last stream selection was refused, if it was.
     const std::string& SelectionError() const { return selectionError_; }
     bool Connected() const { return connected_; }
