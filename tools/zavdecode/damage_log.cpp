@@ -105,6 +105,7 @@ void DamageLog::LeftOut(int32_t status, double seconds,
 }
 
 void DamageLog::CheckWord(const AcceptedHeader& header, double seconds) {
+    if (!header.checkWord) return;
     uint8_t bytes[kCheckedFrameBytes];
     size_t got = data_.Read(header.offset, bytes, size_t(std::min<uint64_t>(header.length,
                                                                             sizeof bytes)));

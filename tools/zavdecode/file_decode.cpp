@@ -429,6 +429,8 @@ FileDecode::Next FileDecode::DecodeBlock() {
 bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
     if (s_.input.container->IsMultiplex()) return true;
     FrameIndex& index = track_->Index();
+    // One format as far as the walk has come, and it has come past here.
+    if (index.Formats().size() <= 1 && index.Reached(frameEnd)) return true;
     const std::optional<uint64_t> next = index.FirstStartAtOrAfter(frameEnd);
     const auto& changes = index.Formats();
     if (!next || std::none_of(changes.begin(), changes.end(), [&](const auto& change) {

@@ -61,6 +61,8 @@ class FrameIndex {
     const InformationFrame* InformationFrameBetween(uint64_t after, uint64_t upTo);
 
     bool CountsFromFirst() const { return fromFirst_; }
+    // Whether every frame that starts at or before offset is known.
+    bool Reached(uint64_t offset) const { return complete_ || scan_ > offset; }
     bool Complete() const { return complete_; }
     // The walk met a frame whose bytes end beyond the data, at CutFrame().
     bool Truncated() const { return truncated_; }

@@ -63,12 +63,7 @@ bool IsFloat(SampleFormat format) {
     return format == SampleFormat::kF32;
 }
 
-void PackSamples(const int16_t* samples, size_t n, SampleFormat format,
-                 std::vector<uint8_t>* out) {
-    const size_t bytes = size_t(BytesPerSample(format));
-    const size_t at = out->size();
-    out->resize(at + n * bytes);
-    uint8_t* p = out->data() + at;
+void PackSamples(const int16_t* samples, size_t n, SampleFormat format, uint8_t* p) {
     switch (format) {
     case SampleFormat::kS16:
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -89,11 +84,7 @@ void PackSamples(const int16_t* samples, size_t n, SampleFormat format,
     }
 }
 
-void PackSamples(const double* samples, size_t n, SampleFormat format, std::vector<uint8_t>* out) {
-    const size_t bytes = size_t(BytesPerSample(format));
-    const size_t at = out->size();
-    out->resize(at + n * bytes);
-    uint8_t* p = out->data() + at;
+void PackSamples(const double* samples, size_t n, SampleFormat format, uint8_t* p) {
     switch (format) {
     case SampleFormat::kS16:
         for (size_t i = 0; i < n; ++i) Put(p + 2 * i, uint32_t(ToSample(samples[i])), 2);

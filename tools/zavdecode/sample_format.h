@@ -26,9 +26,8 @@ bool IsFloat(SampleFormat format);
 // Rounds to nearest (ties to even) and clips to the 16-bit range.
 int16_t ToSample(double value);
 
-// Appends n samples in the format's bytes to *out.
-void PackSamples(const int16_t* samples, size_t n, SampleFormat format,
-                 std::vector<uint8_t>* out);
-void PackSamples(const double* samples, size_t n, SampleFormat format, std::vector<uint8_t>* out);
+// Writes n samples in the format's bytes to out (n x BytesPerSample bytes).
+void PackSamples(const int16_t* samples, size_t n, SampleFormat format, uint8_t* out);
+void PackSamples(const double* samples, size_t n, SampleFormat format, uint8_t* out);
 
 } // namespace zavdecode

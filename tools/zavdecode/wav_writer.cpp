@@ -247,14 +247,14 @@ bool PcmWriter::Start(int channels, int sampleRate, std::optional<uint64_t> expe
 }
 
 bool PcmWriter::Write(const int16_t* samples, size_t count) {
-    scratch_.clear();
-    PackSamples(samples, count, format_, &scratch_);
+    scratch_.resize(count * size_t(BytesPerSample(format_)));
+    PackSamples(samples, count, format_, scratch_.data());
     return WritePacked();
 }
 
 bool PcmWriter::Write(const double* samples, size_t count) {
-    scratch_.clear();
-    PackSamples(samples, count, format_, &scratch_);
+    scratch_.resize(count * size_t(BytesPerSample(format_)));
+    PackSamples(samples, count, format_, scratch_.data());
     return WritePacked();
 }
 

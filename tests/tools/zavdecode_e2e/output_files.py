@@ -97,6 +97,17 @@ class OutputFiles(ZavdecodeTest):
             with self.subTest(what):
                 check(os.path.exists(os.path.join(d, name)) == stays,
                       "%s: %s" % (name, "removed" if stays else "still there"))
+        # A decode killed outright leaves its temporary file; the next run
+        # onto the output removes it.
+        if not self.z.wine:
+            p = subprocess.Popen(self.z.command([self.long_input(), "-o", out]), stderr=subprocess.PIPE)
+            self.wait_for_output(out)
+            p.kill()
+            p.wait()
+            left = [n for n in os.listdir(d) if n.startswith(".k.wav.zavdecode-%d-" % p.pid)]
+            check(len(left) == 1, "after SIGKILL: %r" % os.listdir(d))
+            self.z.decode(["-q", self.fx("cbr128.mp3"), "-o", out])
+            check(not os.path.exists(os.path.join(d, left[0])), "the killed run's temporary file stays")
         # An output name near the file system's limit: the temporary name is
         # shortened, not the output's.
         for length in (200, 250):
