@@ -19,7 +19,12 @@ void ConfigPage::GetMinimumSize(int* width, int* height) {
     *height = minimum_height_;
 }
 
+bool ConfigPage::TranslatePageKey(const MSG*) {
+    return false;
+}
+
 BOOL ConfigPage::PreTranslateMessage(MSG* message) {
     if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) return TRUE;
+    if (TranslatePageKey(message)) return TRUE;
     return CDialog::PreTranslateMessage(message);
 }

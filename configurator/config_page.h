@@ -25,9 +25,14 @@ class ConfigPage : public CDialog {
     // The text of the pane's entry in the filter list.
     virtual CString GetName() { return name_; }
     virtual CString GetCaption() { return caption_; }
+    // A key that chooses among the pane's own pages (Ctrl+Tab, for one): the
+    // main window offers each key to the shown pane wherever the focus is,
+    // and the pane looks at the keys inside it before the dialog manager
+    // does. True when the key was used. Base: none is.
+    virtual bool TranslatePageKey(const MSG* message);
 
     // Escape is consumed anywhere inside the pane: it must neither end the
-    // pane nor reach the main window.
+    // pane nor reach the main window. Keys that choose a page come next.
     BOOL PreTranslateMessage(MSG* message) override;
 
     // Called by the main window on OK and Cancel.

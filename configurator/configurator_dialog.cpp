@@ -18,6 +18,7 @@ const char kNoClassEnumerator[] = "Failed to create class enumerator";
 BEGIN_MESSAGE_MAP(ConfiguratorDialog, CDialog)
 ON_NOTIFY(TVN_SELCHANGINGA, IDC_FILTER_TREE, ConfiguratorDialog::OnTreeSelChanging)
 ON_WM_SIZE()
+ON_WM_DPICHANGED()
 ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
@@ -151,6 +152,7 @@ void ConfiguratorDialog::LayOut(int cx, int cy) {
     };
 
     velm::MainLayoutInput input = {};
+    input.dpi = static_cast<int>(AfxGetWindowDpi(m_hWnd));
     input.client_width = cx;
     input.client_height = cy;
     input.page_area_top = clientRectOf(pageArea).top;
@@ -180,6 +182,25 @@ void ConfiguratorDialog::LayOut(int cx, int cy) {
     place(tree_.m_hWnd, layout.tree, false);
     place(cancel, layout.cancel_button, true);
     place(ok, layout.ok_button, true);
+}
+
+void ConfiguratorDialog::OnDpiChanged(UINT, const RECT* suggested) {
+    // The window takes the rectangle the system suggests for the new dpi;
+    // once the dialog manager has scaled the template's controls and font
+    // as well, the layout runs again with the numbers for the new dpi.
+    SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(&client);
+    PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+BOOL ConfiguratorDialog::PreTranslateMessage(MSG* message) {
+    if (IsPosition(current_) &&
+        filters_[static_cast<size_t>(current_)].pane->TranslatePageKey(message))
+        return TRUE;
+    return CDialog::PreTranslateMessage(message);
 }
 
 HCURSOR ConfiguratorDialog::OnQueryDragIcon() {

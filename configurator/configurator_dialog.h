@@ -38,6 +38,9 @@ class ConfiguratorDialog : public CDialog {
     // position is out of range or the change is refused.
     bool SelectFilter(int position);
 
+    // Keys that choose a pane's page reach the shown pane wherever the focus is.
+    BOOL PreTranslateMessage(MSG* message) override;
+
     int CurrentPosition() const { return current_; }
     const std::vector<FilterEntry>& Filters() const { return filters_; }
     CTreeCtrl& Tree() { return tree_; }
@@ -51,6 +54,7 @@ class ConfiguratorDialog : public CDialog {
 
     afx_msg void OnTreeSelChanging(NMHDR* header, LRESULT* result);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnDpiChanged(UINT dpi, const RECT* suggested);
     afx_msg HCURSOR OnQueryDragIcon();
 
   private:

@@ -18,9 +18,12 @@ int Max0(int value) {
 MainLayout ComputeMainLayout(const MainLayoutInput& input) {
     const int cx = input.client_width;
     const int cy = input.client_height;
+    auto scaled = [&input](int pixels) { return ScaleForDpi(pixels, input.dpi); };
+    const int pageAreaLeft = scaled(kPageAreaLeft);
     MainLayout layout = {};
-    layout.page_area = MakeRect(kPageAreaLeft, input.page_area_top, cx - kPageAreaRightMargin,
-                                cy - kPageAreaBottomMargin);
+    layout.page_area =
+        MakeRect(pageAreaLeft, input.page_area_top, cx - scaled(kPageAreaRightMargin),
+                 cy - scaled(kPageAreaBottomMargin));
     const int areaWidth = layout.page_area.Width();
     const int areaHeight = layout.page_area.Height();
     if (areaWidth < input.minimum_width || areaHeight < input.minimum_height) {
@@ -29,17 +32,17 @@ MainLayout ComputeMainLayout(const MainLayoutInput& input) {
         return layout;
     }
 
-    const int lineBottom = cy - kSeparatorBottomMargin;
-    layout.separator = MakeRect(kPageAreaLeft, lineBottom - input.separator_height,
-                                kPageAreaLeft + areaWidth, lineBottom);
+    const int lineBottom = cy - scaled(kSeparatorBottomMargin);
+    layout.separator = MakeRect(pageAreaLeft, lineBottom - input.separator_height,
+                                pageAreaLeft + areaWidth, lineBottom);
     layout.tree =
-        MakeRect(input.tree.left, input.tree.top, input.tree.left + kTreeWidth, lineBottom);
+        MakeRect(input.tree.left, input.tree.top, input.tree.left + scaled(kTreeWidth), lineBottom);
 
-    const int buttonTop = cy - kButtonTopFromBottom;
-    const int cancelLeft = cx - kButtonRightMargin - input.button.cx;
+    const int buttonTop = cy - scaled(kButtonTopFromBottom);
+    const int cancelLeft = cx - scaled(kButtonRightMargin) - input.button.cx;
     layout.cancel_button =
         MakeRect(cancelLeft, buttonTop, cancelLeft + input.button.cx, buttonTop + input.button.cy);
-    const int okLeft = cancelLeft - kButtonGap - input.button.cx;
+    const int okLeft = cancelLeft - scaled(kButtonGap) - input.button.cx;
     layout.ok_button =
         MakeRect(okLeft, buttonTop, okLeft + input.button.cx, buttonTop + input.button.cy);
     return layout;

@@ -4,6 +4,10 @@
 // separator and the tree end 40 pixels above the bottom, and OK and Cancel
 // sit side by side in the bottom right corner. A pane that does not fit the
 // page area makes the window grow by the shortfall instead.
+//
+// The fixed numbers are pixels of a 96-dpi screen; on another screen each
+// is scaled by its dpi / 96 and rounded, so that the window keeps its
+// proportions as its template's controls and font grow with the dpi.
 #pragma once
 
 namespace velm {
@@ -32,7 +36,18 @@ constexpr int kButtonRightMargin = 10;
 constexpr int kButtonTopFromBottom = 30;
 constexpr int kButtonGap = 5;
 
+constexpr int kLayoutDpi = 96; // the screen for which the numbers are given
+
+// Pixels given for a 96-dpi screen on a screen of this dpi, rounded to
+// nearest (halves away from zero).
+constexpr int ScaleForDpi(int pixels, int dpi) {
+    const long long scaled = static_cast<long long>(pixels) * dpi;
+    return static_cast<int>(scaled >= 0 ? (scaled + kLayoutDpi / 2) / kLayoutDpi
+                                        : -((-scaled + kLayoutDpi / 2) / kLayoutDpi));
+}
+
 struct MainLayoutInput {
+    int dpi; // of the window's screen
     int client_width;
     int client_height;
     int page_area_top; // the page-area marker's top, which the layout keeps

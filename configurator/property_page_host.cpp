@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/property_page_host.h"
 
+#include "configurator/framework/tab_order.h"
 #include "configurator/page_minimum_size.h"
 #include "configurator/page_site.h"
 #include "configurator/resource_ids.h"
@@ -30,6 +31,10 @@ std::vector<char> TabText(const wchar_t* title) {
     WideCharToMultiByte(CP_ACP, 0, title, -1, text.data(), static_cast<int>(text.size()), nullptr,
                         nullptr);
     return text;
+}
+
+bool KeyIsDown(int key) {
+    return GetKeyState(key) < 0;
 }
 
 } // namespace
@@ -175,8 +180,10 @@ void PropertyPageHost::OnTabSelChange(NMHDR*, LRESULT* result) {
 
 void PropertyPageHost::ShowSelectedPage() {
     const int shownEntry = EntryOfTab(tab_.GetCurSel());
+    const bool focusInPage = IsChild(tab_.m_hWnd, GetFocus()) != FALSE;
     for (size_t i = 0; i < pages_.size(); ++i)
         pages_[i]->page->Show(static_cast<int>(i) == shownEntry ? SW_SHOWNORMAL : SW_HIDE);
+    if (focusInPage) KeepFocusInPages();
     RECT client;
     GetClientRect(&client);
     PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
@@ -195,4 +202,48 @@ void PropertyPageHost::OnOK() {
     for (const std::unique_ptr<PageEntry>& entry : pages_) {
         if (entry->page->IsPageDirty() == S_OK) entry->page->Apply();
     }
+}
+
+bool PropertyPageHost::TranslatePageKey(const MSG* message) {
+    if (message->message != WM_KEYDOWN || tab_.m_hWnd == nullptr) return false;
+    const WPARAM key = message->wParam;
+    if (KeyIsDown(VK_CONTROL)) {
+        if (key == VK_TAB)
+            StepTab(KeyIsDown(VK_SHIFT) ? -1 : 1, true);
+        else if (key == VK_NEXT)
+            StepTab(1, true);
+        else if (key == VK_PRIOR)
+            StepTab(-1, true);
+        else
+            return false;
+        return true;
+    }
+    if (message->hwnd != tab_.m_hWnd) return false;
+    if (key == VK_LEFT || key == VK_UP)
+        StepTab(-1, false);
+    else if (key == VK_RIGHT || key == VK_DOWN)
+        StepTab(1, false);
+    else
+        return false;
+    return true;
+}
+
+void PropertyPageHost::StepTab(int step, bool goRound) {
+    const int tabs = tab_.GetItemCount();
+    if (tabs == 0) return;
+    const int selected = tab_.GetCurSel();
+    int chosen = selected < 0 ? (step > 0 ? 0 : tabs - 1) : selected + step;
+    if (goRound) chosen = (chosen % tabs + tabs) % tabs;
+    // A tab whose page is not activated is refused as a click on it is.
+    tab_.ChooseItem(chosen);
+}
+
+void PropertyPageHost::KeepFocusInPages() {
+    // Hiding the window with the focus hands the focus to its parent.
+    HWND focus = GetFocus();
+    if (IsChild(tab_.m_hWnd, focus) && IsWindowVisible(focus)) return;
+    HWND dialog = AfxOwningDialog(m_hWnd);
+    HWND next = AfxNextTabStop(dialog, tab_.m_hWnd, false);
+    if (next == nullptr || !IsChild(tab_.m_hWnd, next)) next = tab_.m_hWnd;
+    ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
 }

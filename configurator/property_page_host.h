@@ -34,6 +34,11 @@ class PropertyPageHost : public ConfigPage {
     bool OnPageActivate() override;
     // Applies every page that reports a change; the pane stays as it is.
     void OnOK() override;
+    // As in the system's property sheets: Ctrl+Tab and Ctrl+PgDn choose the
+    // next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, going round
+    // at the ends; the arrow keys on the focused tab control do the same
+    // without going round. The tab is chosen as a click chooses it.
+    bool TranslatePageKey(const MSG* message) override;
 
     // Pages that could be created, in the filter's order.
     const std::vector<std::unique_ptr<PageEntry>>& Pages() const { return pages_; }
@@ -54,6 +59,11 @@ class PropertyPageHost : public ConfigPage {
   private:
     // Shows the page of the selected tab, hides the others and lays them out.
     void ShowSelectedPage();
+    // Focus that was in a page now hidden goes to the first stop of the
+    // page shown, or to the tab control when that page has none.
+    void KeepFocusInPages();
+    // Chooses the tab step places from the selected one.
+    void StepTab(int step, bool goRound);
     bool TabPageActivated(int tab) const;
     // The tab control's display area in the pane's client coordinates.
     RECT DisplayArea();

@@ -9,6 +9,7 @@ Usage: seed_inputs.py OUT WORK STREAM...
   STREAM  MPEG audio streams (conformance vectors, encoder-made files)
 """
 import os
+import re
 import struct
 import sys
 
@@ -120,19 +121,28 @@ def vbri_frame():
     return frame.ljust(length, b"\0") + header
 
 
-# API scripts: (name, bytes). The operations and functions are those of
-# fuzz/api_session.cpp, numbered in the order they are listed there.
+# API scripts: (name, bytes). The operations are those of Step in
+# fuzz/api_session.cpp, numbered in the order they are listed there; the
+# functions of its call operation are creation and every function that takes
+# a stream, numbered in the order of audio/interface/zav_functions.h.
 OP_CALL, OP_NO_HANDLE, OP_NEW_FRAME, OP_COPY, OP_DROP_FRAME = 0, 1, 2, 3, 4
 OP_VERSION, OP_SOURCE, OP_DAMAGE, OP_DECODE = 5, 6, 7, 8
-FN = {
-    name: i
-    for i, name in enumerate(
-        "Create Destroy Connect Disconnect GetNextFrame GetInfo GetInfo2 Test SetActiveLayer "
-        "GetActiveLayer SetRate SetTime SetAbs GetRate GetTime GetAbs InitConversion Convert "
-        "SetUserCallback SetCompression GetCompression SetSystem GetSystem SetPseudoSurround "
-        "GetPseudoSurround SetSurroundType GetSurroundType".split()
-    )
-}
+
+
+def stream_functions():
+    """The call operation's functions by name: zavCreateAudioStream and the
+    entries of the function list whose handle check is not none."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio", "interface",
+                        "zav_functions.h")
+    with open(path) as f:
+        text = f.read()
+    # ZAV_FUNCTION(name, (parameters), bytes, check, type, (codes))
+    entries = re.findall(r"^ZAV_FUNCTION\(\s*(\w+),\s*\([^)]*\),\s*\d+,\s*(\w+),", text, re.M)
+    names = [name for name, check in entries if check != "none" or name == "zavCreateAudioStream"]
+    return {name: i for i, name in enumerate(names)}
+
+
+FN = stream_functions()
 
 
 def call(name, *args):
@@ -145,26 +155,54 @@ def decode(n):
 
 API_SCRIPTS = [
     ("decode", b"\x00" + decode(12)),
-    ("seek", b"\x00" + decode(3) + call("SetRate", 0) + decode(3) + call("SetTime", 16) + decode(2)),
+    (
+        "seek",
+        b"\x00"
+        + decode(3)
+        + call("zavSetRateAudioPosition", 0)
+        + decode(3)
+        + call("zavSetTimeAudioPosition", 16)
+        + decode(2),
+    ),
     (
         "convert",
         b"\x00"
         + decode(2)
-        + call("InitConversion", 14)
-        + call("Convert", 0)
+        + call("zavInitAudioFrameConversion", 14)
+        + call("zavConvertAudioFrame", 0)
         + bytes([OP_NEW_FRAME, 1, OP_COPY, 0, 1])
         + decode(1)
-        + call("Convert", 0),
+        + call("zavConvertAudioFrame", 0),
     ),
-    ("callback", b"\x00" + call("SetUserCallback", 1, 0, 0, 0, 7) + decode(4)),
-    ("reenter", b"\x00" + bytes([OP_SOURCE, 8, 0]) + decode(2) + call("Destroy") + decode(2)),
+    ("callback", b"\x00" + call("zavSetUserAudioCallback", 1, 0, 0, 0, 7) + decode(4)),
+    (
+        "reenter",
+        b"\x00" + bytes([OP_SOURCE, 8, 0]) + decode(2) + call("zavDestroyAudioStream") + decode(2),
+    ),
     (
         "positions",
-        b"\x00" + decode(2) + call("GetRate", 1) + call("GetTime", 1) + call("GetAbs", 1)
-        + call("SetActiveLayer", 4) + decode(2) + call("GetActiveLayer", 1),
+        b"\x00"
+        + decode(2)
+        + call("zavGetRateAudioPosition", 1)
+        + call("zavGetTimeAudioPosition", 1)
+        + call("zavGetAbsAudioPosition", 1)
+        + call("zavSetActiveAudioLayer", 4)
+        + decode(2)
+        + call("zavGetActiveAudioLayer", 1),
     ),
-    ("settings", b"\x00" + b"".join(call(n, 1) for n in ("SetCompression", "GetCompression",
-                                                        "SetSystem", "GetSystem"))),
+    (
+        "settings",
+        b"\x00"
+        + b"".join(
+            call(n, 1)
+            for n in (
+                "zavSetAudioSP_DynRangeCompression",
+                "zavGetAudioSP_DynRangeCompression",
+                "zavSetAudioSP_System",
+                "zavGetAudioSP_System",
+            )
+        ),
+    ),
 ]
 
 

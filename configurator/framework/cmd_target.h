@@ -92,6 +92,20 @@ class CCmdTarget {
          return TRUE;                                                                              \
      }},
 
+// void OnDpiChanged(UINT dpi, const RECT* suggested): the window has moved to
+// a screen of another dpi (or the screen's dpi changed); suggested is the
+// window's rectangle scaled for it. The default processing follows, as the
+// dialog manager scales a dialog's template controls there.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#define ON_WM_DPICHANGED()                                                                         \
+    {WM_DPICHANGED, 0, 0, [](CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT*) -> BOOL { \
+         static_cast<ThisClass*>(target)->OnDpiChanged(HIWORD(wParam),                             \
+                                                       reinterpret_cast<const RECT*>(lParam));     \
+         return FALSE;                                                                             \
+     }},
+
 // HCURSOR OnQueryDragIcon()
 #define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, [](CCmdTarget* target, WPARAM, LPARAM, LRESULT* result) -> BOOL {     \

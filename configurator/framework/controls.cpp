@@ -1,6 +1,20 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/controls.h"
 
+namespace {
+
+// A notification with nothing but its header, as controls send their parent.
+LRESULT NotifyParent(HWND control, UINT code) {
+    NMHDR header = {};
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header.code = code;
+    return ::SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom,
+                          reinterpret_cast<LPARAM>(&header));
+}
+
+} // namespace
+
 HTREEITEM CTreeCtrl::InsertItem(UINT mask, const char* text, int image, int selectedImage,
                                 UINT state, UINT stateMask, LPARAM param, HTREEITEM parent,
                                 HTREEITEM insertAfter) {
@@ -89,6 +103,14 @@ int CTabCtrl::SetCurSel(int position) {
 
 int CTabCtrl::GetCurSel() const {
     return static_cast<int>(::SendMessageA(m_hWnd, TCM_GETCURSEL, 0, 0));
+}
+
+BOOL CTabCtrl::ChooseItem(int position) {
+    if (position < 0 || position >= GetItemCount() || position == GetCurSel()) return FALSE;
+    if (NotifyParent(m_hWnd, TCN_SELCHANGING)) return FALSE;
+    SetCurSel(position);
+    NotifyParent(m_hWnd, TCN_SELCHANGE);
+    return TRUE;
 }
 
 void CTabCtrl::AdjustRect(BOOL larger, RECT* rect) {

@@ -27,7 +27,13 @@ class CTabCtrl : public CWnd {
     int InsertItem(int position, const TCITEMA* item);
     BOOL GetItem(int position, TCITEMA* item) const;
     int GetItemCount() const;
+    // Selects without telling the parent.
     int SetCurSel(int position);
     int GetCurSel() const;
+    // Selects the way a click on the tab does: the parent is asked before
+    // (TCN_SELCHANGING, which may refuse) and told after (TCN_SELCHANGE).
+    // FALSE, and nothing sent, for no tab or the selected one; FALSE too
+    // when the parent refused.
+    BOOL ChooseItem(int position);
     void AdjustRect(BOOL larger, RECT* rect);
 };

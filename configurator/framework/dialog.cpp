@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "configurator/framework/dialog.h"
 
+#include "configurator/framework/tab_order.h"
 #include "configurator/framework/win_app.h"
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
@@ -88,6 +89,7 @@ BOOL CDialog::PreTranslateMessage(MSG* message) {
     const bool keyboard = message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST;
     const bool mouse = message->message >= WM_MOUSEFIRST && message->message <= WM_MOUSELAST;
     if (!keyboard && !mouse) return FALSE;
+    if (AfxStepTabFocus(m_hWnd, message)) return TRUE;
     return IsDialogMessageA(m_hWnd, message);
 }
 

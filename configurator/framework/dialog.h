@@ -2,7 +2,9 @@
 // CDialog: a window made from a dialog template, either as a child window
 // (Create) or as the program's modal window (DoModal). The modal loop is the
 // framework's own, so that every queued message passes PreTranslateMessage
-// of the objects it concerns before the dialog manager sees it.
+// of the objects it concerns before the dialog manager sees it. Tab moves
+// the focus in the framework's order (tab_order.h); the dialog manager does
+// the rest of the keyboard.
 #pragma once
 
 #include "configurator/framework/wnd.h"

@@ -12,6 +12,7 @@ using velm::MainLayoutInput;
 // Controls as the main window's template places them on a 96-dpi screen.
 MainLayoutInput Input(int cx, int cy, int minimumWidth = 0, int minimumHeight = 0) {
     MainLayoutInput input = {};
+    input.dpi = 96;
     input.client_width = cx;
     input.client_height = cy;
     input.page_area_top = 11;
@@ -49,6 +50,59 @@ TEST(MainLayout, PlacesEveryControlForA600By400ClientArea) {
     EXPECT_EQ(layout.ok_button.top, 370);
     EXPECT_EQ(layout.ok_button.Width(), 75);
     EXPECT_EQ(layout.ok_button.Height(), 23);
+}
+
+TEST(MainLayout, ScalesEveryFixedNumberAt144Dpi) {
+    // The template's controls as they come out at 144 dpi.
+    MainLayoutInput input = Input(900, 600);
+    input.dpi = 144;
+    input.page_area_top = 16;
+    input.tree = LayoutRect{14, 16, 216, 410};
+    input.separator_height = 2;
+    input.button = {113, 35};
+    const velm::MainLayout layout = ComputeMainLayout(input);
+    EXPECT_FALSE(layout.MustGrow());
+    EXPECT_EQ(layout.page_area.left, 246);  // 164 * 1.5
+    EXPECT_EQ(layout.page_area.right, 894); // 900 - 4 * 1.5
+    EXPECT_EQ(layout.page_area.top, 16);
+    EXPECT_EQ(layout.page_area.bottom, 528); // 600 - 48 * 1.5
+    EXPECT_EQ(layout.separator.left, 246);
+    EXPECT_EQ(layout.separator.right, 894);
+    EXPECT_EQ(layout.separator.bottom, 540); // 600 - 40 * 1.5
+    EXPECT_EQ(layout.separator.Height(), 2);
+    EXPECT_EQ(layout.tree.left, 14);
+    EXPECT_EQ(layout.tree.Width(), 224); // 149 * 1.5 = 223.5, rounded up
+    EXPECT_EQ(layout.tree.bottom, 540);
+    EXPECT_EQ(layout.cancel_button.right, 885); // 900 - 10 * 1.5
+    EXPECT_EQ(layout.cancel_button.top, 555);   // 600 - 30 * 1.5
+    EXPECT_EQ(layout.cancel_button.Width(), 113);
+    EXPECT_EQ(layout.ok_button.right, layout.cancel_button.left - 8); // 5 * 1.5 = 7.5
+    EXPECT_EQ(layout.ok_button.top, 555);
+    EXPECT_EQ(layout.ok_button.Height(), 35);
+}
+
+TEST(MainLayout, GrowsByTheShortfallOfTheScaledPageArea) {
+    MainLayoutInput input = Input(900, 600, 700, 600);
+    input.dpi = 192;
+    input.page_area_top = 22;
+    const velm::MainLayout layout = ComputeMainLayout(input);
+    // Page area 328 .. 892 by 22 .. 504 at twice the pixels.
+    EXPECT_EQ(layout.grow_width, 700 - 564);
+    EXPECT_EQ(layout.grow_height, 600 - 482);
+}
+
+struct ScaleCase {
+    int pixels, dpi, scaled;
+};
+
+TEST(MainLayout, ScalesFixedNumbersRoundedToNearest) {
+    const ScaleCase cases[] = {
+        {149, 96, 149},  {164, 96, 164}, {5, 96, 5},    {149, 144, 224}, {5, 144, 8},
+        {149, 120, 186}, {30, 120, 38},  {5, 120, 6},   {149, 192, 298}, {4, 168, 7},
+        {0, 144, 0},     {149, 72, 112}, {-5, 144, -8},
+    };
+    for (const ScaleCase& c : cases)
+        EXPECT_EQ(velm::ScaleForDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
 }
 
 TEST(MainLayout, KeepsThePageAreaTopAndTreeOriginItIsGiven) {

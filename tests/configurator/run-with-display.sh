@@ -10,6 +10,8 @@ export WINEPREFIX=$1
 shift
 # WINEARCH: win32 for the 32-bit build (the default), win64 for the 64-bit one.
 export WINEARCH=${WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
+# VELMCONFIG_DPI: the screen's dpi in this prefix (Wine's own, 96, unless given).
+DPI=${VELMCONFIG_DPI:-}
 
 run() {
     bash "$(dirname "$0")/../../scripts/wine-prefix.sh" "$WINEPREFIX" || return 1
@@ -17,6 +19,10 @@ run() {
     # one would wait for it on every hide and destroy.
     if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        wineserver -w
+    fi
+    if [ -n "$DPI" ] && ! grep -q "\"LogPixels\"=dword:$(printf %08x "$DPI")" "$WINEPREFIX/user.reg"; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1
         wineserver -w
     fi
     wine "$@"

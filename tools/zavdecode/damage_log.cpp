@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/host/id3_tags.h"
+#include "tools/host/library_stream.h"
 #include "tools/zavdecode/frame_check.h"
-#include "tools/zavdecode/id3_tags.h"
-#include "tools/zavdecode/library_stream.h"
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {

@@ -11,7 +11,7 @@
 
 #include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/frame_watch.h"
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"
@@ -323,11 +323,14 @@ void FileDecode::ShowProgress(const AudioFrame& f) {
 
 // A part of another rate or channel count than the one before (files
 // joined): one line says what it is and what it is converted to. A part
-// without an information frame begins a part of the timeline too.
+// without an information frame begins a part of the timeline too. (Parts
+// begin with an information frame or where the frame index sees the format
+// change; a block of another rate in between is of a false header in
+// damaged data, and counts as the part's.)
 void FileDecode::NotePartFormat(const AudioFrame& f, double seconds) {
-    const bool formatChanges = formatChanges_ || (partRate_ && f.sampleRate != partRate_);
-    if (formatChanges && !partBegins_) timeline_->PlainPart(f.samplesPerChannel);
-    if (partRate_ && (partBegins_ || formatChanges)) {
+    if (formatChanges_ && !partBegins_) timeline_->PlainPart(f.samplesPerChannel);
+    const bool newPart = partRate_ && (partBegins_ || formatChanges_);
+    if (newPart) {
         ++part_;
         chain_->FixChannels(first_.channels);
         if (f.sampleRate != partRate_ || f.channels != partChannels_) {
@@ -344,8 +347,10 @@ void FileDecode::NotePartFormat(const AudioFrame& f, double seconds) {
         }
     }
     partBegins_ = formatChanges_ = false;
-    partRate_ = f.sampleRate;
-    partChannels_ = f.channels;
+    if (newPart || !partRate_) {
+        partRate_ = f.sampleRate;
+        partChannels_ = f.channels;
+    }
 }
 
 // A library call that gave no block: the end, a refused stream, or a frame
@@ -379,8 +384,9 @@ FileDecode::Next FileDecode::DecodeBlock() {
     const double seconds = blockSeconds_;
     if (status != 0 || !f) return NoBlock(status, seconds);
     failuresInARow_ = 0;
-    // The block's own rate: the library's conversion rewrites the record.
-    const int rate = f->sampleRate;
+    // The block's rate, read before the library's conversion rewrites the
+    // record: its own where a part begins, else the part's.
+    const int rate = !partRate_ || partBegins_ || formatChanges_ ? f->sampleRate : partRate_;
     const std::optional<AcceptedHeader>& header = watch_->LastHeader();
     DamageLog::Verdict verdict;
     if (header) verdict = damage_->Frame(*header, seconds);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 

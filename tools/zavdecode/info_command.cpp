@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "tools/host/gapless.h"
 #include "tools/zavdecode/frame_watch.h"
-#include "tools/zavdecode/gapless.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
 #include "tools/zavdecode/stream_parts.h"

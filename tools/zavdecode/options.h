@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/channel_pick.h"
-#include "tools/zavdecode/library_loader.h"
 #include "tools/zavdecode/resampler.h"
 #include "tools/zavdecode/sample_format.h"
 

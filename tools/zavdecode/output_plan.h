@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/zavdecode/audio_track.h"
+#include "tools/host/audio_track.h"
 #include "tools/zavdecode/options.h"
 #include "tools/zavdecode/output_chain.h"
 

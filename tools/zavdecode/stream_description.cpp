@@ -10,7 +10,7 @@
 #endif
 
 #include "tools/zavdecode/container.h"
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 namespace {

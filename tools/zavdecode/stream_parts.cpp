@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 #include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {

@@ -63,3 +63,11 @@ bool ReadTabRect(HWND tabs, int index, RECT* rect) {
     return buffer.Valid() && SendMessageA(tabs, TCM_GETITEMRECT, index, buffer.Param()) &&
            buffer.Read(0, rect, sizeof *rect);
 }
+
+bool ReadTreeItemTextRect(HWND tree, HTREEITEM item, RECT* rect) {
+    // The item goes in where the rectangle comes out.
+    RemoteBuffer buffer(tree, sizeof(RECT));
+    return buffer.Valid() && buffer.Write(0, &item, sizeof item) &&
+           SendMessageA(tree, TVM_GETITEMRECT, TRUE, buffer.Param()) &&
+           buffer.Read(0, rect, sizeof *rect);
+}

@@ -23,3 +23,6 @@ std::vector<std::string> ReadTabs(HWND tabs);
 
 // Where tab index is drawn, in the tab control's client coordinates.
 bool ReadTabRect(HWND tabs, int index, RECT* rect);
+
+// Where the text of a tree item is drawn, in the tree's client coordinates.
+bool ReadTreeItemTextRect(HWND tree, HTREEITEM item, RECT* rect);

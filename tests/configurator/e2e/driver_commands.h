@@ -9,7 +9,7 @@
 
 using Arguments = std::vector<std::string>;
 
-// Main window: wait-window, layout, tree, pane, select, tab, box, press, wait-gone.
+// Main window: wait-window, layout, tree, pane, select, tab, box, press, focus, wait-gone.
 int WaitWindowCommand(const Arguments& args);
 int LayoutCommand(const Arguments& args);
 int TreeCommand(const Arguments& args);
@@ -18,6 +18,7 @@ int SelectCommand(const Arguments& args);
 int TabCommand(const Arguments& args);
 int BoxCommand(const Arguments& args);
 int PressCommand(const Arguments& args);
+int FocusCommand(const Arguments& args);
 int WaitGoneCommand(const Arguments& args);
 
 // Controls of the page shown: check, number, choose, read, escape.
@@ -26,6 +27,9 @@ int NumberCommand(const Arguments& args);
 int ChooseCommand(const Arguments& args);
 int ReadCommand(const Arguments& args);
 int EscapeCommand(const Arguments& args);
+
+// The program file's application manifest: manifest.
+int ManifestCommand(const Arguments& args);
 
 // The package's category as the system device enumerator sees it: enumerate.
 int EnumerateCommand(const Arguments& args);

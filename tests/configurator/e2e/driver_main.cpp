@@ -23,8 +23,11 @@ const Command kCommands[] = {
     {"pane", PaneCommand, ": the pane shown, its tabs and the page shown"},
     {"select", SelectCommand, "NAME: choose a filter in the list"},
     {"tab", TabCommand, "INDEX: click a tab of the pane shown"},
-    {"box", BoxCommand, "SECONDS: wait for a message box, print it and close it with OK"},
+    {"box", BoxCommand,
+     "SECONDS [close|leave|gone]: wait for a message box, print it and close it with OK (or leave "
+     "it open); gone: wait until none is open"},
     {"press", PressCommand, "ok|cancel: click a button of the main window"},
+    {"focus", FocusCommand, ": the control of the main window that has the keyboard focus"},
     {"wait-gone", WaitGoneCommand, "SECONDS: wait until the main window has closed"},
     {"check", CheckCommand, "ID 0|1: set a checkbox of the page shown"},
     {"number", NumberCommand, "ID TEXT: type into an edit control of the page shown"},
@@ -32,6 +35,7 @@ const Command kCommands[] = {
     {"read", ReadCommand, "ID: the state of a control of the page shown"},
     {"escape", EscapeCommand, "ID: press Escape in a control of the page shown"},
     {"enumerate", EnumerateCommand, ": the package's category through the device enumerator"},
+    {"manifest", ManifestCommand, "PATH: the application manifest that a program file carries"},
 };
 
 } // namespace

@@ -3,20 +3,25 @@
 # End-to-end test of the configurator: the real VelmConfig.exe over the
 # sample filters, in a fresh Wine prefix on an Xvfb display of its
 # own, worked from outside by velmconfig_e2e_driver.exe (run under the same
-# Wine). Checks the filter list, the panes and their tabs, that OK stores a
-# changed setting and Cancel does not, and that an empty category opens an
-# empty window that OK and Cancel close. Saves a screenshot of the window
-# with the first filter's pane as ARTIFACTS/velmconfig.png.
-# Usage: velmconfig_e2e.sh --program EXE --filters DLL --driver EXE --artifacts DIR
+# Wine). Checks the program's manifest, the filter list, the panes and
+# their tabs, that OK stores a changed setting and Cancel does not, with the
+# mouse and with the keyboard alone (keys typed on the display with
+# xdotool), and that an empty category opens an empty window that OK and
+# Cancel close. On a screen of another dpi (--dpi, 96 unless given) it
+# checks the layout, the filter names and the keyboard only. Saves a
+# screenshot of the window with the first filter's pane as
+# ARTIFACTS/velmconfig-<dpi>dpi.png.
+# Usage: velmconfig_e2e.sh --program EXE --filters DLL --driver EXE --artifacts DIR [--dpi N]
 set -uo pipefail
 
-PROGRAM= FILTERS= DRIVER= ARTIFACTS=
+PROGRAM= FILTERS= DRIVER= ARTIFACTS= DPI=96
 while [ $# -gt 0 ]; do
     case $1 in
     --program) PROGRAM=$2 ;;
     --filters) FILTERS=$2 ;;
     --driver) DRIVER=$2 ;;
     --artifacts) ARTIFACTS=$2 ;;
+    --dpi) DPI=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -25,7 +30,8 @@ for file in "$PROGRAM" "$FILTERS" "$DRIVER"; do
     [ -f "$file" ] || { echo "missing $file" >&2; exit 2; }
 done
 [ -n "$ARTIFACTS" ] || { echo "no --artifacts directory" >&2; exit 2; }
-for tool in wine wineboot wineserver Xvfb import convert; do
+[[ "$DPI" =~ ^[1-9][0-9]*$ ]] || { echo "--dpi takes a whole number" >&2; exit 2; }
+for tool in wine wineboot wineserver winepath Xvfb xdotool import convert python3; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 
@@ -34,6 +40,7 @@ DECODER="Velm Sample Decoder"
 BROKEN="Velm Sample Partly Broken"
 PAGELESS="Velm Sample Without Pages"
 NOT_ACTIVATED="This page can not be activated"
+MAIN_TITLE="Velm Q8 4.5 Configurator"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmconfig-e2e.XXXXXX")
 # A 32-bit prefix for the 32-bit build; WINEARCH=win64 for the 64-bit one.
@@ -65,14 +72,74 @@ fail() {
 note() { echo "--- $*"; }
 
 # Runs a driver command; its lines (without carriage returns) go to $OUT.
-drive() {
+drive_quietly() {
     OUT=$(timeout 30 wine "$DRIVER" "$@" 2>"$WORK/driver.err" | tr -d '\r')
     local status=$? # the driver's, as pipefail is set
-    printf '%s\n' "$OUT" | sed 's/^/    /'
     if [ "$status" -ne 0 ]; then
+        printf '%s\n' "$OUT" | sed 's/^/    /'
         cat "$WORK/driver.err"
         fail "driver $* exited with $status"
     fi
+}
+drive() {
+    drive_quietly "$@"
+    printf '%s\n' "$OUT" | sed 's/^/    /'
+}
+# Runs a driver command again until it prints the line, for up to five
+# seconds: typed keys reach the program in their own time.
+await() { # line, driver command...
+    local line=$1 tries=0
+    shift
+    while :; do
+        drive_quietly "$@"
+        printf '%s\n' "$OUT" | grep -Fxq -- "$line" && break
+        [ "$tries" -lt 50 ] || {
+            printf '%s\n' "$OUT" | sed 's/^/    /'
+            fail "expected the line \"$line\" from driver $*"
+        }
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    echo "    $line"
+}
+# Waits until the display's keyboard focus is on the program's window of
+# this title: keys typed before then reach no window.
+await_x_focus() { # title
+    local tries=0 name
+    while :; do
+        name=$(timeout 5 xdotool getwindowfocus getwindowname 2>/dev/null)
+        [ "$name" = "$1" ] && break
+        [ "$tries" -lt 100 ] || fail "the display's keyboard focus is on \"$name\", not on \"$1\""
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+}
+# Waits for the message box that the last keys opened and closes it with
+# Enter; afterwards the keys go to the main window again.
+answer_box_by_keyboard() { # text
+    drive box 5 leave
+    expect "box-text $1"
+    await_x_focus "$(field box-caption)"
+    keys Return
+    drive box 5 gone
+    await_x_focus "$MAIN_TITLE"
+}
+# Types keys on the display, as a user does (xdotool's key names), one by one.
+keys() {
+    echo "  keys $*"
+    local key
+    for key in "$@"; do
+        timeout 10 xdotool key "$key" || fail "xdotool could not type $key"
+    done
+}
+# After each key, the focus is on the next control given.
+tab_through() { # key, focus...
+    local key=$1 stop
+    shift
+    for stop in "$@"; do
+        keys "$key"
+        await "focus $stop" focus
+    done
 }
 # The last driver command printed exactly this line.
 expect() {
@@ -90,6 +157,7 @@ start_program() {
     wine "$PROGRAM" >"$WORK/program.log" 2>&1 &
     APP_PID=$!
     drive wait-window 30
+    await_x_focus "$MAIN_TITLE"
 }
 
 # The program has closed its window and ended.
@@ -119,12 +187,18 @@ expect_setting() { # subkey value expected
     [ "$actual" = "$3" ] || fail "$1\\$2 is $actual, expected $3"
 }
 
-# The main window is laid out by its fixed rules: page area from x 164 to 4
-# pixels short of the right edge and 48 short of the bottom, separator and
-# tree ending 40 short of it, the tree 149 wide, Cancel 10 from the right
-# and 30 from the bottom, OK 5 to its left.
+# Pixels given for a 96-dpi screen on this one, rounded to nearest.
+px() { echo $((($1 * DPI + 48) / 96)); }
+
+# The main window is laid out by its fixed rules, in pixels of a 96-dpi
+# screen: page area from x 164 to 4 pixels short of the right edge and 48
+# short of the bottom, separator and tree ending 40 short of it, the tree
+# 149 wide, Cancel 10 from the right and 30 from the bottom, OK 5 to its
+# left. Each number is scaled for the screen's dpi.
 check_layout() {
     drive layout
+    expect "screen-dpi $DPI"
+    expect "common-controls 6"
     local cx cy
     read -r cx cy <<<"$(field client)"
     read -r tl tt tr tb <<<"$(field tree)"
@@ -132,16 +206,63 @@ check_layout() {
     read -r sl st sr sb <<<"$(field separator)"
     read -r ol ot or ob <<<"$(field ok)"
     read -r cl ct cr cb <<<"$(field cancel)"
-    [ "$pl" -eq 164 ] && [ "$pr" -eq $((cx - 4)) ] && [ "$pb" -eq $((cy - 48)) ] &&
+    local left
+    left=$(px 164)
+    [ "$pl" -eq "$left" ] && [ "$pr" -eq $((cx - $(px 4))) ] && [ "$pb" -eq $((cy - $(px 48))) ] &&
         [ "$pt" -eq "$tt" ] || fail "page area at $pl $pt $pr $pb in $cx x $cy"
-    [ "$sl" -eq 164 ] && [ "$sr" -eq $((cx - 4)) ] && [ "$sb" -eq $((cy - 40)) ] ||
+    [ "$sl" -eq "$left" ] && [ "$sr" -eq $((cx - $(px 4))) ] && [ "$sb" -eq $((cy - $(px 40))) ] ||
         fail "separator at $sl $st $sr $sb"
-    [ $((tr - tl)) -eq 149 ] && [ "$tb" -eq $((cy - 40)) ] && [ "$tr" -le "$pl" ] ||
+    [ $((tr - tl)) -eq "$(px 149)" ] && [ "$tb" -eq $((cy - $(px 40))) ] && [ "$tr" -lt "$pl" ] ||
         fail "tree at $tl $tt $tr $tb"
-    [ "$cr" -eq $((cx - 10)) ] && [ "$ct" -eq $((cy - 30)) ] || fail "Cancel at $cl $ct $cr $cb"
-    [ "$or" -eq $((cl - 5)) ] && [ "$ot" -eq "$ct" ] && [ $((or - ol)) -eq $((cr - cl)) ] ||
+    [ "$cr" -eq $((cx - $(px 10))) ] && [ "$ct" -eq $((cy - $(px 30))) ] ||
+        fail "Cancel at $cl $ct $cr $cb"
+    [ "$or" -eq $((cl - $(px 5))) ] && [ "$ot" -eq "$ct" ] && [ $((or - ol)) -eq $((cr - cl)) ] ||
         fail "OK at $ol $ot $or $ob"
     [ "$ot" -gt "$sb" ] || fail "the buttons are not below the separator"
+}
+
+# Every filter name is drawn whole inside the tree, with no scroll bar.
+check_names_fit() {
+    drive tree
+    expect "tree-hscroll no"
+    local width
+    read -r width _ <<<"$(field tree-client)"
+    while read -r _ index left _ right _; do
+        [ "$right" -gt "$left" ] && [ "$right" -le "$width" ] ||
+            fail "item $index ends at $right in a tree $width wide"
+    done < <(printf '%s\n' "$OUT" | grep '^item-text ')
+    [ "$(printf '%s\n' "$OUT" | grep -c '^item-text ')" -eq 2 ] || fail "not every item measured"
+}
+
+# The program carries its manifest: well-formed, asking for the themed
+# common controls, no elevation, and awareness of the screen's dpi.
+check_manifest() {
+    drive_quietly manifest "$(winepath -w "$PROGRAM" 2>/dev/null)"
+    printf '%s\n' "$OUT" >"$WORK/manifest.xml"
+    python3 - "$WORK/manifest.xml" <<'PYTHON' || fail "the manifest does not say what it should"
+import sys
+import xml.etree.ElementTree as tree
+
+v1, v3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+settings2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+settings2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+root = tree.parse(sys.argv[1]).getroot()
+controls = [i.attrib for i in root.iter(v1 + "assemblyIdentity")
+            if i.get("name") == "Microsoft.Windows.Common-Controls"]
+level = [e.get("level") for e in root.iter(v3 + "requestedExecutionLevel")]
+aware = [e.text.strip() for e in root.iter(settings2005 + "dpiAware")]
+awareness = [e.text.strip() for e in root.iter(settings2016 + "dpiAwareness")]
+facts = {
+    "common controls 6": [c.get("version") for c in controls] == ["6.0.0.0"]
+    and controls[0].get("processorArchitecture") == "*",
+    "as invoker": level == ["asInvoker"],
+    "dpi aware": aware == ["true"],
+    "per monitor, else the system's dpi": awareness == ["PerMonitorV2, System"],
+}
+for fact, holds in facts.items():
+    print("    manifest: %s %s" % (fact, "yes" if holds else "NO"))
+sys.exit(0 if all(facts.values()) else 1)
+PYTHON
 }
 
 # Saves the main window's part of the screen.
@@ -187,6 +308,34 @@ bash "$(dirname "$0")/../../../scripts/wine-prefix.sh" "$WINEPREFIX" >"$WORK/win
 # would wait for it on every hide and destroy.
 timeout 20 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
     fail "could not set the X11 driver's Managed setting"
+if [ "$DPI" -ne 96 ]; then
+    timeout 20 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f \
+        >/dev/null 2>&1 || fail "could not set the screen's dpi"
+fi
+SCREENSHOT=$ARTIFACTS/velmconfig-${DPI}dpi.png
+
+if [ "$DPI" -ne 96 ]; then
+    note "at $DPI dpi: the layout scaled, the names whole, the keyboard"
+    timeout 30 wine regsvr32 /s "$FILTERS" || fail "regsvr32 failed"
+    start_program
+    check_layout
+    check_names_fit
+    sleep 0.5 # let the window finish painting
+    screenshot "$SCREENSHOT"
+    await "focus ok" focus
+    tab_through Tab cancel tree tabs "page-control 1101"
+    keys ctrl+Tab
+    await "page 1201" pane
+    keys Escape
+    await "focus page-control 1201" focus
+    keys Return
+    expect_closed
+    echo "PASS: VelmConfig at $DPI dpi; screenshot in $SCREENSHOT"
+    exit 0
+fi
+
+note "the program's manifest"
+check_manifest
 
 note "before registration: an empty window that OK closes"
 check_empty_window ok
@@ -214,8 +363,9 @@ expect "tab 0 General"
 expect "tab 1 Output"
 expect "page 1101 1102"
 check_layout
+check_names_fit
 sleep 0.5 # let the window finish painting
-screenshot "$ARTIFACTS/velmconfig.png"
+screenshot "$SCREENSHOT"
 drive read 1101
 expect "check 1101 0"
 drive read 1102
@@ -252,13 +402,13 @@ drive tab 1
 expect "tab 1"
 drive pane
 expect "page 1201"
-drive choose 1201 2
-expect "choice 1201 2"
+drive choose 1201 1
+expect "choice 1201 1"
 drive press ok
 expect_closed
 expect_setting Decoder "High Quality" 0x1
 expect_setting Decoder "Buffer Frames" 0x18
-expect_setting Decoder "Output Format" 0x2
+expect_setting Decoder "Output Format" 0x1
 # The other filter's pages were shown but not changed, so none was applied.
 expect_setting "Partly Broken" Volume missing
 
@@ -297,8 +447,78 @@ expect_closed
 expect_setting "Partly Broken" Volume 0x37
 expect_setting Decoder "High Quality" 0x1
 
+note "by keyboard: the Tab order both ways; a check box with Space, OK with Enter"
+start_program
+await "focus ok" focus
+tab_through Tab cancel tree tabs "page-control 1101" "page-control 1102" ok
+tab_through shift+Tab "page-control 1102" "page-control 1101" tabs tree cancel ok
+tab_through Tab cancel tree tabs "page-control 1101"
+drive read 1101
+expect "check 1101 1"
+keys space
+await "check 1101 0" read 1101
+keys Return
+expect_closed
+expect_setting Decoder "High Quality" 0x0
+expect_setting Decoder "Output Format" 0x1
+
+note "by keyboard: the next page with Ctrl+Tab, its list with Tab and Down, OK with Enter"
+start_program
+await "focus ok" focus
+keys ctrl+Tab
+await "page 1201" pane
+tab_through Tab cancel tree tabs "page-control 1201"
+drive read 1201
+expect "choice 1201 1"
+keys Down
+await "choice 1201 2" read 1201
+keys Return
+expect_closed
+expect_setting Decoder "Output Format" 0x2
+expect_setting Decoder "High Quality" 0x0
+
+note "by keyboard: pages both ways, a page that cannot be activated, Escape in a page, Cancel"
+start_program
+tab_through Tab cancel tree tabs
+keys Right
+await "pane tabs 2 selected 1" pane
+keys ctrl+Next
+await "pane tabs 2 selected 0" pane
+keys ctrl+shift+Tab
+await "pane tabs 2 selected 1" pane
+keys ctrl+Prior
+await "pane tabs 2 selected 0" pane
+# The arrows do not go round: Left on the first tab stays there.
+keys Left
+tab_through shift+Tab tree
+drive pane
+expect "pane tabs 2 selected 0"
+# The next filter, whose first page cannot be activated: its message, then
+# its second page.
+keys Down
+answer_box_by_keyboard "$NOT_ACTIVATED"
+await "page 1301" pane
+expect "pane tabs 2 selected 1"
+# Choosing that page by keyboard is refused as a click is.
+keys ctrl+Tab
+answer_box_by_keyboard "$NOT_ACTIVATED"
+await "page 1301" pane
+expect "pane tabs 2 selected 1"
+tab_through Tab tabs "page-control 1301"
+keys 4 2
+await "number 1301 42" read 1301
+keys Escape
+tab_through Tab ok
+drive pane
+expect "page 1301"
+tab_through Tab cancel
+keys Escape
+expect_closed
+expect_setting "Partly Broken" Volume 0x37
+expect_setting Decoder "Output Format" 0x2
+
 note "after unregistration: an empty window that Cancel closes"
 timeout 30 wine regsvr32 /s /u "$FILTERS" || fail "regsvr32 /u failed"
 check_empty_window cancel
 
-echo "PASS: VelmConfig end to end; screenshot in $ARTIFACTS/velmconfig.png"
+echo "PASS: VelmConfig end to end; screenshot in $SCREENSHOT"

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Driver commands on the main window: waiting for it, its layout, the
-// filter list, the pane shown and its tabs, message boxes, OK and Cancel.
+// filter list, the pane shown and its tabs, message boxes, OK and Cancel,
+// and where the keyboard focus is.
 #include "tests/configurator/e2e/configurator_windows.h"
 #include "tests/configurator/e2e/control_reading.h"
 #include "tests/configurator/e2e/driver_support.h"
+#include "tests/configurator/e2e/remote_buffer.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -54,6 +57,10 @@ int LayoutCommand(const Arguments&) {
     RECT client = {};
     GetClientRect(main, &client);
     std::printf("client %ld %ld\n", client.right, client.bottom);
+    // The driver runs on the same screen, so the screen's dpi is its dpi too.
+    HDC screen = GetDC(nullptr);
+    std::printf("screen-dpi %d\n", GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
     const struct {
         const char* name;
         int id;
@@ -65,6 +72,11 @@ int LayoutCommand(const Arguments&) {
     }
     HWND pane = ShownPane(main);
     if (pane != nullptr) PrintRect("pane", ClientRectOf(pane));
+    // Only the buttons of the common controls' version 6 know their ideal size.
+    RemoteBuffer ideal(main, sizeof(SIZE));
+    const bool version6 = ideal.Valid() && SendMessageA(GetDlgItem(main, IDOK), BCM_GETIDEALSIZE, 0,
+                                                        ideal.Param()) != 0;
+    std::printf("common-controls %d\n", version6 ? 6 : 5);
     return 0;
 }
 
@@ -78,6 +90,15 @@ int TreeCommand(const Arguments&) {
     for (size_t i = 0; i < entries.size(); ++i)
         std::printf("item %u %s %s\n", static_cast<unsigned>(i), entries[i].bold ? "bold" : "plain",
                     entries[i].text.c_str());
+    RECT client = {};
+    GetClientRect(tree, &client);
+    std::printf("tree-client %ld %ld\n", client.right, client.bottom);
+    std::printf("tree-hscroll %s\n", (GetWindowLongA(tree, GWL_STYLE) & WS_HSCROLL) ? "yes" : "no");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        RECT text = {};
+        if (ReadTreeItemTextRect(tree, entries[i].item, &text))
+            PrintRect(("item-text " + std::to_string(i)).c_str(), text);
+    }
     HTREEITEM selected = TreeView_GetSelection(tree);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].item == selected)
@@ -183,12 +204,22 @@ int TabCommand(const Arguments& args) {
 
 int BoxCommand(const Arguments& args) {
     const DWORD timeoutMs = static_cast<DWORD>(NumberArgument(args, 0, 5) * 1000);
+    const std::string mode = args.size() > 1 ? args[1] : "close";
+    if (mode != "close" && mode != "leave" && mode != "gone")
+        return Fail("box takes close, leave or gone after the seconds");
     HWND main = RequireMainWindow();
     if (main == nullptr) return 1;
     HWND box = nullptr;
+    if (mode == "gone") {
+        if (!WaitUntil(timeoutMs, [&] { return FindMessageBox(main) == nullptr; }))
+            return Fail("a message box is still open after %lu ms", timeoutMs);
+        std::printf("no box\n");
+        return Responds(main) ? 0 : Fail("the main window does not answer");
+    }
     if (!WaitUntil(timeoutMs, [&] { return (box = FindMessageBox(main)) != nullptr; }))
         return Fail("no message box within %lu ms", timeoutMs);
     PrintMessageBox(box);
+    if (mode == "leave") return 0;
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     if (!WaitUntil(kSettleMs, [&] { return !IsWindow(box); }))
@@ -206,6 +237,39 @@ int PressCommand(const Arguments& args) {
     if (button == nullptr) return Fail("no %s button", args[0].c_str());
     PostMessageA(button, BM_CLICK, 0, 0);
     std::printf("pressed %s\n", args[0].c_str());
+    return 0;
+}
+
+int FocusCommand(const Arguments&) {
+    HWND main = RequireMainWindow();
+    if (main == nullptr) return 1;
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &thread))
+        return Fail("no focus information for the main window's thread");
+    HWND focus = thread.hwndFocus;
+    HWND pane = ShownPane(main);
+    HWND tabs = pane != nullptr ? GetDlgItem(pane, kTabControl) : nullptr;
+    HWND page = tabs != nullptr ? ShownPage(tabs) : nullptr;
+    if (focus == nullptr) {
+        std::printf("focus none\n");
+    } else if (GetParent(focus) == main) {
+        const int id = GetDlgCtrlID(focus);
+        const char* name = id == IDOK           ? "ok"
+                           : id == IDCANCEL     ? "cancel"
+                           : id == kTreeControl ? "tree"
+                                                : nullptr;
+        if (name != nullptr)
+            std::printf("focus %s\n", name);
+        else
+            std::printf("focus main-control %d\n", id);
+    } else if (focus == tabs) {
+        std::printf("focus tabs\n");
+    } else if (page != nullptr && GetParent(focus) == page) {
+        std::printf("focus page-control %d\n", GetDlgCtrlID(focus));
+    } else {
+        std::printf("focus other %s %d\n", ClassName(focus).c_str(), GetDlgCtrlID(focus));
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@ import os
 
 from runner import check
 from pcm_files import read_file, read_wav
+from tag_builders import id3v1, id3v2
 from case import ZavdecodeTest
 
 
@@ -17,8 +18,10 @@ def resampled_length(frames, rate_in, rate_out):
 class Joined(ZavdecodeTest):
     """Joined parts keep their speed: converted to the first part's format."""
 
-    # the parts, and what each one is (rate, channels)
+    # the parts, and what each one is (rate, channels); "tags" stands for
+    # tags between them
     JOINS = ((("cbr128.mp3", "cbr48.mp3"), ((44100, 2), (48000, 2))),
+             (("cbr128.mp3", "tags", "cbr48.mp3"), ((44100, 2), (48000, 2))),
              (("cbr128.mp3", "lsf-mono.mp3"), ((44100, 2), (22050, 1))),
              (("plain128.mp3", "plain48.mp3"), ((44100, 2), (48000, 2))),
              (("cbr48.mp3", "cbr128.mp3", "lsf-mono.mp3", "cbr48.mp3"),
@@ -28,7 +31,7 @@ class Joined(ZavdecodeTest):
         path = self.z.path("joined-" + "-".join(os.path.splitext(n)[0] for n in names) + ".mp3")
         with open(path, "wb") as f:
             for n in names:
-                f.write(read_file(self.fx(n)))
+                f.write(id3v1() + id3v2() if n == "tags" else read_file(self.fx(n)))
         return path
 
     def test_parts_are_converted_to_the_first(self):
@@ -44,7 +47,7 @@ class Joined(ZavdecodeTest):
         out_rate, channels = rate or formats[0][0], formats[0][1]
         # Each part on its own, taken to the output's format.
         want = b"".join(self.decode_bytes(["-q", "--raw", "--rate", out_rate, "--channels", channels,
-                                           self.fx(n)]) for n in names)
+                                           self.fx(n)]) for n in names if n != "tags")
         extra = ["--rate", rate] if rate else []
         r = self.z.decode(["--raw", path, "-o", "-"] + extra)
         check(r.stdout == want, "%d bytes, the parts give %d" % (len(r.stdout), len(want)))
