@@ -509,7 +509,7 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     const int rate = first.sampleRate;
     firstInfo_ = settings_.gapless ? track.Info() : std::nullopt;
     timeline_ = std::make_unique<zavdecode::GaplessTimeline>(
-        spf, [this](const int16_t* samples, uint64_t frames, int channels, int rate,
+        spf, [this](const int16_t* samples, uint64_t frames, int channels, int sampleRate,
                     uint64_t position) {
             // The window of the seek: warm-up samples before it, and what
             // lies beyond the stop position, are not delivered.
@@ -519,7 +519,7 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
             if (end >= windowEnd_) windowDone_ = true;
             if (end <= begin) return;
             const HRESULT result = DeliverPcm(samples + (begin - position) * uint64_t(channels),
-                                              end - begin, channels, rate);
+                                              end - begin, channels, sampleRate);
             if (result != S_OK) deliverFailed_ = true;
         });
     seeked_ = false;

@@ -23,14 +23,14 @@ InfoFrame Lame(uint32_t frames, int delay, int padding) {
 struct Blocks {
     std::vector<int16_t> out;
     std::vector<uint64_t> positions; // of each piece passed on
-    GaplessTimeline timeline{kSpf, [this](const int16_t* s, uint64_t n, int channels, int rate,
-                                          uint64_t position) {
-                                 EXPECT_EQ(channels, 1);
-                                 EXPECT_EQ(rate, 44100);
-                                 EXPECT_EQ(position, out.size());
-                                 positions.push_back(position);
-                                 out.insert(out.end(), s, s + n);
-                             }};
+    GaplessTimeline timeline{
+        kSpf, [this](const int16_t* s, uint64_t n, int channels, int rate, uint64_t position) {
+            EXPECT_EQ(channels, 1);
+            EXPECT_EQ(rate, 44100);
+            EXPECT_EQ(position, out.size());
+            positions.push_back(position);
+            out.insert(out.end(), s, s + n);
+        }};
     uint64_t block = 0; // samples decoded so far
 
     void Info(const InfoFrame& info) {

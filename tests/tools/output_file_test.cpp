@@ -113,9 +113,9 @@ TEST(OutputFile, PartialNames) {
         int attempt;
         const char* partial;
     } cases[] = {
-        {"k.wav", 1, "k.partial.wav"},      {"dir/k.wav", 1, "dir/k.partial.wav"},
-        {"k.wav", 2, "k.partial-2.wav"},    {"noextension", 1, "noextension.partial"},
-        {".hidden", 1, ".hidden.partial"},  {"a.b/c", 1, "a.b/c.partial"},
+        {"k.wav", 1, "k.partial.wav"},           {"dir/k.wav", 1, "dir/k.partial.wav"},
+        {"k.wav", 2, "k.partial-2.wav"},         {"noextension", 1, "noextension.partial"},
+        {".hidden", 1, ".hidden.partial"},       {"a.b/c", 1, "a.b/c.partial"},
         {"d\\x.y.raw", 1, "d\\x.y.partial.raw"},
     };
     for (const auto& c : cases) EXPECT_EQ(PartialName(c.path, c.attempt), c.partial) << c.path;

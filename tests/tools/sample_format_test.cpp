@@ -31,11 +31,11 @@ TEST(SampleFormat, DecodedSamplesAreWidenedExactly) {
     std::vector<uint8_t> b = Packed(s, 5, SampleFormat::kS16);
     EXPECT_EQ(b, (std::vector<uint8_t>{0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80}));
     b = Packed(s, 5, SampleFormat::kS24);
-    EXPECT_EQ(b, (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0x7F, 0, 0,
-                                       0x80}));
+    EXPECT_EQ(b,
+              (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0x7F, 0, 0, 0x80}));
     b = Packed(s, 5, SampleFormat::kS32);
-    EXPECT_EQ(b, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF,
-                                       0x7F, 0, 0, 0, 0x80}));
+    EXPECT_EQ(b, (std::vector<uint8_t>{0,    0,    0, 0, 0,    0,    1, 0, 0, 0,
+                                       0xFF, 0xFF, 0, 0, 0xFF, 0x7F, 0, 0, 0, 0x80}));
     b = Packed(s, 5, SampleFormat::kF32);
     const float want[] = {0.0f, 1.0f / 32768, -1.0f / 32768, 32767.0f / 32768, -1.0f};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(FloatAt(b, i), want[i]) << i;

@@ -143,8 +143,7 @@ void GaplessTimeline::PlainPart(int samplesPerFrame) {
     overrun_ = false;
 }
 
-void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int channels,
-                                 int rate) {
+void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int channels, int rate) {
     const uint64_t from = partPosition_, to = partPosition_ + frames;
     if (!plan_) {
         partPosition_ = to;
@@ -168,9 +167,9 @@ void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int ch
     // Held first: the sink may write over the block it is given.
     uint64_t heldFrom = std::max(begin, end);
     if (to > heldFrom)
-        held_.push_back({channels, rate,
-                         std::vector<int16_t>(samples + (heldFrom - from) * ch,
-                                              samples + frames * ch)});
+        held_.push_back(
+            {channels, rate,
+             std::vector<int16_t>(samples + (heldFrom - from) * ch, samples + frames * ch)});
     if (end > begin) Emit(samples + (begin - from) * ch, end - begin, channels, rate);
 }
 

@@ -70,8 +70,8 @@ class GaplessTimeline {
     // Receives interleaved samples, frames x channels at rate Hz, that begin
     // at position in the gapless output (positions count the samples of
     // every rate alike).
-    using Sink = std::function<void(const int16_t* samples, uint64_t frames, int channels,
-                                    int rate, uint64_t position)>;
+    using Sink = std::function<void(const int16_t* samples, uint64_t frames, int channels, int rate,
+                                    uint64_t position)>;
 
     GaplessTimeline(int samplesPerFrame, Sink sink);
 

@@ -42,7 +42,7 @@ uint64_t DamageLog::TagsEnd(uint64_t offset) {
 }
 
 std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t to,
-                                                      int* samplesPerFrame) {
+                                                       int* samplesPerFrame) {
     uint8_t bytes[kInfoFrameBytes];
     size_t got = data_.Read(from, bytes, sizeof bytes);
     MpegHeader h;
@@ -107,8 +107,8 @@ void DamageLog::LeftOut(int32_t status, double seconds,
 void DamageLog::CheckWord(const AcceptedHeader& header, double seconds) {
     if (!header.checkWord) return;
     uint8_t bytes[kCheckedFrameBytes];
-    size_t got = data_.Read(header.offset, bytes, size_t(std::min<uint64_t>(header.length,
-                                                                            sizeof bytes)));
+    size_t got =
+        data_.Read(header.offset, bytes, size_t(std::min<uint64_t>(header.length, sizeof bytes)));
     MpegHeader h;
     if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &h)) return;
     std::optional<bool> matches = CheckWordMatches(bytes, got, h);

@@ -192,8 +192,8 @@ bool FileDecode::PlanOutput() {
         status_ = kExitFailure;
         return false;
     }
-    OutputChain::Format format = PlanOutputFormat(o_, *track_, s_.input.container->FileSize(),
-                                                  s_.input.file->Seekable());
+    OutputChain::Format format =
+        PlanOutputFormat(o_, *track_, s_.input.container->FileSize(), s_.input.file->Seekable());
     if (format.outputLimit && *format.outputLimit == 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", o_.duration);
@@ -206,12 +206,13 @@ bool FileDecode::PlanOutput() {
         return MakeOutputResampler(channels, inRate);
     });
     if (outRate_ != streamRate_)
-        m_.Note("resampling " + std::to_string(streamRate_) + " Hz to " +
-                std::to_string(outRate_) + " Hz with " + ResamplerDescription(o_.resampler));
+        m_.Note("resampling " + std::to_string(streamRate_) + " Hz to " + std::to_string(outRate_) +
+                " Hz with " + ResamplerDescription(o_.resampler));
     timeline_ = std::make_unique<GaplessTimeline>(
         first_.samplesPerFrame,
-        [this](const int16_t* samples, uint64_t frames, int channels, int rate,
-               uint64_t position) { chain_->Write(samples, frames, channels, rate, position); });
+        [this](const int16_t* samples, uint64_t frames, int channels, int rate, uint64_t position) {
+            chain_->Write(samples, frames, channels, rate, position);
+        });
     if (o_.verbose)
         timeline_->note = [this](const std::string& text) { m_.Note(inName_ + ": " + text); };
     return true;
@@ -528,8 +529,7 @@ DecodeResult FileDecode::Report() {
         status = WorseStatus(status, StopExitStatus());
     }
     if (s_.input.file->Failed()) {
-        m_.Error("error reading " + inName_ + ": " + s_.input.file->ErrorText() +
-                 TakeKeptNote());
+        m_.Error("error reading " + inName_ + ": " + s_.input.file->ErrorText() + TakeKeptNote());
         status = WorseStatus(status, kExitFailure);
     }
     if (!keptNote_.empty()) m_.Error(inName_ + ": the decode failed" + TakeKeptNote());

@@ -12,14 +12,14 @@ struct AllocationTable {
     int subbands;
     uint8_t bits[30];
 };
-constexpr AllocationTable kTableA = {27, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3,
-                                          3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2}};
-constexpr AllocationTable kTableB = {30, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3,
-                                          3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2}};
+constexpr AllocationTable kTableA = {
+    27, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2}};
+constexpr AllocationTable kTableB = {
+    30, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2}};
 constexpr AllocationTable kTableC = {8, {4, 4, 3, 3, 3, 3, 3, 3}};
 constexpr AllocationTable kTableD = {12, {4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}};
-constexpr AllocationTable kTableLowRates = {30, {4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2,
-                                                 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}};
+constexpr AllocationTable kTableLowRates = {
+    30, {4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}};
 
 // The table by version, the bit rate of each channel and the sampling rate.
 const AllocationTable& TableOf(const MpegHeader& h) {

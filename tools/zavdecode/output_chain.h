@@ -33,7 +33,7 @@ class OutputChain {
         int channels = 0; // 0: as decoded (WAV and resampling: the first block's)
         ChannelPick pick = ChannelPick::kMix; // for one channel out of two
         SampleFormat sampleFormat = SampleFormat::kS16;
-        int inRate = 0;  // the first part's rate, which the window counts in
+        int inRate = 0; // the first part's rate, which the window counts in
         int outRate = 0;
         uint64_t windowBegin = 0;              // first sample of the gapless output taken
         std::optional<uint64_t> windowLength;  // samples of it taken
@@ -49,8 +49,7 @@ class OutputChain {
     // Gapless audio at rate Hz that begins at position in its timeline. A
     // stretch at a rate other than the output's goes through a resampler of
     // its own, flushed where the rate changes again.
-    void Write(const int16_t* samples, uint64_t frames, int channels, int rate,
-               uint64_t position);
+    void Write(const int16_t* samples, uint64_t frames, int channels, int rate, uint64_t position);
     // Takes nothing more (a start beyond the end).
     void Close() { done_ = true; }
     // Everything the window wants has been written.
@@ -88,8 +87,7 @@ class OutputChain {
     void FlushStretch();
     // A window position at the first part's rate in the stretch's own samples.
     uint64_t InStretch(uint64_t position) const;
-    template <typename Sample>
-    void Emit(const Sample* samples, uint64_t frames, int channels);
+    template <typename Sample> void Emit(const Sample* samples, uint64_t frames, int channels);
     bool Open(int channels);
     void NoteWriteFailure();
 

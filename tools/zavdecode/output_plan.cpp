@@ -13,7 +13,8 @@ namespace {
 // format allows, or the --duration.
 std::optional<uint64_t> ExpectedBytes(const Options& o, const MpegHeader& first,
                                       std::optional<uint64_t> inputBytes, int outRate) {
-    const uint64_t frameBytes = 2 * uint64_t(BytesPerSample(o.sampleFormat)); // two channels at most
+    const uint64_t frameBytes =
+        2 * uint64_t(BytesPerSample(o.sampleFormat)); // two channels at most
     if (o.duration > 0) return uint64_t(std::llround(o.duration * outRate)) * frameBytes;
     MpegHeader shortest;
     if (!inputBytes || !ParseMpegHeader((first.word & ~0x0000F200u) | 0x00001000u, &shortest))

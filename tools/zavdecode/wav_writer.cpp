@@ -56,8 +56,8 @@ void PutFormat(uint8_t* p, int channels, int sampleRate, SampleFormat format) {
     Put16(p + 20, uint32_t(channels) * bytes);
     Put16(p + 22, bytes * 8);
     if (!extensible) return;
-    Put16(p + 24, 22);        // the extension's size
-    Put16(p + 26, bytes * 8); // valid bits: all of them
+    Put16(p + 24, 22);                        // the extension's size
+    Put16(p + 26, bytes * 8);                 // valid bits: all of them
     Put32(p + 28, channels == 1 ? 0x4 : 0x3); // front centre; front left and right
     PutSubFormat(p + 32, IsFloat(format) ? 3 : 1);
 }
@@ -151,10 +151,10 @@ std::vector<uint8_t> ReservedWavHeader(int channels, int sampleRate,
     const uint64_t frameBytes = uint64_t(channels) * uint64_t(BytesPerSample(format));
     if (large) {
         Put32(&h[4], 0xFFFFFFFFu);
-        Put64(&h[20], *dataBytes + rest);         // RIFF size
-        Put64(&h[28], *dataBytes);                // data size
-        Put64(&h[36], *dataBytes / frameBytes);   // sample frames
-        Put32(&h[size - 4], 0xFFFFFFFFu);         // ds64 holds it
+        Put64(&h[20], *dataBytes + rest);       // RIFF size
+        Put64(&h[28], *dataBytes);              // data size
+        Put64(&h[36], *dataBytes / frameBytes); // sample frames
+        Put32(&h[size - 4], 0xFFFFFFFFu);       // ds64 holds it
     } else if (dataBytes) {
         Put32(&h[4], uint32_t(*dataBytes + rest));
         Put32(&h[size - 4], uint32_t(*dataBytes));
