@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/file_decode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <memory>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/frame_watch.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/zavdecode/container.h"
 #include "tools/host/frame_index.h"
+#include "tools/zavdecode/container.h"
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
