@@ -71,6 +71,11 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
+#ifndef _WIN32
+// Takes the result of a call whose failure changes nothing that follows.
+void BestEffort(int) {}
+#endif
+
 // A new file that no one else has, with the permissions of `like` if it is
 // given; null with errno set on failure.
 std::FILE* CreateExclusive(const std::string& path, const struct stat* like) {
@@ -83,13 +88,12 @@ std::FILE* CreateExclusive(const std::string& path, const struct stat* like) {
     if (fd < 0) return nullptr;
     if (like) {
         // As far as the user may: the owner and group (or the group alone),
-        // then the mode, which a change of owner may have cut.
-        int kept = 0;
-        if (like->st_uid != geteuid() || like->st_gid != getegid())
-            kept = fchown(fd, like->st_uid, like->st_gid) == 0 ||
-                   fchown(fd, uid_t(-1), like->st_gid) == 0;
-        kept = fchmod(fd, like->st_mode & 07777);
-        (void)kept; // a file that cannot take them keeps what it was made with
+        // then the mode, which a change of owner may have cut. What cannot
+        // be taken over stays as the file was made.
+        const bool otherOwner = like->st_uid != geteuid() || like->st_gid != getegid();
+        if (otherOwner && fchown(fd, like->st_uid, like->st_gid) != 0)
+            BestEffort(fchown(fd, uid_t(-1), like->st_gid));
+        BestEffort(fchmod(fd, like->st_mode & 07777));
     }
     return fdopen(fd, "wb");
 #endif
