@@ -509,7 +509,8 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     const int rate = first.sampleRate;
     firstInfo_ = settings_.gapless ? track.Info() : std::nullopt;
     timeline_ = std::make_unique<zavdecode::GaplessTimeline>(
-        spf, [this](const int16_t* samples, uint64_t frames, int channels, uint64_t position) {
+        spf, [this](const int16_t* samples, uint64_t frames, int channels, int sampleRate,
+                    uint64_t position) {
             // The window of the seek: warm-up samples before it, and what
             // lies beyond the stop position, are not delivered.
             if (windowDone_ || deliverFailed_) return;
@@ -518,7 +519,7 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
             if (end >= windowEnd_) windowDone_ = true;
             if (end <= begin) return;
             const HRESULT result = DeliverPcm(samples + (begin - position) * uint64_t(channels),
-                                              end - begin, channels, blockRate_);
+                                              end - begin, channels, sampleRate);
             if (result != S_OK) deliverFailed_ = true;
         });
     seeked_ = false;
@@ -611,13 +612,12 @@ void MpegAudioDecoder::StreamPulled() {
                 expectedFrame_ = *offset + uint64_t(header.frameLength);
         }
         ++blocks;
-        blockRate_ = frame->sampleRate;
         const std::optional<zavdecode::InfoFrame> info = InformationFrameAt(offset, blocks == 1);
         if (info)
             timeline_->InformationBlock(*info);
         else
             timeline_->AudioBlock(frame->samples, uint64_t(frame->samplesPerChannel),
-                                  frame->channels);
+                                  frame->channels, frame->sampleRate);
     }
     if (abort_ != 0 || deliverFailed_) return;
     timeline_->End();

@@ -148,7 +148,6 @@ class MpegAudioDecoder
     bool windowDone_ = false;
     std::optional<uint64_t> expectedFrame_; // where the next frame should start
     std::optional<uint64_t> lastHeader_;    // where the last accepted header began
-    int blockRate_ = 0;                     // of the block the timeline passes on
     bool deliverFailed_ = false;            // downstream stopped taking samples
 
     // Output, on the streaming thread.

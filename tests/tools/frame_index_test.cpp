@@ -5,6 +5,9 @@
 #include "tools/host/audio_track.h"
 #include "tools/host/frame_index.h"
 #include "tools/host/gapless.h"
+#include "tools/zavdecode/elementary_stream.h"
+#include "tools/zavdecode/resampler.h"
+#include "tools/zavdecode/stream_parts.h"
 
 namespace zavdecode {
 namespace {
@@ -105,6 +108,46 @@ TEST(FrameIndex, FindsTheInformationFramesOfJoinedParts) {
     EXPECT_EQ(index.InformationFrames()[0].frame, 0u);
     EXPECT_EQ(index.FramesKnown(), 10u);
     EXPECT_EQ(index.FramesCounted(), 8u); // the information frames are not audio
+}
+
+// MPEG-1 Layer III, 128 kbit/s, 48000 Hz: 384 bytes.
+constexpr uint32_t kL3Header48 = 0xFFFB9464;
+
+TEST(FrameIndex, FindsWhereTheFormatChanges) {
+    // 7 frames at 44.1 kHz, 4 at 48 kHz, 3 at 44.1 kHz again; among the
+    // first a lone header of yet another rate, which nothing confirms (junk).
+    std::vector<uint8_t> bytes = Layer3Stream(5);
+    Append(&bytes, Frame(0xFFFB9864, 100)); // 32 kHz, alone
+    Append(&bytes, Layer3Stream(2));
+    const uint64_t second = bytes.size();
+    for (int i = 0; i < 4; ++i) Append(&bytes, Frame(kL3Header48, 384));
+    const uint64_t third = bytes.size();
+    Append(&bytes, Layer3Stream(3));
+    MemoryStream s(bytes);
+    AudioData data(s, false);
+    FrameIndex index(data, 0, StreamTemplate(kL3Header));
+    index.ExtendToEnd();
+    EXPECT_EQ(index.FramesKnown(), 14u);
+    EXPECT_EQ(index.SkippedBytes(), 100u);
+    const auto& formats = index.Formats();
+    ASSERT_EQ(formats.size(), 3u);
+    EXPECT_EQ(formats[0].frame, 0u);
+    EXPECT_EQ(formats[1].frame, 7u);
+    EXPECT_EQ(formats[1].offset, second);
+    EXPECT_EQ(formats[1].header.sampleRate, 48000);
+    EXPECT_EQ(formats[2].frame, 11u);
+    EXPECT_EQ(formats[2].offset, third);
+
+    // Its parts, and the output's length at the first part's rate.
+    ElementaryStream container(s);
+    std::vector<PartDescription> parts = DescribeParts(index, container, true);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1].sampleRate, 48000);
+    EXPECT_EQ(parts[1].samples, 4u * 1152);
+    EXPECT_EQ(parts[2].firstFrameOffset, third);
+    EXPECT_EQ(OutputSamples(parts), 7u * 1152 + ResampledLength(4 * 1152, 48000, 44100) + 3 * 1152);
+    // A decodable cut last frame counts in the last part.
+    EXPECT_EQ(DescribeParts(index, container, true, true)[2].samples, 4u * 1152);
 }
 
 TEST(PartLocator, FindsTheFrameOfAnOutputSampleAcrossParts) {

@@ -23,13 +23,14 @@ InfoFrame Lame(uint32_t frames, int delay, int padding) {
 struct Blocks {
     std::vector<int16_t> out;
     std::vector<uint64_t> positions; // of each piece passed on
-    GaplessTimeline timeline{kSpf,
-                             [this](const int16_t* s, uint64_t n, int channels, uint64_t position) {
-                                 EXPECT_EQ(channels, 1);
-                                 EXPECT_EQ(position, out.size());
-                                 positions.push_back(position);
-                                 out.insert(out.end(), s, s + n);
-                             }};
+    GaplessTimeline timeline{
+        kSpf, [this](const int16_t* s, uint64_t n, int channels, int rate, uint64_t position) {
+            EXPECT_EQ(channels, 1);
+            EXPECT_EQ(rate, 44100);
+            EXPECT_EQ(position, out.size());
+            positions.push_back(position);
+            out.insert(out.end(), s, s + n);
+        }};
     uint64_t block = 0; // samples decoded so far
 
     void Info(const InfoFrame& info) {
@@ -40,7 +41,7 @@ struct Blocks {
         for (int b = 0; b < blocks; ++b) {
             std::vector<int16_t> s(kSpf);
             for (int i = 0; i < kSpf; ++i) s[size_t(i)] = int16_t((block + uint64_t(i)) % 30000);
-            timeline.AudioBlock(s.data(), kSpf, 1);
+            timeline.AudioBlock(s.data(), kSpf, 1, 44100);
             block += kSpf;
         }
     }

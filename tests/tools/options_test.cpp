@@ -47,8 +47,16 @@ TEST(Options, Errors) {
     std::vector<Case> cases = {
         {{"--nope", "a"}, "unknown option '--nope'"},
         {{"-z", "a"}, "unknown option '-z'"},
-        {{"--channels", "3", "a"}, "--channels must be 1 or 2, not '3'"},
-        {{"--rate", "48001", "a"}, "--rate must be a sample rate from 1 to 48000 Hz, not '48001'"},
+        {{"--channels", "3", "a"}, "--channels must be 1, 2, left or right, not '3'"},
+        {{"--channels", "middle", "a"}, "--channels must be 1, 2, left or right, not 'middle'"},
+        {{"--rate", "192001", "a"},
+         "--rate must be a sample rate from 8000 to 192000 Hz, not '192001'"},
+        {{"--rate", "7999", "a"},
+         "--rate must be a sample rate from 8000 to 192000 Hz, not '7999'"},
+        {{"--rate", "96000", "--resampler", "library", "a"},
+         "--resampler library converts to at most 48000 Hz; use soxr or sinc for --rate 96000"},
+        {{"--format", "s8", "a"}, "--format must be s16, s24, s32 or f32, not 's8'"},
+        {{"a", "--format"}, "option '--format' needs a value"},
         {{"--lib", "x", "a"}, "--lib must be 'gen' or 'opt', not 'x'"},
         {{"--start", "1:60", "a"}, "--start needs a time in seconds (or [h:]m:s), not '1:60'"},
         {{"--stream", "0x2000", "a"},
@@ -73,6 +81,45 @@ TEST(Options, Errors) {
         if (*c.message) {
             EXPECT_EQ(r.error, c.message);
         }
+    }
+}
+
+TEST(Options, OutputFormats) {
+    const struct {
+        std::vector<std::string> args;
+        SampleFormat format;
+        int channels;
+        ChannelPick pick;
+        int rate;
+    } cases[] = {
+        {{"a"}, SampleFormat::kS16, 0, ChannelPick::kMix, 0},
+        {{"--format", "s24", "a"}, SampleFormat::kS24, 0, ChannelPick::kMix, 0},
+        {{"--format=s32", "--rate", "192000", "a"},
+         SampleFormat::kS32,
+         0,
+         ChannelPick::kMix,
+         192000},
+        {{"--format", "f32", "--rate", "8000", "a"},
+         SampleFormat::kF32,
+         0,
+         ChannelPick::kMix,
+         8000},
+        {{"--channels", "left", "a"}, SampleFormat::kS16, 1, ChannelPick::kLeft, 0},
+        {{"--channels", "right", "a"}, SampleFormat::kS16, 1, ChannelPick::kRight, 0},
+        {{"--channels", "right", "--channels", "1", "a"},
+         SampleFormat::kS16,
+         1,
+         ChannelPick::kMix,
+         0},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        ParseOutcome r = Parse(c.args, &o);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(o.sampleFormat, c.format);
+        EXPECT_EQ(o.channels, c.channels);
+        EXPECT_EQ(o.pick, c.pick);
+        EXPECT_EQ(o.rate, c.rate);
     }
 }
 

@@ -21,13 +21,22 @@ std::vector<int16_t> Tone(double frequency, int rate, double seconds, double amp
     return s;
 }
 
-std::vector<int16_t> Resample(ResamplerKind kind, const std::vector<int16_t>& in, int inRate,
-                              int outRate, size_t piece = 4096) {
+// The resampler's output as it comes, not rounded.
+std::vector<double> ResampleUnrounded(ResamplerKind kind, const std::vector<int16_t>& in,
+                                      int inRate, int outRate, size_t piece = 4096) {
     ExactLengthResampler r(MakeResampler(kind, inRate, outRate, 1), inRate, outRate, 1);
-    std::vector<int16_t> out;
+    std::vector<double> out;
     for (size_t at = 0; at < in.size(); at += piece)
         r.Process(in.data() + at, std::min(piece, in.size() - at), &out);
     r.Flush(&out);
+    return out;
+}
+
+// Rounded to 16 bits, as the default output is.
+std::vector<int16_t> Resample(ResamplerKind kind, const std::vector<int16_t>& in, int inRate,
+                              int outRate, size_t piece = 4096) {
+    std::vector<int16_t> out;
+    for (double v : ResampleUnrounded(kind, in, inRate, outRate, piece)) out.push_back(ToSample(v));
     return out;
 }
 
@@ -110,6 +119,18 @@ TEST(Resampler, LengthAndPiecesDoNotMatter) {
     }
     EXPECT_EQ(ResampledLength(1152, 44100, 48000), 1254u); // 1253.88
     EXPECT_EQ(ResampledLength(3, 2, 1), 2u);               // 1.5 rounds up
+}
+
+TEST(Resampler, OutputKeepsItsPrecision) {
+    // The output is handed on unrounded, for outputs of more than 16 bits:
+    // most of it lies between 16-bit steps.
+    std::vector<int16_t> in = Tone(440, 44100, 0.2, 0.5);
+    for (ResamplerKind kind : BandLimited()) {
+        std::vector<double> out = ResampleUnrounded(kind, in, 44100, 48000);
+        size_t between = 0;
+        for (double v : out) between += v != std::nearbyint(v);
+        EXPECT_GT(between, out.size() * 9 / 10) << ResamplerOptionName(kind);
+    }
 }
 
 TEST(Resampler, SeriesAgreeWithTheLibm) {

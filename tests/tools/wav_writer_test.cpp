@@ -40,6 +40,45 @@ TEST(WavHeader, Fields) {
     EXPECT_EQ(Le16(&mono[32]), 2u);
 }
 
+TEST(WavHeader, ExtensibleForMoreThan16Bits) {
+    const struct {
+        SampleFormat format;
+        int channels;
+        uint32_t bits, subFormat, mask;
+    } cases[] = {{SampleFormat::kS24, 2, 24, 1, 3},
+                 {SampleFormat::kS32, 1, 32, 1, 4},
+                 {SampleFormat::kF32, 2, 32, 3, 3}};
+    const uint8_t tail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                              0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    for (const auto& c : cases) {
+        auto h = WavHeader(c.channels, 96000, 600, c.format);
+        ASSERT_EQ(h.size(), 68u);
+        EXPECT_EQ(WavHeaderBytes(c.format, false), 68u);
+        EXPECT_EQ(Le32(&h[4]), 60u + 600);
+        EXPECT_EQ(Le32(&h[16]), 40u);
+        EXPECT_EQ(Le16(&h[20]), 0xFFFEu);
+        EXPECT_EQ(Le16(&h[22]), uint32_t(c.channels));
+        EXPECT_EQ(Le32(&h[28]), 96000u * c.channels * c.bits / 8);
+        EXPECT_EQ(Le16(&h[32]), uint32_t(c.channels) * c.bits / 8);
+        EXPECT_EQ(Le16(&h[34]), c.bits);
+        EXPECT_EQ(Le16(&h[36]), 22u);
+        EXPECT_EQ(Le16(&h[38]), c.bits);
+        EXPECT_EQ(Le32(&h[40]), c.mask);
+        EXPECT_EQ(Le32(&h[44]), c.subFormat);
+        EXPECT_EQ(0, std::memcmp(&h[48], tail, sizeof tail));
+        EXPECT_EQ(std::string(h.begin() + 60, h.begin() + 64), "data");
+        EXPECT_EQ(Le32(&h[64]), 600u);
+        // With the reserve for RF64, the frame count follows the format.
+        auto r = ReservedWavHeader(c.channels, 96000, 6000, 1000, c.format);
+        ASSERT_EQ(r.size(), 104u);
+        EXPECT_EQ(std::string(r.begin(), r.begin() + 4), "RF64");
+        EXPECT_EQ(Le32(&r[36]), 6000u / (uint32_t(c.channels) * c.bits / 8));
+        EXPECT_EQ(Le16(&r[48 + 8]), 0xFFFEu);
+        EXPECT_EQ(std::string(r.begin() + 96, r.begin() + 100), "data");
+    }
+    EXPECT_EQ(WavHeader(2, 44100, 10).size(), kWavHeaderSize);
+}
+
 TEST(WavHeader, UnknownAndOversizedLengths) {
     auto open = WavHeader(2, 48000, std::nullopt);
     EXPECT_EQ(Le32(&open[4]), 0xFFFFFFFFu);
@@ -77,6 +116,27 @@ TEST(PcmWriter, PatchesTheHeaderOfAFile) {
     EXPECT_EQ(Le32(&b[40]), 12u);
     const uint8_t samples[] = {1, 0, 0xFE, 0xFF, 0x34, 0x12, 0x00, 0x80, 1, 0, 0xFE, 0xFF};
     EXPECT_EQ(0, std::memcmp(&b[44], samples, sizeof samples));
+}
+
+TEST(PcmWriter, WidensToItsFormatAndCutsWholeFrames) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_TRUE(f);
+    {
+        auto w = PcmWriter::FromStream(f, true, false);
+        ASSERT_TRUE(w->Start(2, 48000, 100, SampleFormat::kS24));
+        const int16_t s[] = {1, -2};
+        ASSERT_TRUE(w->Write(s, 2));
+        const double r[] = {0.5, -1.25};
+        ASSERT_TRUE(w->Write(r, 2));
+        ASSERT_TRUE(w->Finish());
+        EXPECT_EQ(w->DataBytes(), 12u);
+    }
+    std::vector<uint8_t> b = Slurp(f);
+    std::fclose(f);
+    ASSERT_EQ(b.size(), 68u + 12);
+    EXPECT_EQ(Le32(&b[64]), 12u);
+    const uint8_t samples[] = {0, 1, 0, 0, 0xFE, 0xFF, 0x80, 0, 0, 0xC0, 0xFE, 0xFF};
+    EXPECT_EQ(0, std::memcmp(&b[68], samples, sizeof samples));
 }
 
 TEST(PcmWriter, RawHasNoHeader) {

@@ -25,6 +25,8 @@ class AudioData {
     // Reads up to n bytes at offset, never past End().
     size_t Read(uint64_t offset, uint8_t* destination, size_t n);
     ByteStream& Bytes() { return bytes_; }
+    // Whether tags may lie in and around the audio (not in a multiplex).
+    bool MayHaveTags() const { return stripTags_; }
     // Bytes of tags cut off the end (known with End()).
     uint64_t TrailingTagBytes() const { return tagBytes_; }
 

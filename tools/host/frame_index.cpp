@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/host/id3_tags.h"
+
 namespace zavdecode {
 
 FrameIndex::FrameIndex(AudioData& data, uint64_t firstFrame, uint32_t streamTemplate)
@@ -11,6 +13,7 @@ FrameIndex::FrameIndex(AudioData& data, uint64_t firstFrame, uint32_t streamTemp
 void FrameIndex::Restart(uint64_t offset, bool isFirstFrame) {
     starts_.clear();
     information_.clear();
+    formats_.clear();
     scan_ = offset;
     fromFirst_ = isFirstFrame;
     complete_ = truncated_ = false;
@@ -20,14 +23,25 @@ void FrameIndex::Step() {
     uint8_t b[4];
     MpegHeader h;
     size_t got = data_.Read(scan_, b, 4);
-    if (got == 4 && ParseMpegHeader(BigEndian32(b), &h) && StreamTemplate(h.word) == template_) {
+    bool frame = got == 4 && ParseMpegHeader(BigEndian32(b), &h);
+    // A frame of another format begins a stretch of its own when the frame
+    // after it confirms it (as where a file of another rate was joined).
+    if (frame && StreamTemplate(h.word) != template_) {
+        MpegHeader confirmed;
+        frame = ConfirmedFrameAt(data_, scan_, StreamTemplate(h.word), &confirmed);
+        if (frame) template_ = StreamTemplate(h.word);
+    }
+    if (frame) {
         uint8_t last;
         if (data_.Read(scan_ + uint64_t(h.frameLength) - 1, &last, 1) != 1) {
-            // The decoder cannot finish this frame either.
+            // The decoder may not finish this frame either.
             truncated_ = true;
+            cutFrame_ = scan_;
             complete_ = true;
             return;
         }
+        if (formats_.empty() || StreamTemplate(formats_.back().header.word) != template_)
+            formats_.push_back({starts_.size(), scan_, h});
         starts_.push_back(scan_);
         if (!NoteInformationFrame(scan_, h) && scan_ >= statisticsFrom_) {
             ++framesCounted_;
@@ -43,8 +57,22 @@ void FrameIndex::Step() {
         return;
     }
     // Something other than a frame: junk, a tag in the middle, a damaged
-    // frame. The decoder's header search passes over it, and so does this.
+    // frame. Tags between joined parts are stepped over, and a frame of any
+    // format may follow them; past anything else the decoder's header search
+    // goes on to the next frame of the stream's format, and so does this.
     MpegHeader next;
+    uint64_t afterTags = scan_;
+    if (data_.MayHaveTags()) {
+        const uint64_t end = data_.End().value_or(UINT64_MAX);
+        TagKind kind;
+        while (uint64_t length = TagLengthAt(data_.Bytes(), afterTags, end, &kind))
+            afterTags += length;
+    }
+    if (afterTags > scan_ && ConfirmedFrameAt(data_, afterTags, 0, &next)) {
+        skippedBytes_ += afterTags - scan_;
+        scan_ = afterTags;
+        return;
+    }
     std::optional<uint64_t> found =
         FindConfirmedFrame(data_, scan_ + 1, UINT64_MAX - scan_ - 1, template_, &next);
     if (!found) {

@@ -93,17 +93,17 @@ bool GaplessTimeline::AtCount() const {
     return plan_ && plan_->frames && partPosition_ == *plan_->frames * spf_;
 }
 
-void GaplessTimeline::Emit(const int16_t* samples, uint64_t frames, int channels) {
+void GaplessTimeline::Emit(const int16_t* samples, uint64_t frames, int channels, int rate) {
     if (frames == 0) return;
     uint64_t position = outputPosition_;
     outputPosition_ += frames;
-    sink_(samples, frames, channels, position);
+    sink_(samples, frames, channels, rate, position);
 }
 
 void GaplessTimeline::CloseHeld(bool partEndsAtItsCount) {
     if (!partEndsAtItsCount)
         for (const Held& h : held_)
-            Emit(h.samples.data(), h.samples.size() / size_t(h.channels), h.channels);
+            Emit(h.samples.data(), h.samples.size() / size_t(h.channels), h.channels, h.rate);
     held_.clear();
 }
 
@@ -118,8 +118,9 @@ void GaplessTimeline::EndPart(const char* how) {
     CloseHeld(exact);
 }
 
-void GaplessTimeline::InformationBlock(const InfoFrame& info) {
+void GaplessTimeline::InformationBlock(const InfoFrame& info, int samplesPerFrame) {
     EndPart("the part has");
+    if (samplesPerFrame > 0) spf_ = uint64_t(samplesPerFrame);
     plan_ = PlanPart(int(spf_), info);
     partPosition_ = 0;
     overrun_ = false;
@@ -134,11 +135,19 @@ void GaplessTimeline::InformationBlock(const InfoFrame& info) {
     }
 }
 
-void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int channels) {
+void GaplessTimeline::PlainPart(int samplesPerFrame) {
+    EndPart("the part has");
+    spf_ = uint64_t(samplesPerFrame);
+    plan_.reset();
+    partPosition_ = 0;
+    overrun_ = false;
+}
+
+void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int channels, int rate) {
     const uint64_t from = partPosition_, to = partPosition_ + frames;
     if (!plan_) {
         partPosition_ = to;
-        Emit(samples, frames, channels);
+        Emit(samples, frames, channels, rate);
         return;
     }
     if (!overrun_ && plan_->frames && from >= *plan_->frames * spf_) {
@@ -158,9 +167,10 @@ void GaplessTimeline::AudioBlock(const int16_t* samples, uint64_t frames, int ch
     // Held first: the sink may write over the block it is given.
     uint64_t heldFrom = std::max(begin, end);
     if (to > heldFrom)
-        held_.push_back({channels, std::vector<int16_t>(samples + (heldFrom - from) * ch,
-                                                        samples + frames * ch)});
-    if (end > begin) Emit(samples + (begin - from) * ch, end - begin, channels);
+        held_.push_back(
+            {channels, rate,
+             std::vector<int16_t>(samples + (heldFrom - from) * ch, samples + frames * ch)});
+    if (end > begin) Emit(samples + (begin - from) * ch, end - begin, channels, rate);
 }
 
 void GaplessTimeline::End() {

@@ -67,18 +67,22 @@ OutputLocation LocateOutputSample(FrameIndex& index, int samplesPerFrame, uint64
 // whether the part really ends there.
 class GaplessTimeline {
   public:
-    // Receives interleaved samples, frames x channels, that begin at
-    // position in the gapless output.
-    using Sink = std::function<void(const int16_t* samples, uint64_t frames, int channels,
+    // Receives interleaved samples, frames x channels at rate Hz, that begin
+    // at position in the gapless output (positions count the samples of
+    // every rate alike).
+    using Sink = std::function<void(const int16_t* samples, uint64_t frames, int channels, int rate,
                                     uint64_t position)>;
 
     GaplessTimeline(int samplesPerFrame, Sink sink);
 
     // The block of an information frame: dropped; the blocks after it are a
-    // new part.
-    void InformationBlock(const InfoFrame& info);
+    // new part, of frames of samplesPerFrame (0: as before).
+    void InformationBlock(const InfoFrame& info, int samplesPerFrame = 0);
+    // A new part without an information frame (where the format changes):
+    // the part before ends, nothing of the new one is cut.
+    void PlainPart(int samplesPerFrame);
     // A block of audio.
-    void AudioBlock(const int16_t* samples, uint64_t frames, int channels);
+    void AudioBlock(const int16_t* samples, uint64_t frames, int channels, int rate);
     // The end of the stream.
     void End();
 
@@ -88,8 +92,6 @@ class GaplessTimeline {
     void Resume(const std::optional<PartPlan>& plan, uint64_t partPosition,
                 uint64_t outputPosition);
 
-    // Samples of audio passed on (or passed over before a Resume point).
-    uint64_t OutputPosition() const { return outputPosition_; }
     // Parts begun by information frames so far.
     int Parts() const { return parts_; }
     // Parts whose frame count the stream did not confirm.
@@ -98,13 +100,13 @@ class GaplessTimeline {
     std::function<void(const std::string&)> note;
 
   private:
-    void Emit(const int16_t* samples, uint64_t frames, int channels);
+    void Emit(const int16_t* samples, uint64_t frames, int channels, int rate);
     // The current part ends (how: for the note when its count was wrong).
     void EndPart(const char* how);
     void CloseHeld(bool partEndsAtItsCount);
     bool AtCount() const;
 
-    const uint64_t spf_;
+    uint64_t spf_;
     Sink sink_;
     std::optional<PartPlan> plan_;
     uint64_t partPosition_ = 0;
@@ -112,7 +114,7 @@ class GaplessTimeline {
     bool overrun_ = false; // more frames than the part's count
     // Padding held back: interleaved samples with their channel counts.
     struct Held {
-        int channels;
+        int channels, rate;
         std::vector<int16_t> samples;
     };
     std::vector<Held> held_;

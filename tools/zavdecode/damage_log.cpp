@@ -6,6 +6,7 @@
 
 #include "tools/host/id3_tags.h"
 #include "tools/host/library_stream.h"
+#include "tools/zavdecode/frame_check.h"
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
@@ -40,13 +41,15 @@ uint64_t DamageLog::TagsEnd(uint64_t offset) {
     return at;
 }
 
-std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t to) {
+std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t to,
+                                                       int* samplesPerFrame) {
     uint8_t bytes[kInfoFrameBytes];
     size_t got = data_.Read(from, bytes, sizeof bytes);
     MpegHeader h;
     if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &h) ||
         from + uint64_t(h.frameLength) != to || !HasInfoFrameTag(bytes, got, h))
         return std::nullopt;
+    *samplesPerFrame = h.samplesPerFrame;
     return ParseInfoFrame(bytes, got, h);
 }
 
@@ -74,7 +77,8 @@ DamageLog::Verdict DamageLog::Frame(const AcceptedHeader& header, double seconds
             return verdict;
         }
         if (header.offset > tagsEnd &&
-            (verdict.passedInformation = InformationFrameIn(tagsEnd, header.offset))) {
+            (verdict.passedInformation =
+                 InformationFrameIn(tagsEnd, header.offset, &verdict.passedSamplesPerFrame))) {
             messages_.Note(name_ + ": the information frame at byte " +
                            std::to_string(container_.ToFileOffset(tagsEnd)) +
                            " was passed over by the decoder; its part begins after it");
@@ -116,6 +120,28 @@ void DamageLog::LeftOut(int32_t status, double seconds,
         expected_.reset();
 }
 
+void DamageLog::CheckWord(const AcceptedHeader& header, double seconds) {
+    if (!header.checkWord) return;
+    uint8_t bytes[kCheckedFrameBytes];
+    size_t got =
+        data_.Read(header.offset, bytes, size_t(std::min<uint64_t>(header.length, sizeof bytes)));
+    MpegHeader h;
+    if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &h)) return;
+    std::optional<bool> matches = CheckWordMatches(bytes, got, h);
+    if (!matches || *matches) return;
+    ++failedChecks_;
+    Report("a frame at " + ClockText(seconds) + " (byte " +
+           std::to_string(container_.ToFileOffset(header.offset)) +
+           ") fails its error check; it is decoded all the same");
+}
+
+void DamageLog::CutShort(uint64_t offset, double seconds, bool decoded) {
+    cutShort_ = true;
+    Report("the stream is truncated at " + ClockText(seconds) + " (byte " +
+           std::to_string(container_.ToFileOffset(offset)) + "): its last frame is incomplete" +
+           (decoded ? ", but its audio is all there" : " and left out"));
+}
+
 std::string DamageLog::SummaryText() const {
     std::string text;
     if (stretches_)
@@ -125,6 +151,11 @@ std::string DamageLog::SummaryText() const {
     if (leftOut_)
         text += (text.empty() ? "" : ", ") + std::to_string(leftOut_) +
                 (leftOut_ == 1 ? " frame left out" : " frames left out");
+    if (failedChecks_)
+        text += (text.empty() ? "" : ", ") + std::to_string(failedChecks_) +
+                (failedChecks_ == 1 ? " frame fails its error check"
+                                    : " frames fail their error check");
+    if (cutShort_) text += std::string(text.empty() ? "" : ", ") + "the last frame is cut short";
     if (faults_)
         text += (text.empty() ? "" : ", ") + std::to_string(faults_) +
                 (faults_ == 1 ? " fault" : " faults") + " of the multiplex (lost or damaged packets)";

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Damage in the middle of a stream, found from where the library's frames
-// begin: bytes that the decoder passed over between one frame and the next
-// (other than tags, which joined files carry between their parts), frames
-// that it refused or could not decode, and the faults of a multiplex (lost
-// or damaged packets) in the bytes of the frames. Each is reported on standard
-// error with its time and byte offset, and counted for the summary at the
-// end; with --strict any damage fails the file.
+// Damage in a stream, found from where the library's frames begin: bytes
+// that the decoder passed over between one frame and the next (other than
+// tags, which joined files carry between their parts), frames that it
+// refused or could not decode, frames whose error check word does not match
+// (decoded all the same), a stream that ends inside a frame, and the faults
+// of a multiplex (lost or damaged packets) in the bytes of the frames. Each is
+// reported on standard error with its time and byte offset, and counted for
+// the summary at the end; with --strict any damage fails the file.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@ class DamageLog {
         // this frame (its header search can lose a header right after a
         // tag): the frame begins a part all the same.
         std::optional<InfoFrame> passedInformation;
+        int passedSamplesPerFrame = 0; // of the part it begins
     };
     // A frame that the library decoded; seconds: where its samples begin in
     // the stream.
@@ -49,13 +51,17 @@ class DamageLog {
     // A frame that the library refused (-14) or failed to decode (-1),
     // with its header if the library had accepted one.
     void LeftOut(int32_t status, double seconds, const std::optional<AcceptedHeader>& header);
+    // Checks the error check word of a decoded frame, if it has one.
+    void CheckWord(const AcceptedHeader& header, double seconds);
+    // The stream ends inside the frame at offset, which begins at seconds;
+    // decoded: whether the library still made a block of it.
+    void CutShort(uint64_t offset, double seconds, bool decoded);
 
-    uint64_t Stretches() const { return stretches_; }
-    uint64_t SkippedBytes() const { return skippedBytes_; }
-    uint64_t FramesLeftOut() const { return leftOut_; }
-    uint64_t MultiplexFaults() const { return faults_; }
-    bool Any() const { return stretches_ || leftOut_ || faults_; }
-    // "2 damaged stretches (4180 bytes skipped), 1 frame left out"
+    bool Any() const { return stretches_ || leftOut_ || failedChecks_ || cutShort_ || faults_; }
+    // Damage other than a stream cut short (which one warning tells alone).
+    bool AnyInside() const { return stretches_ || leftOut_ || failedChecks_ || faults_; }
+    // "2 damaged stretches (4180 bytes skipped), 1 frame left out, 3 frames
+    // fail their error check, the last frame is cut short"
     std::string SummaryText() const;
 
   private:
@@ -63,7 +69,7 @@ class DamageLog {
     // without a tag there).
     uint64_t TagsEnd(uint64_t offset);
     // The information frame that fills [from, to) exactly, if one does.
-    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to);
+    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to, int* samplesPerFrame);
     void Report(const std::string& text);
     // The multiplex's faults up to the end of the frame at offset.
     void MultiplexFaultsBefore(uint64_t frameOffset, uint64_t frameEnd, double seconds);
@@ -77,9 +83,10 @@ class DamageLog {
     std::optional<uint64_t> expected_;
     uint64_t tagsFrom_ = UINT64_MAX, tagsEnd_ = 0; // the last TagsEnd asked
     uint64_t lastLength_ = 0;
-    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0, faults_ = 0;
+    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0, failedChecks_ = 0, faults_ = 0;
     uint64_t faultsTo_ = 0; // the multiplex's faults before this are reported
     bool faultsFromNextFrame_ = false; // after a seek: none before the next frame
+    bool cutShort_ = false;
     int shown_ = 0;
 };
 

@@ -51,8 +51,10 @@ bool MakeFolders(const std::string& path, std::string* error) {
 #else
         int made = mkdir(part.c_str(), 0777);
 #endif
+        // The cause before anything else can change errno.
+        const int cause = errno;
         if (made != 0 && !IsFolder(part)) {
-            *error = std::strerror(errno);
+            *error = std::strerror(cause);
             return false;
         }
     }
@@ -69,9 +71,13 @@ int Processors() {
 int RunDecode(const Options& o, const ZavApi& api, Messages& m) {
     std::vector<std::string> outputs;
     for (const std::string& input : o.inputs) outputs.push_back(OutputPathFor(o, input));
-    if (o.inputs.size() == 1 && o.inputs[0] == "-" && outputs[0] == "-" && o.output.empty() &&
-        StdoutIsTerminal()) {
-        m.Error("no output file for standard input: give -o FILE, or -o - for standard output");
+    // Binary audio never goes to a terminal, as compressors refuse to write
+    // their output there.
+    if (outputs.size() == 1 && outputs[0] == "-" && StdoutIsTerminal()) {
+        m.Error(o.output.empty() ? "no output file for standard input, and standard output is a "
+                                   "terminal: give -o FILE, or redirect standard output"
+                                 : "audio is not written to a terminal: give -o FILE, or "
+                                   "redirect standard output");
         return kExitUsage;
     }
     std::map<std::string, size_t> seen;

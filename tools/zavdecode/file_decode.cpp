@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/file_decode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/frame_watch.h"
@@ -11,9 +15,11 @@
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"
+#include "tools/zavdecode/output_plan.h"
 #include "tools/zavdecode/progress.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
+#include "tools/zavdecode/stream_parts.h"
 
 namespace zavdecode {
 namespace {
@@ -28,9 +34,6 @@ int WarmUpFrames(int layer) {
 // After this many refusals or faults in a row the stream is given up.
 const int kMaxFailuresInARow = 1000;
 
-// Input frames beyond --duration given to a resampler, for its last outputs.
-const uint64_t kResamplerTail = 2048;
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
@@ -41,323 +44,532 @@ bool SameFile(const std::string& a, const std::string& b) {
 #endif
 }
 
-// An upper bound of the PCM bytes: every frame as short as the stream's
-// format allows, or the --duration.
-std::optional<uint64_t> ExpectedBytes(const Options& o, const MpegHeader& first,
-                                      std::optional<uint64_t> inputBytes, int outRate) {
-    const uint64_t frameBytes = 2 * 2; // two channels at most
-    if (o.duration > 0) return uint64_t(std::llround(o.duration * outRate)) * frameBytes;
-    MpegHeader shortest;
-    if (!inputBytes || !ParseMpegHeader((first.word & ~0x0000F200u) | 0x00001000u, &shortest))
-        return {};
-    uint64_t frames = *inputBytes / uint64_t(shortest.frameLength) + 1;
-    double samples = double(frames) * first.samplesPerFrame * outRate / first.sampleRate;
-    return uint64_t(samples + 1) * frameBytes;
+std::string InfoFrameNote(const InfoFrame& info) {
+    std::string note = std::string(info.KindName()) + " header";
+    if (info.frames) note += ", " + std::to_string(*info.frames) + " frames";
+    if (info.hasEncoderTag)
+        note += ", " + info.encoder + " delay " + std::to_string(info.encoderDelay) + " padding " +
+                std::to_string(info.encoderPadding);
+    return note;
+}
+
+// One decode, step by step: the output planned, the seek to --start, the
+// blocks one by one, the report at the end. A step that ends the run early
+// leaves its exit status in status_.
+class FileDecode {
+  public:
+    FileDecode(const Options& o, const std::string& outPath, const ZavApi& api, Messages m,
+               bool showProgress)
+        : o_(o), api_(api), m_(m), showProgress_(showProgress), inName_(InputName(o.input)),
+          outName_(OutputName(outPath)), outPath_(outPath), file_(outPath) {}
+
+    DecodeResult Run();
+
+  private:
+    enum class Next { kBlock, kEnd, kStop };
+
+    bool Open();
+    bool PlanOutput();
+    bool SeekToStart();
+    void StartProgress();
+    Next DecodeBlock();
+    std::optional<InfoFrame> InformationFrameOf(const std::optional<AcceptedHeader>& header,
+                                                bool firstBlock, int* samplesPerFrame);
+    Next NoBlock(int32_t status, double seconds);
+    bool FollowFormatChange(uint64_t frameEnd);
+    void ShowProgress(const AudioFrame& f);
+    bool FinishOutput();
+    std::string TakeKeptNote();
+    DecodeResult Report();
+    void NoteWhatWasWritten(double seconds);
+    std::unique_ptr<ExactLengthResampler> MakeOutputResampler(int channels, int inRate);
+    void NotePartFormat(const AudioFrame& f, double seconds);
+
+    DecodeResult Stopped() const { return DecodeResult{status_, 0}; }
+
+    const Options& o_;
+    const ZavApi& api_;
+    Messages m_;
+    const bool showProgress_;
+    const std::string inName_, outName_, outPath_;
+    int status_ = kExitOk;
+
+    Session s_;
+    AudioStream* h_ = nullptr;
+    AudioTrack* track_ = nullptr;
+    MpegHeader first_;
+    int streamRate_ = 0, outRate_ = 0;
+    std::optional<InfoFrame> firstInfo_; // with gapless only
+
+    std::vector<std::unique_ptr<LibraryStream>> retired_; // streams of earlier formats
+    std::unique_ptr<FrameWatch> watch_;
+    OutputFile file_;
+    std::unique_ptr<OutputChain> chain_;
+    LibraryResampler* library_ = nullptr; // in the chain, when it converts
+    AudioFrame* lastBlock_ = nullptr;     // the library's conversion works in the stream's block
+    std::unique_ptr<GaplessTimeline> timeline_;
+    std::unique_ptr<DamageLog> damage_;
+    std::unique_ptr<Progress> progress_;
+    ProgressRange range_;
+    std::optional<double> startRate_;
+
+    double blockSeconds_ = 0; // where the next block's samples begin in the stream
+    // The part being decoded: its number and format, and whether the next
+    // block of audio begins a new one (after an information frame).
+    int part_ = 1, partRate_ = 0, partChannels_ = 0;
+    bool partBegins_ = false;    // an information frame began it
+    bool formatChanges_ = false; // the stream was taken up where the format changes
+    bool seeked_ = false;
+    uint64_t blocks_ = 0;
+    int failuresInARow_ = 0;
+    bool gaveUp_ = false;
+    bool interrupted_ = false;
+    bool reachedEnd_ = false;           // the library returned the end of the stream
+    std::optional<uint64_t> lastFrame_; // where the last block's frame begins
+    double lastBlockSeconds_ = 0;
+    std::string keptNote_; // where a cut output went, for the message about its cause
+};
+
+DecodeResult FileDecode::Run() {
+    if (!Open() || !PlanOutput() || !SeekToStart()) return Stopped();
+    StartProgress();
+    // A stop request ends the input: the library decodes what it holds and
+    // returns the end of the stream.
+    Next next;
+    while ((next = DecodeBlock()) == Next::kBlock) {
+    }
+    if (next == Next::kStop) return Stopped();
+    return Report();
+}
+
+// The session, and what the first frame says.
+bool FileDecode::Open() {
+    if (outPath_ != "-" && o_.input != "-" && SameFile(outPath_, o_.input)) {
+        m_.Error("the output " + outName_ + " would overwrite the input");
+        status_ = kExitUsage;
+        return false;
+    }
+    if ((status_ = OpenSession(o_, api_, m_, &s_))) return false;
+    h_ = s_.stream->Handle();
+    track_ = &s_.source->Track();
+    first_ = track_->FirstHeader();
+    streamRate_ = first_.sampleRate;
+    outRate_ = o_.rate ? o_.rate : streamRate_;
+    if (o_.gapless) firstInfo_ = track_->Info();
+    if (const std::optional<InfoFrame>& info = track_->Info()) m_.Note(InfoFrameNote(*info));
+
+    watch_ = std::make_unique<FrameWatch>(api_, h_, *s_.source);
+    if (!watch_->Install())
+        m_.Note(inName_ + ": the library reports no frame positions; joined parts and damage are "
+                          "not followed");
+    damage_ = std::make_unique<DamageLog>(track_->Data(), *s_.input.container, m_, inName_,
+                                          streamRate_, first_.samplesPerFrame);
+    damage_->ExpectFrameAt(track_->FirstFrame());
+    return true;
+}
+
+std::unique_ptr<ExactLengthResampler> FileDecode::MakeOutputResampler(int channels, int inRate) {
+    std::unique_ptr<Resampler> inner;
+    if (o_.resampler == ResamplerKind::kLibrary) {
+        // It converts the stream's block from the block's own rate.
+        auto own = std::make_unique<LibraryResampler>(api_, h_, outRate_, channels);
+        own->SetFrame(lastBlock_);
+        library_ = own.get();
+        inner = std::move(own);
+    } else {
+        inner = MakeResampler(o_.resampler, inRate, outRate_, channels);
+    }
+    if (!inner) inner = MakeResampler(ResamplerKind::kSinc, inRate, outRate_, channels);
+    return std::make_unique<ExactLengthResampler>(std::move(inner), inRate, outRate_, channels);
+}
+
+// The output end: its format and window, the chain to the file and the
+// gapless timeline that feeds it.
+bool FileDecode::PlanOutput() {
+    std::string error;
+    if (!file_.Check(&error)) {
+        m_.Error("cannot write " + outName_ + ": " + error);
+        status_ = kExitFailure;
+        return false;
+    }
+    OutputChain::Format format =
+        PlanOutputFormat(o_, *track_, s_.input.container->FileSize(), s_.input.file->Seekable());
+    if (format.outputLimit && *format.outputLimit == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", o_.duration);
+        m_.Error("--duration " + std::string(text) + " is shorter than one sample at " +
+                 std::to_string(outRate_) + " Hz");
+        status_ = kExitUsage;
+        return false;
+    }
+    chain_ = std::make_unique<OutputChain>(format, file_, [this](int channels, int inRate) {
+        return MakeOutputResampler(channels, inRate);
+    });
+    if (outRate_ != streamRate_)
+        m_.Note("resampling " + std::to_string(streamRate_) + " Hz to " + std::to_string(outRate_) +
+                " Hz with " + ResamplerDescription(o_.resampler));
+    timeline_ = std::make_unique<GaplessTimeline>(
+        first_.samplesPerFrame,
+        [this](const int16_t* samples, uint64_t frames, int channels, int rate, uint64_t position) {
+            chain_->Write(samples, frames, channels, rate, position);
+        });
+    if (o_.verbose)
+        timeline_->note = [this](const std::string& text) { m_.Note(inName_ + ": " + text); };
+    return true;
+}
+
+// --start: a seek to a few frames before the frame that holds the start.
+bool FileDecode::SeekToStart() {
+    if (o_.start <= 0) return true;
+    const int spf = first_.samplesPerFrame;
+    const uint64_t S = uint64_t(std::llround(o_.start * streamRate_));
+    OutputLocation at;
+    if (!o_.estimateSeek) {
+        at = LocateOutputSample(track_->Index(), spf, S, firstInfo_, o_.gapless);
+    } else {
+        // By estimate: the first part's plan only.
+        if (firstInfo_) {
+            at.plan = PlanPart(spf, *firstInfo_);
+            at.partFirstFrame = 1;
+        }
+        at.frame = at.partFirstFrame + (S + (at.plan ? at.plan->skip : 0)) / uint64_t(spf);
+    }
+    // Positions are counted in the first format's frames: a start beyond
+    // where the format changes is reached by decoding from the beginning.
+    for (const FrameIndex::FormatChange& change : track_->Index().Formats())
+        if (change.frame > 0 && (change.frame <= at.frame || at.beyondEnd)) return true;
+    if (at.beyondEnd) chain_->Close();
+    int64_t frame = int64_t(at.frame) - WarmUpFrames(first_.layer);
+    // Not before the part's own information frame: nothing before it
+    // shapes the part's audio.
+    int64_t lowest = at.partFirstFrame > 0 ? int64_t(at.partFirstFrame) - 1 : 0;
+    frame = std::max(frame, lowest);
+    // Seeking to the first frames gains nothing over decoding them.
+    if (at.beyondEnd || frame <= int64_t(firstInfo_ ? 1 : 0)) return true;
+
+    double seconds = double(frame) * spf / streamRate_;
+    int32_t status = api_.zavSetTimeAudioPosition(h_, seconds);
+    double landed = 0;
+    if (status == 0) status = api_.zavGetTimeAudioPosition(h_, &landed);
+    if (status != 0) {
+        m_.Error(inName_ + ": cannot seek to " + ClockText(o_.start) + " (" + StatusText(status) +
+                 ")" + (s_.input.file->Seekable() ? "" : "; the input cannot seek back"));
+        status_ = kExitFailure;
+        return false;
+    }
+    const uint64_t landedFrame = uint64_t(std::llround(landed * streamRate_)) / uint64_t(spf);
+    blockSeconds_ = double(landedFrame * uint64_t(spf)) / streamRate_;
+    if (at.partFirstFrame > 0 && landedFrame + 1 <= at.partFirstFrame) {
+        // On the part's information frame, which begins the part again.
+        timeline_->Resume(std::nullopt, 0, at.partOutputStart);
+    } else {
+        uint64_t into = (landedFrame - at.partFirstFrame) * uint64_t(spf);
+        uint64_t skip = at.plan ? at.plan->skip : 0;
+        timeline_->Resume(at.plan, into, at.partOutputStart + (into > skip ? into - skip : 0));
+    }
+    damage_->ExpectFrameAt(std::nullopt);
+    seeked_ = true;
+    m_.Note("seek: asked for " + std::to_string(seconds) + " s, landed at " +
+            std::to_string(landed) + " s");
+    return true;
+}
+
+void FileDecode::StartProgress() {
+    progress_ = std::make_unique<Progress>(showProgress_ && !o_.quiet);
+    m_.beforeMessage = Progress::ClearCallback;
+    m_.beforeMessageContext = progress_.get();
+    if (o_.duration > 0) range_.duration = o_.duration;
+    range_.start = o_.start;
+    FrameIndex& index = track_->Index();
+    if (progress_->Enabled() && s_.input.file->Seekable() && index.CountsFromFirst()) {
+        // Every part counts: the frames are walked to the end (a file only).
+        index.ExtendToEnd();
+        range_.streamTotal =
+            double(OutputSamples(DescribeParts(index, *s_.input.container, o_.gapless))) /
+            streamRate_;
+    } else if (firstInfo_) {
+        if (std::optional<uint64_t> n = PlanPart(first_.samplesPerFrame, *firstInfo_).samples)
+            range_.streamTotal = double(*n) / streamRate_;
+    }
+    if (std::optional<uint64_t> size = s_.input.container->FileSize())
+        range_.endByte = double(*size);
+}
+
+// Whether the block of a frame is an information frame's; *samplesPerFrame:
+// those of the part it begins.
+std::optional<InfoFrame> FileDecode::InformationFrameOf(const std::optional<AcceptedHeader>& header,
+                                                        bool firstBlock, int* samplesPerFrame) {
+    *samplesPerFrame = first_.samplesPerFrame;
+    if (!o_.gapless) return std::nullopt;
+    if (!header) return firstBlock && !seeked_ ? track_->Info() : std::nullopt;
+    if (header->offset == track_->FirstFrame()) return track_->Info();
+    uint8_t bytes[kInfoFrameBytes];
+    size_t got = track_->Data().Read(header->offset, bytes, kInfoTagProbeBytes);
+    MpegHeader mh;
+    if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &mh) || !HasInfoFrameTag(bytes, got, mh))
+        return std::nullopt;
+    got = track_->Data().Read(header->offset, bytes, sizeof bytes);
+    *samplesPerFrame = mh.samplesPerFrame;
+    return ParseInfoFrame(bytes, got, mh);
+}
+
+void FileDecode::ShowProgress(const AudioFrame& f) {
+    if (!progress_->Enabled()) return;
+    range_.startByte = *startRate_;
+    const double written = double(chain_->FramesWritten()) / outRate_;
+    ProgressFigures figures = FiguresOf(range_, written, f.ratePosition);
+    progress_->Update(figures.fraction, written, figures.total,
+                      double(blocks_ * uint64_t(f.samplesPerChannel)) / streamRate_);
+}
+
+// A part of another rate or channel count than the one before (files
+// joined): one line says what it is and what it is converted to. A part
+// without an information frame begins a part of the timeline too. (Parts
+// begin with an information frame or where the frame index sees the format
+// change; a block of another rate in between is of a false header in
+// damaged data, and counts as the part's.)
+void FileDecode::NotePartFormat(const AudioFrame& f, double seconds) {
+    if (formatChanges_ && !partBegins_) timeline_->PlainPart(f.samplesPerChannel);
+    const bool newPart = partRate_ && (partBegins_ || formatChanges_);
+    if (newPart) {
+        ++part_;
+        chain_->FixChannels(first_.channels);
+        if (f.sampleRate != partRate_ || f.channels != partChannels_) {
+            auto format = [](int rate, int channels) {
+                return std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo");
+            };
+            const int outChannels = chain_->Channels() ? chain_->Channels() : f.channels;
+            const bool converted = f.sampleRate != outRate_ || f.channels != outChannels;
+            m_.Warning(inName_ + ": part " + std::to_string(part_) + " at " + ClockText(seconds) +
+                       " is " + format(f.sampleRate, f.channels) + " after " +
+                       format(partRate_, partChannels_) +
+                       (converted ? "; converted to " + format(outRate_, outChannels)
+                                  : "; written as it is"));
+        }
+    }
+    partBegins_ = formatChanges_ = false;
+    if (newPart || !partRate_) {
+        partRate_ = f.sampleRate;
+        partChannels_ = f.channels;
+    }
+}
+
+// A library call that gave no block: the end, a refused stream, or a frame
+// left out as damage.
+FileDecode::Next FileDecode::NoBlock(int32_t status, double seconds) {
+    if (status == ZAV_STATUS_END_OF_STREAM) {
+        reachedEnd_ = true;
+        return Next::kEnd;
+    }
+    if (blocks_ == 0 && status == ZAV_STATUS_UNSUPPORTED_STREAM) {
+        m_.Error(inName_ + ": " + RefusalText(*track_, status));
+        status_ = kExitFailure;
+        return Next::kStop;
+    }
+    if ((status != ZAV_STATUS_UNSUPPORTED_STREAM && status != ZAV_STATUS_FAILED) ||
+        ++failuresInARow_ >= kMaxFailuresInARow) {
+        m_.Error(inName_ + ": decoding failed (" + StatusText(status) + ")");
+        gaveUp_ = true;
+        return Next::kEnd;
+    }
+    damage_->LeftOut(status, seconds, watch_->LastHeader());
+    return Next::kBlock;
+}
+
+// One call of the library: a block passed on to the timeline, a frame left
+// out as damage, or the end.
+FileDecode::Next FileDecode::DecodeBlock() {
+    watch_->BeginCall();
+    AudioFrame* f = nullptr;
+    int32_t status = api_.zavGetNextAudioFrame(h_, &f);
+    const double seconds = blockSeconds_;
+    if (status != 0 || !f) return NoBlock(status, seconds);
+    failuresInARow_ = 0;
+    // The block's rate, read before the library's conversion rewrites the
+    // record: its own where a part begins, else the part's.
+    const int rate = !partRate_ || partBegins_ || formatChanges_ ? f->sampleRate : partRate_;
+    const std::optional<AcceptedHeader>& header = watch_->LastHeader();
+    DamageLog::Verdict verdict;
+    if (header) verdict = damage_->Frame(*header, seconds);
+    if (!verdict.audio) {
+        m_.Note(inName_ + ": a block decoded from the bytes of a tag is left out");
+        return Next::kBlock;
+    }
+    if (header) {
+        damage_->CheckWord(*header, seconds);
+        lastFrame_ = header->offset;
+    }
+    if (verdict.passedInformation && o_.gapless) {
+        blockSeconds_ += double(verdict.passedSamplesPerFrame) / rate;
+        timeline_->InformationBlock(*verdict.passedInformation, verdict.passedSamplesPerFrame);
+        partBegins_ = true;
+    }
+    lastBlockSeconds_ = blockSeconds_;
+    ++blocks_;
+    const uint64_t n = uint64_t(f->samplesPerChannel);
+    if (!startRate_) startRate_ = f->ratePosition;
+    lastBlock_ = f;
+    if (library_) library_->SetFrame(f);
+    int spf = 0;
+    std::optional<InfoFrame> info = InformationFrameOf(header, blocks_ == 1, &spf);
+    if (info) {
+        timeline_->InformationBlock(*info, spf);
+        partBegins_ = blocks_ > 1;
+    } else {
+        NotePartFormat(*f, blockSeconds_);
+        timeline_->AudioBlock(f->samples, n, f->channels, rate);
+    }
+    blockSeconds_ += double(n) / rate;
+    ShowProgress(*f);
+    if (chain_->Done() || chain_->Failed()) return Next::kEnd;
+    if (header && !FollowFormatChange(header->offset + header->length)) return Next::kStop;
+    return Next::kBlock;
+}
+
+// Where the format changes (files of other rates joined), the library's
+// header search would take the first frame of the new format for damage and
+// search on from inside it. A fresh library stream takes the stream up
+// there instead, as it takes up a file of its own. The old one stays until
+// the end: a resampler of the part before may still convert in its block.
+// (Not in a multiplex, where a new stream's creation selects the first
+// audio stream before the wanted one.)
+bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
+    if (s_.input.container->IsMultiplex()) return true;
+    FrameIndex& index = track_->Index();
+    // One format as far as the walk has come, and it has come past here.
+    if (index.Formats().size() <= 1 && index.Reached(frameEnd)) return true;
+    const std::optional<uint64_t> next = index.FirstStartAtOrAfter(frameEnd);
+    const auto& changes = index.Formats();
+    if (!next || std::none_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return change.frame > 0 && change.offset == *next;
+        }))
+        return true;
+    watch_.reset();
+    retired_.push_back(std::move(s_.stream));
+    s_.stream = std::make_unique<LibraryStream>(api_);
+    int32_t status = s_.source->TakeUpAt(*next) ? s_.stream->Create(s_.source->Table())
+                                                : ZAV_STATUS_SET_POSITION_REFUSED;
+    if (status != 0) {
+        m_.Error(inName_ + ": cannot take up the stream where its format changes (" +
+                 StatusText(status) + ")");
+        status_ = kExitFailure;
+        return false;
+    }
+    h_ = s_.stream->Handle();
+    watch_ = std::make_unique<FrameWatch>(api_, h_, *s_.source);
+    watch_->Install();
+    formatChanges_ = true;
+    return true;
+}
+
+// The output finished and put in place: false, with status_ set, when
+// nothing came of it. A cut output beside an existing file is kept apart.
+bool FileDecode::FinishOutput() {
+    chain_->Finish(o_.channels ? o_.channels : first_.channels);
+    if (chain_->OpenFailed()) {
+        m_.Error("cannot create " + outName_ + ": " + chain_->Error());
+        status_ = kExitFailure;
+        return false;
+    }
+    if (chain_->Failed() && chain_->ErrorNumber() == EPIPE && file_.IsStandardOutput()) {
+        // The reader has gone: end quietly, as a filter ended by SIGPIPE.
+        status_ = kExitBrokenPipe;
+        return false;
+    }
+    const bool regularFile = file_.Replaces();
+    const bool complete =
+        !interrupted_ && !gaveUp_ && !chain_->Failed() && !s_.input.file->Failed();
+    std::string keptAs, error;
+    if (!file_.Commit(complete, &keptAs, &error)) {
+        m_.Error("cannot put the output in place as " + outName_ + ": " + error);
+        status_ = kExitFailure;
+        return false;
+    }
+    if (!keptAs.empty())
+        keptNote_ = "; " + outName_ + " is left as it was and the partial output is in " +
+                    OutputName(keptAs);
+    if (chain_->Failed()) {
+        m_.Error("error writing " + outName_ + ": " + chain_->Error() +
+                 (!keptAs.empty() ? TakeKeptNote()
+                  : regularFile   ? "; the partial file is kept"
+                                  : ""));
+        status_ = kExitFailure;
+    }
+    if (gaveUp_) status_ = kExitFailure;
+    return true;
+}
+
+std::string FileDecode::TakeKeptNote() {
+    std::string note;
+    note.swap(keptNote_);
+    return note;
+}
+
+// The output finished and put in place, and what happened said.
+DecodeResult FileDecode::Report() {
+    progress_->Clear();
+    interrupted_ = StopRequested();
+    if (!chain_->Failed()) timeline_->End();
+    // A seek beyond the end finds no frame: an empty output, as without one.
+    if (blocks_ == 0 && !interrupted_ && !gaveUp_ && !seeked_) {
+        m_.Error(inName_ + ": no frame could be decoded");
+        status_ = kExitFailure;
+        return Stopped();
+    }
+    if (!FinishOutput()) return Stopped();
+    DecodeResult result;
+    result.seconds = double(chain_->FramesWritten()) / outRate_;
+    int status = status_;
+    if (chain_->FramesWritten() == 0 && o_.start > 0 && !interrupted_ && !gaveUp_)
+        m_.Warning(inName_ + ": --start " + ClockText(o_.start) +
+                   " is beyond the end; the output is empty");
+    if (interrupted_) {
+        m_.Warning(inName_ + ": interrupted" +
+                   (keptNote_.empty() ? "; the output ends here" : TakeKeptNote()));
+        status = WorseStatus(status, StopExitStatus());
+    }
+    if (s_.input.file->Failed()) {
+        m_.Error("error reading " + inName_ + ": " + s_.input.file->ErrorText() + TakeKeptNote());
+        status = WorseStatus(status, kExitFailure);
+    }
+    if (!keptNote_.empty()) m_.Error(inName_ + ": the decode failed" + TakeKeptNote());
+    if (reachedEnd_ && track_->Index().Truncated()) {
+        const uint64_t cut = track_->Index().CutFrame();
+        const bool decoded = lastFrame_ == cut;
+        damage_->CutShort(cut, decoded ? lastBlockSeconds_ : blockSeconds_, decoded);
+    }
+    if (damage_->Any()) {
+        // A stream cut short and nothing else: its one warning says it all.
+        if (damage_->AnyInside()) m_.Warning(inName_ + ": " + damage_->SummaryText());
+        if (o_.strict) {
+            m_.Error(inName_ + ": the stream is damaged (--strict)");
+            status = WorseStatus(status, kExitDamaged);
+        }
+    }
+    NoteWhatWasWritten(result.seconds);
+    result.status = status;
+    return result;
+}
+
+void FileDecode::NoteWhatWasWritten(double seconds) {
+    const PcmWriter* writer = chain_->Writer();
+    if (writer && o_.raw)
+        m_.Note("wrote " + std::to_string(writer->DataBytes()) + " bytes of raw PCM to " +
+                outName_);
+    else if (writer)
+        m_.Note("wrote " + std::to_string(chain_->FramesWritten()) + " sample frames (" +
+                ClockText(seconds) + ") to " + outName_ +
+                (writer->IsRf64()         ? " as RF64"
+                 : writer->SizesPatched() ? ""
+                                          : ", header with open sizes"));
 }
 
 } // namespace
 
 DecodeResult DecodeFile(const Options& o, const std::string& outPath, const ZavApi& api, Messages m,
                         bool showProgress) {
-    DecodeResult result;
-    const std::string inName = InputName(o.input);
-    if (outPath != "-" && o.input != "-" && SameFile(outPath, o.input)) {
-        m.Error("the output " + OutputName(outPath) + " would overwrite the input");
-        result.status = kExitUsage;
-        return result;
-    }
-    const std::string outName = OutputName(outPath);
-
-    Session s;
-    if (int status = OpenSession(o, api, m, &s)) {
-        result.status = status;
-        return result;
-    }
-    AudioStream* h = s.stream->Handle();
-    AudioTrack& track = s.source->Track();
-    const MpegHeader first = track.FirstHeader();
-    const int spf = first.samplesPerFrame;
-    const int streamRate = first.sampleRate;
-    const int outRate = o.rate ? o.rate : streamRate;
-    const bool resampling = outRate != streamRate;
-    const std::optional<InfoFrame> firstInfo = o.gapless ? track.Info() : std::nullopt;
-
-    if (const std::optional<InfoFrame>& info = track.Info()) {
-        std::string note = std::string(info->KindName()) + " header";
-        if (info->frames) note += ", " + std::to_string(*info->frames) + " frames";
-        if (info->hasEncoderTag)
-            note += ", " + info->encoder + " delay " + std::to_string(info->encoderDelay) +
-                    " padding " + std::to_string(info->encoderPadding);
-        m.Note(note);
-    }
-
-    FrameWatch watch(api, h, *s.source);
-    const bool watching = watch.Install();
-    if (!watching)
-        m.Note(inName + ": the library reports no frame positions; joined parts and damage are "
-                        "not followed");
-
-    // The output end.
-    OutputFile file(outPath);
-    LibraryResampler* library = nullptr;
-    AudioFrame* lastBlock = nullptr; // the library's conversion works in the stream's block
-    OutputChain::Format format;
-    format.wav = !o.raw;
-    format.channels = o.channels;
-    format.outRate = outRate;
-    format.resampling = resampling;
-    format.windowBegin = uint64_t(std::llround(o.start * streamRate));
-    if (o.duration > 0) {
-        format.outputLimit = uint64_t(std::llround(o.duration * outRate));
-        format.windowLength = resampling
-                                  ? uint64_t(std::ceil(o.duration * streamRate)) + kResamplerTail
-                                  : *format.outputLimit;
-    }
-    format.expectedBytes = ExpectedBytes(o, first, s.input.container->FileSize(), outRate);
-    if (format.expectedBytes && *format.expectedBytes > kRiffSizeLimit / 2 &&
-        s.input.file->Seekable()) {
-        // Large enough to need RF64 by the quick bound: count the frames.
-        track.Index().ExtendToEnd();
-        const uint64_t frames = track.Index().FramesKnown();
-        format.expectedBytes =
-            std::min(*format.expectedBytes,
-                     ResampledLength(frames * uint64_t(spf), streamRate, outRate) * 4);
-    }
-    OutputChain chain(format, file, [&](int channels) {
-        std::unique_ptr<Resampler> inner;
-        if (o.resampler == ResamplerKind::kLibrary) {
-            auto own = std::make_unique<LibraryResampler>(api, h, outRate, channels);
-            own->SetFrame(lastBlock);
-            library = own.get();
-            inner = std::move(own);
-        } else {
-            inner = MakeResampler(o.resampler, streamRate, outRate, channels);
-        }
-        if (!inner) inner = MakeResampler(ResamplerKind::kSinc, streamRate, outRate, channels);
-        return std::make_unique<ExactLengthResampler>(std::move(inner), streamRate, outRate,
-                                                      channels);
-    });
-    if (resampling)
-        m.Note("resampling " + std::to_string(streamRate) + " Hz to " + std::to_string(outRate) +
-               " Hz with " + ResamplerDescription(o.resampler));
-
-    GaplessTimeline timeline(
-        spf, [&](const int16_t* samples, uint64_t frames, int channels, uint64_t position) {
-            chain.Write(samples, frames, channels, position);
-        });
-    if (o.verbose) timeline.note = [&](const std::string& text) { m.Note(inName + ": " + text); };
-    DamageLog damage(track.Data(), *s.input.container, m, inName, streamRate, spf);
-    damage.ExpectFrameAt(track.FirstFrame());
-
-    // --start: seek to a few frames before the frame that holds the start.
-    uint64_t blockPosition = 0; // where the next block's samples begin in the stream
-    bool seeked = false;
-    if (o.start > 0) {
-        const uint64_t S = format.windowBegin;
-        OutputLocation at;
-        if (!o.estimateSeek) {
-            at = LocateOutputSample(track.Index(), spf, S, firstInfo, o.gapless);
-        } else {
-            // By estimate: the first part's plan only.
-            if (firstInfo) {
-                at.plan = PlanPart(spf, *firstInfo);
-                at.partFirstFrame = 1;
-            }
-            at.frame = at.partFirstFrame + (S + (at.plan ? at.plan->skip : 0)) / uint64_t(spf);
-        }
-        if (at.beyondEnd) chain.Close();
-        int64_t frame = int64_t(at.frame) - WarmUpFrames(first.layer);
-        // Not before the part's own information frame: nothing before it
-        // shapes the part's audio.
-        int64_t lowest = at.partFirstFrame > 0 ? int64_t(at.partFirstFrame) - 1 : 0;
-        frame = std::max(frame, lowest);
-        // Seeking to the first frames gains nothing over decoding them.
-        if (!at.beyondEnd && frame > int64_t(firstInfo ? 1 : 0)) {
-            double seconds = double(frame) * spf / streamRate;
-            int32_t status = api.zavSetTimeAudioPosition(h, seconds);
-            double landed = 0;
-            if (status == 0) status = api.zavGetTimeAudioPosition(h, &landed);
-            if (status != 0) {
-                m.Error(inName + ": cannot seek to " + ClockText(o.start) + " (" +
-                        StatusText(status) + ")" +
-                        (s.input.file->Seekable() ? "" : "; the input cannot seek back"));
-                result.status = kExitFailure;
-                return result;
-            }
-            const uint64_t landedFrame =
-                uint64_t(std::llround(landed * streamRate)) / uint64_t(spf);
-            blockPosition = landedFrame * uint64_t(spf);
-            if (at.partFirstFrame > 0 && landedFrame + 1 <= at.partFirstFrame) {
-                // On the part's information frame, which begins the part again.
-                timeline.Resume(std::nullopt, 0, at.partOutputStart);
-            } else {
-                uint64_t into = (landedFrame - at.partFirstFrame) * uint64_t(spf);
-                uint64_t skip = at.plan ? at.plan->skip : 0;
-                timeline.Resume(at.plan, into,
-                                at.partOutputStart + (into > skip ? into - skip : 0));
-            }
-            damage.ExpectFrameAt(std::nullopt);
-            seeked = true;
-            m.Note("seek: asked for " + std::to_string(seconds) + " s, landed at " +
-                   std::to_string(landed) + " s");
-        }
-    }
-
-    // Whether the block of a frame is an information frame's.
-    auto informationFrameOf = [&](const std::optional<AcceptedHeader>& header,
-                                  bool firstBlock) -> std::optional<InfoFrame> {
-        if (!o.gapless) return std::nullopt;
-        if (!header) return firstBlock && !seeked ? track.Info() : std::nullopt;
-        if (header->offset == track.FirstFrame()) return track.Info();
-        uint8_t bytes[kInfoFrameBytes];
-        size_t got = track.Data().Read(header->offset, bytes, kInfoTagProbeBytes);
-        MpegHeader mh;
-        if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &mh) ||
-            !HasInfoFrameTag(bytes, got, mh))
-            return std::nullopt;
-        got = track.Data().Read(header->offset, bytes, sizeof bytes);
-        return ParseInfoFrame(bytes, got, mh);
-    };
-
-    Progress progress(showProgress && !o.quiet);
-    m.beforeMessage = Progress::ClearCallback;
-    m.beforeMessageContext = &progress;
-    ProgressRange range;
-    if (o.duration > 0) range.duration = o.duration;
-    range.start = o.start;
-    if (firstInfo)
-        if (std::optional<uint64_t> n = PlanPart(spf, *firstInfo).samples)
-            range.streamTotal = double(*n) / streamRate;
-    if (std::optional<uint64_t> size = s.input.container->FileSize()) range.endByte = double(*size);
-    std::optional<double> startRate;
-
-    uint64_t blocks = 0;
-    int failuresInARow = 0;
-    bool gaveUp = false;
-    // A stop request ends the input: the library decodes what it holds and
-    // returns the end of the stream.
-    for (;;) {
-        watch.BeginCall();
-        AudioFrame* f = nullptr;
-        int32_t status = api.zavGetNextAudioFrame(h, &f);
-        if (status == ZAV_STATUS_END_OF_STREAM) break;
-        const double seconds = double(blockPosition) / streamRate;
-        if (status == ZAV_STATUS_UNSUPPORTED_STREAM || status == ZAV_STATUS_FAILED) {
-            if (blocks == 0 && status == ZAV_STATUS_UNSUPPORTED_STREAM) {
-                m.Error(inName + ": " + RefusalText(track, status));
-                result.status = kExitFailure;
-                return result;
-            }
-            if (++failuresInARow >= kMaxFailuresInARow) {
-                m.Error(inName + ": decoding failed (" + StatusText(status) + ")");
-                gaveUp = true;
-                break;
-            }
-            damage.LeftOut(status, seconds, watch.LastHeader());
-            continue;
-        }
-        if (status != 0 || !f) {
-            m.Error(inName + ": decoding failed (" + StatusText(status) + ")");
-            gaveUp = true;
-            break;
-        }
-        failuresInARow = 0;
-        const std::optional<AcceptedHeader>& header = watch.LastHeader();
-        DamageLog::Verdict verdict;
-        if (header) verdict = damage.Frame(*header, seconds);
-        if (!verdict.audio) {
-            m.Note(inName + ": a block decoded from the bytes of a tag is left out");
-            continue;
-        }
-        if (verdict.passedInformation && o.gapless) {
-            blockPosition += uint64_t(spf);
-            timeline.InformationBlock(*verdict.passedInformation);
-        }
-        ++blocks;
-        const uint64_t n = uint64_t(f->samplesPerChannel);
-        if (!startRate) startRate = f->ratePosition;
-        lastBlock = f;
-        if (library) library->SetFrame(f);
-        std::optional<InfoFrame> info = informationFrameOf(header, blocks == 1);
-        blockPosition += n;
-        if (info)
-            timeline.InformationBlock(*info);
-        else
-            timeline.AudioBlock(f->samples, n, f->channels);
-        if (progress.Enabled()) {
-            range.startByte = *startRate;
-            ProgressFigures figures =
-                FiguresOf(range, double(chain.FramesWritten()) / outRate, f->ratePosition);
-            progress.Update(figures.fraction, double(chain.FramesWritten()) / outRate,
-                            figures.total, double(blocks * n) / streamRate);
-        }
-        if (chain.Done() || chain.Failed()) break;
-    }
-    progress.Clear();
-    const bool interrupted = StopRequested();
-    if (!chain.Failed()) timeline.End();
-
-    if (blocks == 0 && !interrupted && !gaveUp) {
-        m.Error(inName + ": no frame could be decoded");
-        result.status = kExitFailure;
-        return result;
-    }
-    chain.Finish(o.channels ? o.channels : first.channels);
-    result.seconds = double(chain.FramesWritten()) / outRate;
-    if (chain.OpenFailed()) {
-        m.Error("cannot create " + outName + ": " + chain.Error());
-        result.status = kExitFailure;
-        return result;
-    }
-    int status = gaveUp ? kExitFailure : kExitOk;
-    if (chain.Failed()) {
-        if (chain.ErrorNumber() == EPIPE && file.IsStandardOutput()) {
-            // The reader has gone: end quietly, as a filter ended by SIGPIPE.
-            result.status = kExitBrokenPipe;
-            return result;
-        }
-        m.Error("error writing " + outName + ": " + chain.Error() +
-                (file.Replaces() ? "; the partial file is kept" : ""));
-        status = kExitFailure;
-    }
-    std::string error;
-    if (!file.Commit(&error)) {
-        m.Error("cannot put the output in place as " + outName + ": " + error);
-        result.status = kExitFailure;
-        return result;
-    }
-
-    if (chain.FramesWritten() == 0 && o.start > 0 && !interrupted && !gaveUp)
-        m.Warning(inName + ": --start " + ClockText(o.start) +
-                  " is beyond the end; the output is empty");
-    if (interrupted) {
-        m.Warning(inName + ": interrupted; the output ends here");
-        status = WorseStatus(status, StopExitStatus());
-    }
-    if (s.input.file->Failed()) {
-        m.Error("error reading " + inName + ": " + s.input.file->ErrorText());
-        status = WorseStatus(status, kExitFailure);
-    }
-    if (!interrupted && track.Index().Truncated())
-        m.Warning(inName + ": the stream is truncated; its last frame is incomplete and left out");
-    if (damage.Any()) {
-        m.Warning(inName + ": " + damage.SummaryText());
-        if (o.strict) {
-            m.Error(inName + ": the stream is damaged (--strict)");
-            status = WorseStatus(status, kExitDamaged);
-        }
-    }
-    const PcmWriter* writer = chain.Writer();
-    if (writer && o.raw)
-        m.Note("wrote " + std::to_string(writer->DataBytes()) + " bytes of raw PCM to " + outName);
-    else if (writer)
-        m.Note("wrote " + std::to_string(chain.FramesWritten()) + " sample frames (" +
-               ClockText(result.seconds) + ") to " + outName +
-               (writer->IsRf64()         ? " as RF64"
-                : writer->SizesPatched() ? ""
-                                         : ", header with open sizes"));
-    result.status = status;
-    return result;
+    FileDecode decode(o, outPath, api, m, showProgress);
+    return decode.Run();
 }
 
 } // namespace zavdecode

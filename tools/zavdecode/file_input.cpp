@@ -11,6 +11,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace zavdecode {
@@ -35,6 +38,30 @@ std::optional<uint64_t> RegularFileSize(std::FILE* file) {
     return static_cast<uint64_t>(info.st_size);
 }
 
+#ifndef _WIN32
+// A named pipe: opened without waiting for a writer, then waited for with
+// the stop pipe, so that a stop ends the wait. Null with *error on failure.
+std::FILE* OpenNamedPipe(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    if (!WaitForInput(fd)) {
+        close(fd);
+        *error = "interrupted";
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        *error = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+#endif
+
 } // namespace
 
 std::unique_ptr<FileInput> FileInput::Open(const std::string& path, std::string* error) {
@@ -51,6 +78,12 @@ std::unique_ptr<FileInput> FileInput::Open(const std::string& path, std::string*
         *error = "is a directory";
         return nullptr;
     }
+#ifndef _WIN32
+    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        std::FILE* fifo = OpenNamedPipe(path, error);
+        return fifo ? std::unique_ptr<FileInput>(new FileInput(fifo, true)) : nullptr;
+    }
+#endif
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         *error = std::strerror(errno);
@@ -104,26 +137,41 @@ size_t FileInput::RetainedBytes() const {
     return size_t(PipeEnd() - chunksStart_);
 }
 
+size_t FileInput::ReadPipe(uint8_t* destination, size_t n) {
+#ifdef _WIN32
+    if (StopRequested()) return 0;
+    size_t got = std::fread(destination, 1, n, file_);
+    if (got < n && std::ferror(file_)) NoteReadError();
+    return got;
+#else
+    // Straight from the descriptor (the stream's buffer is never used for a
+    // pipe), after waiting for it together with the stop pipe.
+    const int fd = fileno(file_);
+    for (;;) {
+        if (!WaitForInput(fd)) return 0;
+        ssize_t got = read(fd, destination, n);
+        if (got >= 0) return size_t(got);
+        if (errno != EINTR && errno != EAGAIN) {
+            NoteReadError();
+            return 0;
+        }
+    }
+#endif
+}
+
 void FileInput::ReadPipeUntil(uint64_t end) {
     while (!size_ && PipeEnd() < end) {
-        if (StopRequested()) {
-            size_ = PipeEnd();
-            break;
-        }
         if (chunks_.empty() || chunks_.back().size() == kPipeChunk) {
             chunks_.emplace_back();
             chunks_.back().reserve(kPipeChunk);
         }
         std::vector<uint8_t>& last = chunks_.back();
         size_t before = last.size();
-        size_t want = kPipeChunk - before;
         last.resize(kPipeChunk);
-        size_t got = std::fread(last.data() + before, 1, want, file_);
+        size_t got = ReadPipe(last.data() + before, kPipeChunk - before);
         last.resize(before + got);
-        if (got < want) {
-            if (std::ferror(file_)) NoteReadError();
-            size_ = PipeEnd();
-        }
+        // The end, an error or a stop request: what has come is all there is.
+        if (got == 0) size_ = PipeEnd();
         DropOldPipeChunks();
     }
 }
@@ -141,7 +189,8 @@ void FileInput::Prefetch(uint64_t end) {
 }
 
 size_t FileInput::ReadAt(uint64_t offset, uint8_t* destination, size_t n) {
-    if (StopRequested()) return 0;
+    // After a stop a file gives nothing more; a pipe gives what it holds.
+    if (seekable_ && StopRequested()) return 0;
     if (size_ && offset >= *size_) return 0;
     size_t done = 0;
     if (seekable_) {

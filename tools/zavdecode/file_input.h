@@ -7,9 +7,10 @@
 // probing, tag detection at the end and short backward seeks still work, and
 // memory stays bounded on streams of any length.
 //
-// A stop request (interruption.h) ends the input: reads return nothing more,
-// so that the decoder, and any search through a long stretch without audio,
-// come to an end.
+// A stop request (interruption.h) ends the input: a file returns nothing
+// more, a pipe what it has read already, so that the decoder, and any search
+// through a long stretch without audio, come to an end. A pipe that blocks
+// is waited for together with the stop request.
 #pragma once
 
 #include <cstdio>
@@ -56,6 +57,9 @@ class FileInput : public ByteStream {
   private:
     FileInput(std::FILE* file, bool ownsFile);
     bool FillFileBlock(uint64_t offset);
+    // Up to n bytes that a pipe has ready, waiting for at least one; 0 at its
+    // end, after an error or after a stop request.
+    size_t ReadPipe(uint8_t* destination, size_t n);
     void ReadPipeUntil(uint64_t end);
     void DropOldPipeChunks();
     uint64_t PipeEnd() const;

@@ -38,10 +38,11 @@ class FileSource : public zavhost::AudioSourceAdapter {
 
     Container& Input() { return input_; }
     AudioTrack& Track() { return *track_; }
+    // The next delivery begins at offset (a frame start), for a library
+    // stream created after this; false if a pipe no longer holds it.
+    bool TakeUpAt(uint64_t offset) { return MoveTo(offset); }
     // Why the last stream selection was refused, if it was.
     const std::string& SelectionError() const { return selectionError_; }
-    // Offset in the stream's bytes after the last delivery.
-    uint64_t DeliveredEnd() const { return next_; }
     bool Connected() const { return connected_; }
 
     // The next call of the time slot only notes where the decoder stands

@@ -58,7 +58,8 @@ void FrameWatch::OnHeader(const FrameHeader* header) {
     int32_t status = api_.zavGetTimeAudioPosition(stream_, &ignored);
     std::optional<uint64_t> at = source_.TakeProbedPosition();
     if (status != 0 || !at || *at < 4 || !header) return;
-    last_ = AcceptedHeader{*at - 4, uint64_t(header->frameLength > 0 ? header->frameLength : 0)};
+    last_ = AcceptedHeader{*at - 4, uint64_t(header->frameLength > 0 ? header->frameLength : 0),
+                           header->protection == 0};
 }
 
 } // namespace zavdecode

@@ -18,8 +18,9 @@
 namespace zavdecode {
 
 struct AcceptedHeader {
-    uint64_t offset; // in the selected stream's bytes
-    uint64_t length; // bytes, header included
+    uint64_t offset;        // in the selected stream's bytes
+    uint64_t length;        // bytes, header included
+    bool checkWord = false; // a 16-bit error check word follows the header
 };
 
 class FrameWatch {

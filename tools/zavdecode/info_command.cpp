@@ -5,53 +5,72 @@
 #include <functional>
 
 #include "tools/host/gapless.h"
+#include "tools/zavdecode/frame_watch.h"
 #include "tools/zavdecode/metadata_description.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
+#include "tools/zavdecode/stream_parts.h"
 
 namespace zavdecode {
 namespace {
 
-// The parts of the stream from the frame index (walked to the end): the
-// frames before the first information frame, then each information frame
-// with the frames up to the next.
-std::vector<PartDescription> DescribeParts(FrameIndex& index, Container& container,
-                                           int samplesPerFrame, bool gapless) {
-    std::vector<PartDescription> parts;
-    const uint64_t total = index.FramesKnown();
-    const auto& info = index.InformationFrames();
-    const uint64_t spf = uint64_t(samplesPerFrame);
-    if (!gapless) {
-        PartDescription all;
-        all.frames = total;
-        all.samples = total * spf;
-        if (std::optional<uint64_t> start = index.FrameStart(0))
-            all.firstFrameOffset = container.ToFileOffset(*start);
-        parts.push_back(all);
-        return parts;
+// Whether the library makes a block of the frame at cutOffset, which the
+// stream cuts short (a Layer III frame whose own main data is all there
+// does): a few frames before it are decoded to the end. Call last: the seek
+// may restart the frame index.
+bool CutFrameDecodes(const ZavApi& api, Session& s, uint64_t cutOffset) {
+    AudioStream* h = s.stream->Handle();
+    FrameIndex& index = s.source->Track().Index();
+    const uint64_t known = index.FramesKnown();
+    std::optional<uint64_t> from = index.FrameStart(known > 12 ? known - 12 : 0);
+    if (!from) return false;
+    FrameWatch watch(api, h, *s.source);
+    if (!watch.Install()) return false;
+    AudioAbsPosition at = {{int32_t(uint32_t(*from)), int32_t(uint32_t(*from >> 32)), 0}};
+    if (api.zavSetAbsAudioPosition(h, at) != 0) return false;
+    for (int failures = 0; failures < 100;) {
+        watch.BeginCall();
+        AudioFrame* frame = nullptr;
+        int32_t status = api.zavGetNextAudioFrame(h, &frame);
+        if (status == ZAV_STATUS_END_OF_STREAM) return false;
+        if (status != 0) {
+            ++failures;
+            continue;
+        }
+        if (watch.LastHeader() && watch.LastHeader()->offset == cutOffset) return true;
     }
-    uint64_t lead = info.empty() ? total : info.front().frame;
-    if (lead > 0) {
-        PartDescription p;
-        p.frames = lead;
-        p.samples = PartSamples(samplesPerFrame, std::nullopt, lead);
-        if (std::optional<uint64_t> start = index.FrameStart(0))
-            p.firstFrameOffset = container.ToFileOffset(*start);
-        parts.push_back(p);
+    return false;
+}
+
+// The parts and what they add up to: the samples and duration that a decode
+// writes.
+void DescribeLength(const Options& o, const ZavApi& api, const Messages& m, Session& s,
+                    StreamDescription* d) {
+    const std::string name = InputName(o.input);
+    AudioTrack& track = s.source->Track();
+    FrameIndex& index = track.Index();
+    // With the cut frame and without; then the library is asked which.
+    d->parts = DescribeParts(index, *s.input.container, o.gapless, index.Truncated());
+    std::vector<PartDescription> without = DescribeParts(index, *s.input.container, o.gapless);
+    if (!index.Truncated() || !CutFrameDecodes(api, s, index.CutFrame())) d->parts = without;
+    d->samples = OutputSamples(d->parts);
+    bool countsAgree = true, allCounted = true;
+    for (const PartDescription& p : d->parts) {
+        countsAgree = countsAgree && p.countAgrees;
+        allCounted = allCounted && p.infoFrame && p.infoFrame->frames;
+        if (!p.countAgrees)
+            m.Note(name + ": the " + std::string(p.infoFrame->KindName()) + " header at byte " +
+                   std::to_string(p.firstFrameOffset) + " counts " +
+                   std::to_string(*p.infoFrame->frames) + " frames, the stream has " +
+                   std::to_string(p.frames) + "; the stream's count is used");
     }
-    for (size_t i = 0; i < info.size(); ++i) {
-        uint64_t end = i + 1 < info.size() ? info[i + 1].frame : total;
-        PartDescription p;
-        p.firstFrameOffset = container.ToFileOffset(info[i].offset);
-        p.frames = end - info[i].frame - 1;
-        PartPlan plan = PlanPart(samplesPerFrame, info[i].info);
-        p.samples = PartSamples(samplesPerFrame, plan, p.frames);
-        p.infoFrame = info[i].info;
-        p.gapless = plan.trimsEncoderDelay;
-        p.countAgrees = !plan.frames || *plan.frames == p.frames;
-        parts.push_back(p);
-    }
-    return parts;
+    const std::optional<InfoFrame>& infoFrame = track.Info();
+    d->duration = double(d->samples) / track.FirstHeader().sampleRate;
+    d->durationSource = infoFrame && allCounted && countsAgree
+                            ? (infoFrame->kind == InfoFrame::kXing   ? "xing"
+                               : infoFrame->kind == InfoFrame::kInfo ? "info"
+                                                                     : "vbri")
+                            : "scan";
 }
 
 // The description of o.input, or the exit status after reporting why not.
@@ -113,25 +132,6 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
     if (scanned > 0)
         d->averageBitRate = double(index.FrameBytes()) * 8.0 * first.sampleRate /
                             (double(scanned) * first.samplesPerFrame);
-    d->parts = DescribeParts(index, *s.input.container, first.samplesPerFrame, o.gapless);
-    d->samples = 0;
-    bool countsAgree = true, allCounted = true;
-    for (const PartDescription& p : d->parts) {
-        d->samples += p.samples;
-        countsAgree = countsAgree && p.countAgrees;
-        allCounted = allCounted && p.infoFrame && p.infoFrame->frames;
-        if (!p.countAgrees)
-            m.Note(name + ": the " + std::string(p.infoFrame->KindName()) + " header at byte " +
-                   std::to_string(p.firstFrameOffset) + " counts " +
-                   std::to_string(*p.infoFrame->frames) + " frames, the stream has " +
-                   std::to_string(p.frames) + "; the stream's count is used");
-    }
-    d->duration = double(d->samples) / first.sampleRate;
-    d->durationSource = infoFrame && allCounted && countsAgree
-                            ? (infoFrame->kind == InfoFrame::kXing   ? "xing"
-                               : infoFrame->kind == InfoFrame::kInfo ? "info"
-                                                                     : "vbri")
-                            : "scan";
     d->infoFrame = infoFrame;
     d->gapless =
         o.gapless && infoFrame && PlanPart(first.samplesPerFrame, *infoFrame).trimsEncoderDelay;
@@ -147,6 +147,7 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
             tags.push_back(std::move(t));
     d->metadata = MergeTags(std::move(tags));
     d->replayGain = AllReplayGain(d->metadata, infoFrame);
+    DescribeLength(o, api, m, s, d); // last: it may seek
     return kExitOk;
 }
 
@@ -288,7 +289,7 @@ int RunListStreams(const Options& o, const Messages& m) {
         int status = ListStreams(one, m, &listing, several);
         if (status != kExitOk) return status;
         if (several && o.json)
-            *piece = "  {\"file\": " + JsonString(one.input) + ", \"streams\": " + listing + "}";
+            *piece = "  {\"file\": " + JsonFileName(one.input) + ", \"streams\": " + listing + "}";
         else if (several)
             *piece = one.input + ":\n" + listing;
         else

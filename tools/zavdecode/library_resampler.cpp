@@ -10,7 +10,7 @@ LibraryResampler::LibraryResampler(const ZavApi& api, AudioStream* stream, int o
                                    int channels)
     : api_(api), stream_(stream), outRate_(outRate), channels_(size_t(channels)) {}
 
-void LibraryResampler::Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) {
+void LibraryResampler::Process(const int16_t* in, size_t frames, std::vector<double>* out) {
     if (!frame_ || status_ != 0) return;
     if (!initialised_) {
         status_ = api_.zavInitAudioFrameConversion(stream_, outRate_);

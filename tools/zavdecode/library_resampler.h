@@ -15,8 +15,8 @@ class LibraryResampler : public Resampler {
     // frame: the record that zavGetNextAudioFrame returns for the stream.
     // Use only after a block has been decoded.
     LibraryResampler(const ZavApi& api, AudioStream* stream, int outRate, int channels);
-    void Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) override;
-    void Flush(std::vector<int16_t>*) override {}
+    void Process(const int16_t* in, size_t frames, std::vector<double>* out) override;
+    void Flush(std::vector<double>*) override {}
     size_t Lookahead() const override { return 1; }
 
     // Where the stream's block is; set after each decoded block.

@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& text, double* out) {
 bool TakesValue(const std::string& name) {
     return name == "output" || name == "output-dir" || name == "jobs" || name == "channels" ||
            name == "lib" || name == "rate" || name == "resampler" || name == "start" ||
-           name == "duration" || name == "stream" || name == "cover";
+           name == "duration" || name == "stream" || name == "cover" || name == "format";
 }
 
 ParseOutcome Fail(const std::string& message) {
@@ -66,9 +66,18 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         if (!known)
             return Fail("--resampler must be 'soxr', 'sinc' or 'library', not '" + value + "'");
     } else if (name == "channels") {
+        if (value == "left" || value == "right") {
+            o->channels = 1;
+            o->pick = value == "left" ? ChannelPick::kLeft : ChannelPick::kRight;
+            return {};
+        }
         if (!ParseInteger(value, &n) || (n != 1 && n != 2))
-            return Fail("--channels must be 1 or 2, not '" + value + "'");
+            return Fail("--channels must be 1, 2, left or right, not '" + value + "'");
         o->channels = int(n);
+        o->pick = ChannelPick::kMix;
+    } else if (name == "format") {
+        if (!ParseSampleFormat(value, &o->sampleFormat))
+            return Fail("--format must be s16, s24, s32 or f32, not '" + value + "'");
     } else if (name == "lib") {
         if (value == "gen")
             o->library = LibraryBuild::kGeneric;
@@ -77,16 +86,17 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         else
             return Fail("--lib must be 'gen' or 'opt', not '" + value + "'");
     } else if (name == "rate") {
-        // The library converts to rates up to 48000 Hz.
-        if (!ParseInteger(value, &n) || n < 1 || n > 48000)
-            return Fail("--rate must be a sample rate from 1 to 48000 Hz, not '" + value + "'");
+        if (!ParseInteger(value, &n) || n < kLowestRate || n > kHighestRate)
+            return Fail("--rate must be a sample rate from " + std::to_string(kLowestRate) +
+                        " to " + std::to_string(kHighestRate) + " Hz, not '" + value + "'");
         o->rate = int(n);
-    } else if (name == "start") {
-        if (!ParseSeconds(value, &o->start))
-            return Fail("--start needs a time in seconds (or [h:]m:s), not '" + value + "'");
-    } else if (name == "duration") {
-        if (!ParseSeconds(value, &o->duration))
-            return Fail("--duration needs a time in seconds (or [h:]m:s), not '" + value + "'");
+    } else if (name == "start" || name == "duration") {
+        double& seconds = name == "start" ? o->start : o->duration;
+        if (!ParseSeconds(value, &seconds))
+            return Fail("--" + name + " needs a time in seconds (or [h:]m:s), not '" + value + "'");
+        if (seconds > kLongestTime)
+            return Fail("--" + name + " " + value + " is longer than any stream (at most " +
+                        std::to_string((long long)kLongestTime) + " seconds)");
     } else if (name == "stream") {
         if (!ParseStreamChoice(value, &o->stream, &o->streamIndex))
             return Fail("--stream needs a stream number as --list-streams shows it (0, 1, ...) "
@@ -244,6 +254,10 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
         if (o->input == "-") return Fail("--cover reads the tags of a file, not standard input");
         if (o->cover == "-") return Fail("--cover needs a file name, not standard output");
     }
+    if (o->rate > kHighestLibraryRate && o->resampler == ResamplerKind::kLibrary)
+        return Fail("--resampler library converts to at most " +
+                    std::to_string(kHighestLibraryRate) + " Hz; use soxr or sinc for --rate " +
+                    std::to_string(o->rate));
     return {};
 }
 
@@ -283,10 +297,17 @@ std::string HelpText() {
            "                      once the new one is finished.\n"
            "  -O, --output-dir DIR  write the outputs into DIR (made if missing)\n"
            "  -j, --jobs N        decode N files at once (default: one per processor)\n"
-           "      --raw           raw 16-bit little-endian PCM instead of WAV; without\n"
+           "      --raw           raw little-endian PCM instead of WAV; without\n"
            "                      --channels each block keeps its own channel count\n"
-           "      --channels 1|2  output channel count (default: that of the first block)\n"
-           "      --rate HZ       resample the output to HZ (up to 48000), by default with\n"
+           "      --channels C    output channels: 1 (two mixed) or 2; left or right: that\n"
+           "                      channel alone, as mono (one programme of a dual-channel\n"
+           "                      stream); default: those of the first block\n"
+           "      --format F      samples: s16 (16-bit, the default), s24 or s32 (integers)\n"
+           "                      or f32 (32-bit float); the decoded 16-bit samples are\n"
+           "                      widened exactly, resampled ones (--rate) rounded at F's\n"
+           "                      precision; WAV files of more than 16 bits a sample are\n"
+           "                      WAVE_FORMAT_EXTENSIBLE\n"
+           "      --rate HZ       resample the output to HZ (8000 to 192000), by default with\n"
            "                      " +
            ResamplerDescription(DefaultResampler()) +
            "\n"
@@ -297,7 +318,8 @@ std::string HelpText() {
                            : "sinc (built in, with libsoxr's\n"
                              "                      high-quality figures)") +
            " or library (the\n"
-           "                      library's linear interpolation: fast, but it aliases)\n"
+           "                      library's linear interpolation, up to 48000 Hz: fast, but\n"
+           "                      it aliases)\n"
            "      --no-gapless    keep every decoded block: no trimming of encoder delay\n"
            "                      and padding, information frames included\n"
            "\n"
@@ -333,6 +355,24 @@ std::string HelpText() {
            "                      default) or opt (fixed point: faster, limited accuracy,\n"
            "                      about 1-4 LSB RMS), found beside the program, in ../lib,\n"
            "                      in the directories of ZAV_LIBRARY_PATH or the system path\n"
+           "\n"
+           "Files joined with cat are decoded part by part; a part at another sample rate\n"
+           "or channel count than the first is converted to the first part's format\n"
+           "(with --rate: to that rate), and one line on standard error says so.\n"
+           "Damage is reported on standard error and counted: bytes the decoder skips,\n"
+           "frames it leaves out, frames whose error check word does not match (decoded\n"
+           "all the same), a stream that ends inside a frame.\n"
+           "A decode cut short (a signal, a full disk, a failed input) never replaces an\n"
+           "existing output: it is kept beside it as NAME.partial.EXT. An existing output\n"
+           "that may not be written is refused; a replaced one keeps its permissions.\n"
+           "\n"
+           "Audio never goes to standard output while that is a terminal: -o - is refused\n"
+           "there, and standard input without -o is decoded to standard output only when\n"
+           "that is not a terminal.\n"
+           "\n"
+           "With --json, a file name that is not valid UTF-8 shows each byte that is not\n"
+           "part of a UTF-8 sequence as U+FFFD in \"file\", and the name's bytes in\n"
+           "hexadecimal in \"file_hex\".\n"
            "\n"
            "Exit status (the worst file's with several inputs): 0 success (also with\n"
            "warnings), 1 usage error, 2 input, output or decoding error, 3 damaged data\n"

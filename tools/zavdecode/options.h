@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tools/host/library_loader.h"
+#include "tools/zavdecode/channel_pick.h"
 #include "tools/zavdecode/resampler.h"
+#include "tools/zavdecode/sample_format.h"
 
 namespace zavdecode {
 
@@ -36,7 +38,18 @@ struct Options {
     bool verbose = false;
     bool help = false;
     bool version = false;
+    // Output formats.
+    SampleFormat sampleFormat = SampleFormat::kS16;
+    ChannelPick pick = ChannelPick::kMix; // with channels 1
 };
+
+// --rate takes rates from kLowestRate to kHighestRate; the library's own
+// conversion goes up to kHighestLibraryRate.
+constexpr int kLowestRate = 8000, kHighestRate = 192000, kHighestLibraryRate = 48000;
+
+// The longest --start or --duration: some 31700 years, beyond any stream;
+// in samples at the highest output rate it still fits 64 bits many times.
+constexpr double kLongestTime = 1e12;
 
 struct ParseOutcome {
     bool ok = true;

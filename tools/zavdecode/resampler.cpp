@@ -69,18 +69,11 @@ uint64_t ResampledLength(uint64_t frames, int inRate, int outRate) {
     return whole * out + (2 * rest * out + in) / (2 * in);
 }
 
-int16_t ToSample(double value) {
-    double v = std::nearbyint(value);
-    if (!(v > -32768.0)) return -32768; // NaN too
-    if (v > 32767.0) return 32767;
-    return int16_t(v);
-}
-
 ExactLengthResampler::ExactLengthResampler(std::unique_ptr<Resampler> inner, int inRate,
                                            int outRate, int channels)
     : inner_(std::move(inner)), inRate_(inRate), outRate_(outRate), channels_(size_t(channels)) {}
 
-void ExactLengthResampler::Append(const std::vector<int16_t>& produced, std::vector<int16_t>* out) {
+void ExactLengthResampler::Append(const std::vector<double>& produced, std::vector<double>* out) {
     // Never beyond the exact length of the input so far: a resampler that
     // interpolates up to its last input frame may run a fraction ahead.
     uint64_t room = ResampledLength(inFrames_, inRate_, outRate_);
@@ -91,19 +84,19 @@ void ExactLengthResampler::Append(const std::vector<int16_t>& produced, std::vec
     if (frames) lastFrame_.assign(out->end() - long(channels_), out->end());
 }
 
-void ExactLengthResampler::Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) {
+void ExactLengthResampler::Process(const int16_t* in, size_t frames, std::vector<double>* out) {
     inFrames_ += frames;
     scratch_.clear();
     inner_->Process(in, frames, &scratch_);
     Append(scratch_, out);
 }
 
-void ExactLengthResampler::Flush(std::vector<int16_t>* out) {
+void ExactLengthResampler::Flush(std::vector<double>* out) {
     scratch_.clear();
     inner_->Flush(&scratch_);
     Append(scratch_, out);
     const uint64_t total = ResampledLength(inFrames_, inRate_, outRate_);
-    if (lastFrame_.empty()) lastFrame_.assign(channels_, 0);
+    if (lastFrame_.empty()) lastFrame_.assign(channels_, 0.0);
     for (; outFrames_ < total; ++outFrames_)
         out->insert(out->end(), lastFrame_.begin(), lastFrame_.end());
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/sample_format.h"
+
 namespace zavdecode {
 
 enum class ResamplerKind { kSoxr, kSinc, kLibrary };
@@ -28,10 +30,11 @@ std::string ResamplerDescription(ResamplerKind kind);
 class Resampler {
   public:
     virtual ~Resampler() = default;
-    // Interleaved 16-bit frames in; their output appended to *out.
-    virtual void Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) = 0;
+    // Interleaved 16-bit frames in; their output, in the same units but not
+    // rounded, appended to *out.
+    virtual void Process(const int16_t* in, size_t frames, std::vector<double>* out) = 0;
     // The end of the input: the rest of the output.
-    virtual void Flush(std::vector<int16_t>* out) = 0;
+    virtual void Flush(std::vector<double>* out) = 0;
     // Input frames beyond a stretch that still shape its last output frames.
     virtual size_t Lookahead() const = 0;
 };
@@ -48,22 +51,19 @@ uint64_t ResampledLength(uint64_t frames, int inRate, int outRate);
 class ExactLengthResampler {
   public:
     ExactLengthResampler(std::unique_ptr<Resampler> inner, int inRate, int outRate, int channels);
-    void Process(const int16_t* in, size_t frames, std::vector<int16_t>* out);
-    void Flush(std::vector<int16_t>* out);
+    void Process(const int16_t* in, size_t frames, std::vector<double>* out);
+    void Flush(std::vector<double>* out);
     size_t Lookahead() const { return inner_->Lookahead(); }
 
   private:
-    void Append(const std::vector<int16_t>& produced, std::vector<int16_t>* out);
+    void Append(const std::vector<double>& produced, std::vector<double>* out);
 
     std::unique_ptr<Resampler> inner_;
     int inRate_, outRate_;
     size_t channels_;
     uint64_t inFrames_ = 0, outFrames_ = 0;
-    std::vector<int16_t> scratch_;
-    std::vector<int16_t> lastFrame_;
+    std::vector<double> scratch_;
+    std::vector<double> lastFrame_;
 };
-
-// Rounds to nearest (ties to even) and clips to the 16-bit range.
-int16_t ToSample(double value);
 
 } // namespace zavdecode

@@ -3,7 +3,19 @@
 
 #include <algorithm>
 
+#include "tools/zavdecode/interruption.h"
+
 namespace zavdecode {
+namespace {
+
+// A stop while the input was opened or searched for audio: the run ends with
+// the signal's status, whatever the opening would have said.
+int Interrupted(const Messages& m, const std::string& name) {
+    m.Warning(name + ": interrupted before any audio was found");
+    return StopExitStatus();
+}
+
+} // namespace
 
 std::string StreamListText(Container& container) {
     std::string list;
@@ -81,6 +93,7 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
     const std::string name = InputName(o.input);
     std::string error;
     if (!OpenInput(o.input, &s->input, &error)) {
+        if (StopRequested()) return Interrupted(m, name);
         m.Error("cannot open " + name + ": " + error);
         return kExitFailure;
     }
@@ -93,6 +106,7 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
     if (int status = ChooseStream(o, container, name, m)) return status;
     const int wanted = container.Selected();
     if (!s->source->OpenTrack(&error)) {
+        if (StopRequested()) return Interrupted(m, name);
         m.Error(name + ": " + error);
         return kExitFailure;
     }

@@ -123,7 +123,7 @@ void SincResampler::DropOldHistory(int64_t keepFrom) {
     historyStart_ = keepFrom;
 }
 
-void SincResampler::Produce(uint64_t available, std::vector<int16_t>* out) {
+void SincResampler::Produce(uint64_t available, std::vector<double>* out) {
     const size_t taps = 2 * half_;
     const size_t ch = channels_;
     for (;;) {
@@ -170,26 +170,26 @@ void SincResampler::Produce(uint64_t available, std::vector<int16_t>* out) {
                 }
             }
         }
-        for (size_t c = 0; c < ch; ++c) out->push_back(ToSample(sums_[c]));
+        out->insert(out->end(), sums_.begin(), sums_.end());
         ++produced_;
     }
     const uint64_t next = produced_ * down_ / up_;
     DropOldHistory(int64_t(next) - int64_t(half_) + 1);
 }
 
-void SincResampler::Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) {
+void SincResampler::Process(const int16_t* in, size_t frames, std::vector<double>* out) {
     history_.insert(history_.end(), in, in + frames * channels_);
     inFrames_ += frames;
     Produce(inFrames_, out);
 }
 
-void SincResampler::Flush(std::vector<int16_t>* out) {
+void SincResampler::Flush(std::vector<double>* out) {
     // Silence after the end lets the last outputs be computed; the output
     // stops at the input's length at the new rate.
     const uint64_t total = ResampledLength(inFrames_, int(down_), int(up_));
     const uint64_t before = produced_;
     history_.insert(history_.end(), (half_ + 1) * channels_, 0.0);
-    std::vector<int16_t> rest;
+    std::vector<double> rest;
     Produce(inFrames_ + half_ + 1, &rest);
     uint64_t keep =
         std::min<uint64_t>(rest.size() / channels_, total > before ? total - before : 0);

@@ -25,8 +25,8 @@ namespace zavdecode {
 class SincResampler : public Resampler {
   public:
     SincResampler(int inRate, int outRate, int channels);
-    void Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) override;
-    void Flush(std::vector<int16_t>* out) override;
+    void Process(const int16_t* in, size_t frames, std::vector<double>* out) override;
+    void Flush(std::vector<double>* out) override;
     size_t Lookahead() const override { return half_; }
 
     size_t Taps() const { return 2 * half_; }
@@ -40,7 +40,7 @@ class SincResampler : public Resampler {
   private:
     void BuildTable();
     double Kernel(double tau) const;
-    void Produce(uint64_t available, std::vector<int16_t>* out);
+    void Produce(uint64_t available, std::vector<double>* out);
     void DropOldHistory(int64_t keepFrom);
 
     uint64_t up_ = 1, down_ = 1; // the rate ratio in lowest terms

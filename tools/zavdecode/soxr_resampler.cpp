@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // libsoxr at its high quality (20-bit precision, linear phase, 91.3 % of the
 // band kept), one thread. Samples go in as 16-bit integers and come out in
-// double precision, rounded here, so no dither is added.
+// double precision, which the output rounds at its own precision, so no
+// dither is added.
 #ifdef ZAV_HAVE_SOXR
 
 #include <soxr.h>
@@ -30,15 +31,15 @@ class SoxrResampler : public Resampler {
     }
     bool Ready() const { return soxr_ != nullptr; }
 
-    void Process(const int16_t* in, size_t frames, std::vector<int16_t>* out) override {
+    void Process(const int16_t* in, size_t frames, std::vector<double>* out) override {
         Run(in, frames, out);
     }
-    void Flush(std::vector<int16_t>* out) override { Run(nullptr, 0, out); }
+    void Flush(std::vector<double>* out) override { Run(nullptr, 0, out); }
     // libsoxr keeps its own delay; this much input past a stretch shapes it.
     size_t Lookahead() const override { return 1024; }
 
   private:
-    void Run(const int16_t* in, size_t frames, std::vector<int16_t>* out) {
+    void Run(const int16_t* in, size_t frames, std::vector<double>* out) {
         size_t used = 0;
         // A null input tells libsoxr that the input has ended; it then gives
         // the rest over as many calls as it takes.
@@ -51,8 +52,7 @@ class SoxrResampler : public Resampler {
                              &took, buffer_.data(), room, &done);
             if (error) return;
             used += took;
-            for (size_t i = 0; i < done * channels_; ++i)
-                out->push_back(ToSample(buffer_[i] * 32768.0));
+            for (size_t i = 0; i < done * channels_; ++i) out->push_back(buffer_[i] * 32768.0);
             if (in ? used >= frames : done == 0) return;
         }
     }

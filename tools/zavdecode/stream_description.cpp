@@ -2,7 +2,12 @@
 #include "tools/zavdecode/stream_description.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "tools/host/mpeg_header.h"
 #include "tools/zavdecode/container.h"
@@ -38,6 +43,7 @@ std::string InfoFrameJson(const InfoFrame& info) {
 
 std::string ClockText(double seconds) {
     if (!(seconds >= 0)) seconds = 0;
+    if (seconds >= 1e15) return Format("%.6g s", seconds); // beyond the milliseconds' range
     long long ms = (long long)(seconds * 1000.0 + 0.5);
     char text[48];
     if (ms >= 3600000)
@@ -49,9 +55,53 @@ std::string ClockText(double seconds) {
     return text;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at p (n bytes there), or 0: no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
+    const unsigned lead = p[0];
+    if (lead < 0x80) return 1;
+    size_t length;
+    uint32_t code, least;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = code << 6 | (p[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+bool IsUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0, length; at < text.size(); at += length)
+        if (!(length = Utf8SequenceLength(p + at, text.size() - at))) return false;
+    return true;
+}
+
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char c = p[at];
+        const size_t length = Utf8SequenceLength(p + at, text.size() - at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD for a byte that is not UTF-8
+            ++at;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
@@ -60,10 +110,38 @@ std::string JsonString(const std::string& text) {
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             out += escape;
         } else {
-            out += char(c);
+            out.append(text, at, length);
         }
+        at += length;
     }
     return out + "\"";
+}
+
+std::string JsonFileName(const std::string& name) {
+    std::string text = name;
+#ifdef _WIN32
+    // Names come in the ANSI code page; JSON is UTF-8.
+    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
+    if (wide > 0) {
+        std::wstring w(size_t(wide), L'\0');
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.c_str(), -1, &w[0], wide);
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 0) {
+            text.assign(size_t(bytes), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &text[0], bytes, nullptr, nullptr);
+            text.pop_back(); // the terminating zero
+        }
+    }
+#endif
+    std::string json = JsonString(text);
+    if (IsUtf8(text)) return json;
+    std::string hex;
+    char pair[4];
+    for (unsigned char c : text) {
+        std::snprintf(pair, sizeof pair, "%02x", c);
+        hex += pair;
+    }
+    return json + ", \"file_hex\": \"" + hex + "\"";
 }
 
 std::string DescribeText(const StreamDescription& d) {
@@ -110,7 +188,9 @@ std::string DescribeText(const StreamDescription& d) {
             const PartDescription& p = d.parts[i];
             std::string value = "byte " + std::to_string(p.firstFrameOffset) + ", " +
                                 std::to_string(p.frames) + " frames, " + std::to_string(p.samples) +
-                                " samples";
+                                " samples, " + std::to_string(p.sampleRate) + " Hz, " +
+                                std::to_string(p.channels) +
+                                (p.channels == 1 ? " channel" : " channels");
             if (p.infoFrame) {
                 value += ", " + std::string(p.infoFrame->KindName()) + " header";
                 if (p.infoFrame->hasEncoderTag)
@@ -136,7 +216,7 @@ std::string DescribeJson(const StreamDescription& d) {
         j += name;
         j += "\": " + value + (last ? "\n" : ",\n");
     };
-    field("file", JsonString(d.file));
+    field("file", JsonFileName(d.file));
     field("container", JsonString(d.container));
     field("stream", std::to_string(d.stream));
     field("stream_hex", JsonString(StreamIdText(d.stream)));
@@ -168,6 +248,8 @@ std::string DescribeJson(const StreamDescription& d) {
                  "{\"first_frame_offset\": " + std::to_string(p.firstFrameOffset) +
                  ", \"frames\": " + std::to_string(p.frames) +
                  ", \"samples\": " + std::to_string(p.samples) +
+                 ", \"sample_rate\": " + std::to_string(p.sampleRate) +
+                 ", \"channels\": " + std::to_string(p.channels) +
                  ", \"info_frame\": " + (p.infoFrame ? InfoFrameJson(*p.infoFrame) : "null") +
                  ", \"gapless\": " + (p.gapless ? "true" : "false") +
                  ", \"count_agrees\": " + (p.countAgrees ? "true" : "false") + "}";

@@ -18,7 +18,8 @@ namespace zavdecode {
 struct PartDescription {
     uint64_t firstFrameOffset = 0; // in the file: the information frame, if any
     uint64_t frames = 0;           // audio frames
-    uint64_t samples = 0;          // as decoded
+    uint64_t samples = 0;          // as decoded, at the part's own rate
+    int sampleRate = 0, channels = 0, samplesPerFrame = 0; // of its first frame
     std::optional<InfoFrame> infoFrame;
     bool gapless = false;    // encoder delay trimmed
     bool countAgrees = true; // the information frame's count is the stream's
@@ -60,8 +61,14 @@ struct StreamDescription {
 std::string DescribeText(const StreamDescription& d);
 std::string DescribeJson(const StreamDescription& d);
 
-// JSON string literal of text (quotes included).
+// JSON string literal of text (quotes included). A byte that is not part of
+// valid UTF-8 becomes U+FFFD.
 std::string JsonString(const std::string& text);
+bool IsUtf8(const std::string& text);
+// The value of a "file" field: the name as a JSON string; a name that is not
+// valid UTF-8 is followed by a second field, "file_hex", with its bytes in
+// hexadecimal (on Windows the name is first taken from the ANSI code page).
+std::string JsonFileName(const std::string& name);
 // "0:11.259" / "1:02:03.500"
 std::string ClockText(double seconds);
 

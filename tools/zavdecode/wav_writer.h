@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// PCM output: 16-bit little-endian samples, raw or in a WAV file.
+// PCM output: little-endian samples in the chosen format (sample_format.h),
+// raw or in a WAV file.
 //
 // The WAV header goes out before the first sample with the largest sizes
 // (what players expect of a stream whose length is not known) and is
@@ -14,7 +15,6 @@
 // with the 64-bit sizes.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,25 +22,30 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/sample_format.h"
+
 namespace zavdecode {
 
+// The header's size for 16-bit samples, and with the JUNK chunk reserved
+// for ds64; other formats take 24 bytes more (WAVE_FORMAT_EXTENSIBLE).
 constexpr size_t kWavHeaderSize = 44;
-// With the JUNK chunk reserved for ds64.
 constexpr size_t kWavHeaderSizeWithReserve = 80;
+size_t WavHeaderBytes(SampleFormat format, bool reserved);
 // The largest value of a 32-bit RIFF size field.
 constexpr uint64_t kRiffSizeLimit = 0xFFFFFFFFu;
 
-// A canonical PCM WAV header; without dataBytes, the largest sizes. Sizes
+// A canonical WAV header; without dataBytes, the largest sizes. Sizes
 // beyond what the 32-bit fields hold are capped.
-std::array<uint8_t, kWavHeaderSize> WavHeader(int channels, int sampleRate,
-                                              std::optional<uint64_t> dataBytes);
+std::vector<uint8_t> WavHeader(int channels, int sampleRate, std::optional<uint64_t> dataBytes,
+                               SampleFormat format = SampleFormat::kS16);
 
 // The header with a reserve for ds64: RIFF with a JUNK chunk while the
 // sizes fit sizeLimit, otherwise RF64 with ds64. Without dataBytes, RIFF with
 // the largest sizes.
-std::array<uint8_t, kWavHeaderSizeWithReserve>
-ReservedWavHeader(int channels, int sampleRate, std::optional<uint64_t> dataBytes,
-                  uint64_t sizeLimit = kRiffSizeLimit);
+std::vector<uint8_t> ReservedWavHeader(int channels, int sampleRate,
+                                       std::optional<uint64_t> dataBytes,
+                                       uint64_t sizeLimit = kRiffSizeLimit,
+                                       SampleFormat format = SampleFormat::kS16);
 
 class PcmWriter {
   public:
@@ -56,13 +61,14 @@ class PcmWriter {
     void SetSizeLimit(uint64_t limit) { sizeLimit_ = limit; }
 
     bool Wav() const { return wav_; }
-    bool Started() const { return started_; }
     // Fixes the format; for WAV writes the header. Called once, before the
     // first samples. expectedDataBytes: an upper bound of the data, if known;
     // a seekable output that may pass the size limit reserves room for RF64.
-    bool Start(int channels, int sampleRate, std::optional<uint64_t> expectedDataBytes = {});
-    // Interleaved samples.
+    bool Start(int channels, int sampleRate, std::optional<uint64_t> expectedDataBytes = {},
+               SampleFormat format = SampleFormat::kS16);
+    // Interleaved samples: the decoder's, or a resampler's in the same units.
     bool Write(const int16_t* samples, size_t count);
+    bool Write(const double* samples, size_t count);
     // Flushes, rewrites the WAV header with the true sizes where possible,
     // closes. After a write error the header of a file is still given the
     // sizes of what reached it. Returns false on a write error.
@@ -81,6 +87,7 @@ class PcmWriter {
   private:
     PcmWriter(std::FILE* file, bool wav, bool ownsFile);
     bool WriteBytes(const void* data, size_t n);
+    bool WritePacked(); // scratch_
     bool Drain();
     void NoteError();
     bool PatchHeader(uint64_t dataBytes);
@@ -100,6 +107,7 @@ class PcmWriter {
     bool reserved_ = false;
     bool rf64_ = false;
     int channels_ = 0, sampleRate_ = 0;
+    SampleFormat format_ = SampleFormat::kS16;
     uint64_t dataBytes_ = 0;
     uint64_t sizeLimit_ = kRiffSizeLimit;
     bool failed_ = false;

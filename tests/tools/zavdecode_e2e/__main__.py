@@ -44,11 +44,20 @@ from wine import Wine
 from transport_streams import TransportStreams
 from metadata import Metadata
 from wine_inputs import WineInputs
+from output_files import OutputFiles
+from blocked_input import BlockedInput
+from messages import Messages
+from formats import Formats
+from damage import Damage
+from joined import Joined
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
-          "batch": Batch, "wine": Wine}
+          "batch": Batch, "wine": Wine, "outputs": OutputFiles,
+          "blocking": BlockedInput, "messages": Messages,
+          "formats": Formats, "damage": Damage,
+          "joined": Joined}
 GROUPS.update({"ts": TransportStreams, "metadata": Metadata, "wine_inputs": WineInputs})
 
 

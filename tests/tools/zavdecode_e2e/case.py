@@ -2,12 +2,15 @@
 """The base of every group: the program, the data and ways to run it."""
 
 import os
+import pty
+import select
 import shutil
+import subprocess
 import tempfile
 import unittest
 
 from runner import Runner, check
-from pcm_files import tone_figures, wav_frames
+from pcm_files import read_file, tone_figures, wav_frames
 
 
 class ZavdecodeTest(unittest.TestCase):
@@ -76,6 +79,18 @@ class ZavdecodeTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, d, ignore_errors=True)
         return d
 
+    def as_another_user(self):
+        """A preexec that runs the program as nobody when the tests run as
+        root (who may write everything), else None; and the folder mode
+        that lets that user in."""
+        if self.z.wine or os.geteuid() != 0:
+            return None
+
+        def as_nobody():
+            os.setgid(65534)
+            os.setuid(65534)
+        return as_nobody
+
     def batch_inputs(self):
         d = self.scratch_dir()
         names = []
@@ -83,6 +98,42 @@ class ZavdecodeTest(unittest.TestCase):
             shutil.copy(self.fx(name), os.path.join(d, name))
             names.append(name)
         return d, names
+
+    def long_input(self):
+        # Four minutes of audio: the plain stream's frames over and over.
+        plain = read_file(self.fx("plain128.mp3"))
+        path = self.z.path("long.mp3")
+        with open(path, "wb") as f:
+            f.write(plain * 100)
+        return path
+
+    def wait_for_output(self, out, least=1 << 20):
+        """Until the output, under its temporary name, has grown to least."""
+        folder, base = os.path.split(out)
+        for _ in range(500):
+            for name in os.listdir(folder):
+                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
+                    return
+            subprocess.run(["sleep", "0.01"])
+
+    def on_terminal(self, args):
+        """Runs with standard error on a terminal; what it showed there."""
+        master, slave = pty.openpty()
+        p = subprocess.Popen(self.z.command(args), stdout=subprocess.DEVNULL, stderr=slave,
+                             stdin=subprocess.DEVNULL)
+        os.close(slave)
+        seen = b""
+        while select.select([master], [], [], 30)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(master)
+        check(p.wait() == 0, "status %d" % p.returncode)
+        return seen
 
     def check_resampler_figures(self):
         self.need_fixtures()

@@ -23,9 +23,10 @@ class Errors(ZavdecodeTest):
         cases = [
             (["--frobnicate", "x.mp3"], "unknown option '--frobnicate'"),
             (["-x", "x.mp3"], "unknown option '-x'"),
-            (["--channels", "3", "x.mp3"], "--channels must be 1 or 2"),
+            (["--channels", "3", "x.mp3"], "--channels must be 1, 2, left or right"),
             (["--rate", "0", "x.mp3"], "--rate must be"),
-            (["--rate", "96000", "x.mp3"], "--rate must be"),
+            (["--rate", "192001", "x.mp3"], "--rate must be"),
+            (["--format", "u8", "x.mp3"], "--format must be"),
             (["--lib", "fast", "x.mp3"], "--lib must be"),
             (["--start", "soon", "x.mp3"], "--start needs a time"),
             (["--duration", "-2", "x.mp3"], "--duration needs a time"),
@@ -104,6 +105,10 @@ class Errors(ZavdecodeTest):
         import resource
         limit = 100000
         out = self.z.path("partial.wav")
+        # A new file: the partial output takes its name (beside an existing
+        # file it is kept apart: the output_files group).
+        if os.path.exists(out):
+            os.remove(out)
 
         def limited():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -208,23 +213,6 @@ class Errors(ZavdecodeTest):
               "interrupted output is not the start of the decode")
         check(not [n for n in os.listdir(self.z.work) if n.startswith(".interrupted.wav.")],
               "a temporary file was left behind")
-
-    def long_input(self):
-        # Four minutes of audio: the plain stream's frames over and over.
-        plain = read_file(self.fx("plain128.mp3"))
-        path = self.z.path("long.mp3")
-        with open(path, "wb") as f:
-            f.write(plain * 100)
-        return path
-
-    def wait_for_output(self, out, least=1 << 20):
-        """Until the output, under its temporary name, has grown to least."""
-        folder, base = os.path.split(out)
-        for _ in range(500):
-            for name in os.listdir(folder):
-                if name.startswith("." + base + ".") and os.path.getsize(os.path.join(folder, name)) >= least:
-                    return
-            subprocess.run(["sleep", "0.01"])
 
     def test_stop_ends_a_long_search_for_audio(self):
         """a stop ends a long search for audio"""

@@ -2,10 +2,6 @@
 """The info group of the end-to-end tests."""
 
 import json
-import os
-import pty
-import select
-import subprocess
 
 from runner import check
 from pcm_files import read_file
@@ -89,22 +85,3 @@ class Info(ZavdecodeTest):
         seen = self.on_terminal([self.fx("vbr.mp3"), "-o", self.z.path("p.wav")])
         check(b"%" in seen and b"/ 0:02.4" in seen and b"\r" in seen,
               "no progress line on a terminal: %r" % seen)
-
-    def on_terminal(self, args):
-        """Runs with standard error on a terminal; what it showed there."""
-        master, slave = pty.openpty()
-        p = subprocess.Popen(self.z.command(args), stdout=subprocess.DEVNULL, stderr=slave,
-                             stdin=subprocess.DEVNULL)
-        os.close(slave)
-        seen = b""
-        while select.select([master], [], [], 30)[0]:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
-        os.close(master)
-        check(p.wait() == 0, "status %d" % p.returncode)
-        return seen

@@ -3,6 +3,7 @@
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 
@@ -26,15 +27,24 @@ class Runner:
         base = [self.wine, self.binary] if self.wine else [self.binary]
         return base + [str(a) for a in args]
 
-    def run(self, args, stdin=None, env=None, preexec=None, timeout=120, binary=None):
+    def run(self, args, stdin=None, env=None, preexec=None, timeout=120, binary=None, cwd=None):
         command = ([binary] if binary else self.command([])) + [str(a) for a in args]
         full_env = dict(os.environ)
         full_env.pop("ZAV_LIBRARY_PATH", None)
         if env:
             full_env.update(env)
-        return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
-                              timeout=timeout, cwd=self.work)
+        if not self.wine:
+            return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=full_env, preexec_fn=preexec,
+                                  timeout=timeout, cwd=cwd or self.work)
+        # Under Wine the output goes through files: a wineserver that the run
+        # starts keeps pipes open for seconds after the program has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            r = subprocess.run(command, input=stdin, stdout=out, stderr=err, env=full_env,
+                               preexec_fn=preexec, timeout=timeout, cwd=cwd or self.work)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(command, r.returncode, out.read(), err.read())
 
     def decode(self, args, **kw):
         """Runs and insists on success; returns the completed process."""
