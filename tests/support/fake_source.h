@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 // The slots as the library calls them; the request slot by its request code.
 enum class SourceSlot {
