@@ -13,7 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/decoder.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/pcm_hash.h"
 #include "bench/s16_output.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "bench/decoder.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/pcm_hash.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <dlfcn.h>
 
 #include "bench/decoder.h"
-#include "bench/memory_source.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/memory_source.h"
+#include "tools/host/pcm_hash.h"
 
 namespace {
 

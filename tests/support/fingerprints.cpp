@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/support/pcm_hash.h"
+#include "tests/support/fingerprints.h"
 
 #include <cinttypes>
 #include <cstdio>

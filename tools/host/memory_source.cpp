@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "bench/memory_source.h"
+#include "tools/host/memory_source.h"
 
 #include <algorithm>
 #include <cstring>
