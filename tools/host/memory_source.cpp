@@ -4,91 +4,80 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace zavhost {
 
-MemorySource* Of(const AudioSource* table) {
-    return reinterpret_cast<MemorySource*>(const_cast<AudioSource*>(table));
-}
-
-double BytesConsumed(const MemorySource* s, int32_t consumed) {
-    return double(int64_t(s->lastDelivery) + consumed);
-}
-
-int32_t ZAV_CALL Read(const AudioSource* table, void*, void* destination, int32_t* count) {
-    MemorySource* s = Of(table);
-    const size_t n = std::min(size_t(*count), s->size - s->position);
-    std::memcpy(destination, s->data + s->position, n);
-    s->lastDelivery = s->position;
-    s->position += n;
+int32_t MemorySource::Read(void*, void* destination, int32_t* count) {
+    int32_t want = *count;
+    if (!deliverySizes.empty())
+        want = std::min(want, deliverySizes[deliveryIndex_++ % deliverySizes.size()]);
+    const size_t n = std::min(size_t(std::max(want, 0)), size_ - position);
+    if (n > 0) std::memcpy(destination, data_ + position, n);
+    lastDelivery = position;
+    position += n;
     *count = int32_t(n);
-    return 0;
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL Information(const AudioSource*, AudioSourceInfo* info) {
-    info->streamType = 1; // no stream list: the library selects stream 448
+int32_t MemorySource::Information(AudioSourceInfo* info) {
+    info->streamType = 1; // a plain MPEG audio stream: no list, the library selects 448
     info->entryCount = 0;
-    return 0;
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL GetAbs(const AudioSource* table, void*, int32_t consumed, AudioAbsPosition* out) {
-    const int64_t at = int64_t(BytesConsumed(Of(table), consumed));
+int32_t MemorySource::GetAbsPosition(void*, int32_t consumed, AudioAbsPosition* out) {
+    const int64_t at = Consumed(consumed);
     out->words[0] = int32_t(at);
     out->words[1] = int32_t(at >> 32);
     out->words[2] = 0;
-    return 0;
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition*) {
-    return -1;
+int32_t MemorySource::SetAbsPosition(void*, const AudioAbsPosition* position) {
+    const uint64_t offset =
+        uint64_t(uint32_t(position->words[0])) | uint64_t(uint32_t(position->words[1])) << 32;
+    return Jump(double(offset));
 }
 
-int32_t ZAV_CALL GetRate(const AudioSource* table, void*, int32_t consumed, double* out) {
-    *out = BytesConsumed(Of(table), consumed);
-    return 0;
+int32_t MemorySource::GetRatePosition(void*, int32_t consumed, double* out) {
+    *out = double(Consumed(consumed));
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL GetTime(const AudioSource* table, void*, int32_t consumed, double* out) {
-    const MemorySource* s = Of(table);
-    *out = s->bitRate > 0 ? BytesConsumed(s, consumed) * 8 / s->bitRate : 0.0;
-    return 0;
+int32_t MemorySource::SetRatePosition(void*, const double* position) {
+    return Jump(*position);
 }
 
-int32_t ZAV_CALL SetDouble(const AudioSource*, void*, const double*) {
-    return -1;
+int32_t MemorySource::GetTimePosition(void*, int32_t consumed, double* out) {
+    *out = bitRate > 0 ? double(Consumed(consumed)) * 8.0 / double(bitRate) : 0.0;
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL Query(const AudioSource*, void*, int32_t code, void* value) {
-    if (code != ZAV_REQUEST_SELECT_STREAM) return -1;
-    *static_cast<int32_t*>(value) = ZAV_STREAM_MPEG_AUDIO_0;
-    return 0;
+int32_t MemorySource::SetTimePosition(void*, const double* seconds) {
+    if (bitRate <= 0) return ZAV_STATUS_FAILED; // no bit rate to turn seconds into bytes
+    return Jump(*seconds * double(bitRate) / 8.0);
 }
 
-int32_t ZAV_CALL Request(const AudioSource* table, void*, int32_t code, void* value) {
-    if (code == ZAV_REQUEST_BIT_RATE) Of(table)->bitRate = *static_cast<int32_t*>(value);
-    return 0;
+int32_t MemorySource::Query(void*, int32_t code, void* value) {
+    if (code != ZAV_REQUEST_SELECT_STREAM) return ZAV_STATUS_FAILED;
+    *static_cast<int32_t*>(value) = queriedStream;
+    return ZAV_STATUS_OK;
 }
 
-int32_t ZAV_CALL OpenClose(const AudioSource* table, void** handleCell, int32_t mode) {
-    if (mode == ZAV_SOURCE_OPEN) *handleCell = Of(table);
-    return 0;
+int32_t MemorySource::Request(void*, int32_t code, void* value) {
+    if (code == ZAV_REQUEST_BIT_RATE) bitRate = *static_cast<int32_t*>(value);
+    if (code == ZAV_REQUEST_SELECT_STREAM) queriedStream = *static_cast<int32_t*>(value);
+    return ZAV_STATUS_OK;
 }
 
-} // namespace
-
-void InitMemorySource(MemorySource* source, const uint8_t* data, size_t size) {
-    std::memset(source, 0, sizeof *source);
-    source->data = data;
-    source->size = size;
-    AudioSource& t = source->table;
-    t.read = Read;
-    t.information = Information;
-    t.getAbsPosition = GetAbs;
-    t.setAbsPosition = SetAbs;
-    t.getRatePosition = GetRate;
-    t.setRatePosition = SetDouble;
-    t.getTimePosition = GetTime;
-    t.setTimePosition = SetDouble;
-    t.query = Query;
-    t.request = Request;
-    t.openClose = OpenClose;
+int32_t MemorySource::OpenClose(void** handleCell, int32_t mode) {
+    if (mode == ZAV_SOURCE_OPEN) *handleCell = this;
+    return ZAV_STATUS_OK;
 }
+
+int32_t MemorySource::Jump(double offset) {
+    if (!(offset >= 0.0)) return ZAV_STATUS_FAILED; // negative, or not a number
+    Seek(offset < double(size_) ? size_t(offset) : size_);
+    return ZAV_STATUS_OK;
+}
+
+} // namespace zavhost
