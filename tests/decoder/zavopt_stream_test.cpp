@@ -111,14 +111,11 @@ int Minimum(const std::vector<int16_t>& pcm) {
     return pcm.empty() ? 0 : *std::min_element(pcm.begin(), pcm.end());
 }
 
-// The loader binds every function of the list or fails with the names it
-// lacks (SetUp); each build names its own variant.
 TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
+    // The loader has bound every function of the list in both, or failed in
+    // SetUp with the names a build lacks.
     int functions = 0;
-#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes)                                  \
-    functions++;                                                                                   \
-    EXPECT_NE(gen_->library.Api().name, nullptr) << "zavgen lacks " #name;                         \
-    EXPECT_NE(opt_->library.Api().name, nullptr) << "zavopt lacks " #name;
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) functions++;
 #include "audio/interface/zav_functions.h"
 #undef ZAV_FUNCTION
     EXPECT_EQ(functions, 31);
