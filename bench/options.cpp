@@ -27,8 +27,8 @@ void Usage(std::FILE* to) {
                      "  --scaling-rounds N  rounds of the scaling table, 0 for none (default 3)\n"
                      "  --streams LIST      thread counts of the scaling table (default 1,2,4,8)\n"
                      "  --levels LIST       zav processor levels (default: all this machine has)\n"
-                     "  --lib-dir DIR       where libzavgen.so.1 and libzavopt.so.1 are\n"
-                     "                      (default ../lib beside this program)\n");
+                     "  --lib-dir DIR       where libzavgen.so.1 and libzavopt.so.1 are (default\n"
+                     "                      ../lib beside this program)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
