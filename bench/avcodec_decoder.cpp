@@ -13,7 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/decoder.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/pcm_hash.h"
 #include "bench/s16_output.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct AvcodecStream {
     AVFrame* frame = nullptr;
     std::vector<int16_t> pcm = std::vector<int16_t>(2 * 4608);
     DecodeOutcome outcome;
-    PcmHash hash;
+    zavhost::PcmHash hash;
     bool hashPcm = false;
 
     ~AvcodecStream() {
@@ -86,7 +86,7 @@ class AvcodecDecoder : public Decoder {
         }
         SendAndReceive(&stream, nullptr); // drain
         stream.outcome.ok = true;
-        stream.outcome.pcmHash = stream.hashPcm ? stream.hash.value : 0;
+        stream.outcome.pcmHash = stream.hashPcm ? stream.hash.Value() : 0;
         return stream.outcome;
     }
 
@@ -103,7 +103,7 @@ class AvcodecDecoder : public Decoder {
             if (stream->pcm.size() < count) stream->pcm.resize(count); // never for MPEG audio
             PlanarFloatToS16(reinterpret_cast<const float* const*>(frame->extended_data), channels,
                              frame->nb_samples, stream->pcm.data());
-            if (stream->hashPcm) stream->hash.Add(stream->pcm.data(), count);
+            if (stream->hashPcm) stream->hash.AddSamples(stream->pcm.data(), count);
         }
     }
 

@@ -3,12 +3,16 @@
 
 std::vector<BenchRow> BenchRows(const std::string& libDir, const std::vector<std::string>& levels) {
     std::vector<BenchRow> rows;
-    for (const char* build : {"zavgen", "zavopt"})
+    for (zavdecode::LibraryBuild build :
+         {zavdecode::LibraryBuild::kGeneric, zavdecode::LibraryBuild::kOptimised})
         for (size_t i = 0; i < levels.size(); i++) {
+            const std::string name =
+                build == zavdecode::LibraryBuild::kGeneric ? "zavgen" : "zavopt";
             BenchRow row;
             row.choice.kind = DecoderChoice::kZav;
-            row.choice.label = std::string(build) + " " + levels[i];
-            row.choice.library = libDir + "/lib" + build + ".so";
+            row.choice.label = name + " " + levels[i];
+            row.choice.library = libDir + "/" + zavdecode::Library::FileName(build);
+            row.choice.build = build;
             row.choice.cpu = levels[i];
             row.scaling = i + 1 == levels.size();
             rows.push_back(row);

@@ -13,7 +13,7 @@ struct BenchRow {
     bool scaling = false;   // also in the scaling table
 };
 
-// zavgen and zavopt (libDir/libzavgen.so, libzavopt.so) at each of the given
+// zavgen and zavopt (libDir/libzavgen.so.1, libzavopt.so.1) at each of the given
 // processor levels, the last of which also goes into the scaling table;
 // libmpg123 choosing its decoder and with its generic one; libavcodec's float
 // decoders with the conversion to interleaved 16-bit and without it.

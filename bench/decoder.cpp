@@ -4,7 +4,7 @@
 std::unique_ptr<Decoder> MakeDecoder(const DecoderChoice& choice, std::string* error) {
     switch (choice.kind) {
     case DecoderChoice::kZav:
-        return MakeZavDecoder(choice.library, error);
+        return MakeZavDecoder(choice.library, choice.build, error);
     case DecoderChoice::kMpg123:
         return MakeMpg123Decoder(choice.mpg123Decoder, error);
     case DecoderChoice::kAvcodec:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_file.h"
+#include "tools/host/library_loader.h"
 
 struct DecodeOutcome {
     bool ok = false;
@@ -28,14 +29,17 @@ class Decoder {
 struct DecoderChoice {
     enum Kind { kZav, kMpg123, kAvcodec } kind = kZav;
     std::string label;         // the row of the tables
-    std::string library;       // kZav: path of libzavgen.so or libzavopt.so
+    std::string library;       // kZav: path of libzavgen.so.1 or libzavopt.so.1
     std::string cpu;           // kZav: ZAV_CPU of the worker process; empty: uncapped
     std::string mpg123Decoder; // kMpg123: decoder name; empty: mpg123 chooses
     bool toS16 = true;         // kAvcodec: convert the float planes to interleaved int16
+    // kZav: the build that library is, for the loader's messages.
+    zavdecode::LibraryBuild build = zavdecode::LibraryBuild::kGeneric;
 };
 
 // Null with a message in *error when the decoder cannot be made.
-std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, std::string* error);
+std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavdecode::LibraryBuild build,
+                                        std::string* error);
 std::unique_ptr<Decoder> MakeMpg123Decoder(const std::string& decoderName, std::string* error);
 std::unique_ptr<Decoder> MakeAvcodecDecoder(bool toS16, std::string* error);
 std::unique_ptr<Decoder> MakeDecoder(const DecoderChoice& choice, std::string* error);

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "bench/decoder.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/pcm_hash.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class Mpg123Decoder : public Decoder {
             mpg123_delete(mh);
             return outcome;
         }
-        PcmHash hash;
+        zavhost::PcmHash hash;
         size_t fed = 0;
         long rate = 0;
         int channels = 1, encoding = 0, status;
@@ -67,7 +67,7 @@ class Mpg123Decoder : public Decoder {
             } else if (status == MPG123_OK) {
                 const size_t samples = bytes / sizeof(int16_t);
                 outcome.samplesPerChannel += int64_t(samples) / channels;
-                if (hashPcm) hash.Add(reinterpret_cast<const int16_t*>(audio), samples);
+                if (hashPcm) hash.AddSamples(reinterpret_cast<const int16_t*>(audio), samples);
             } else if (status == MPG123_NEED_MORE && fed < file.size) {
                 const size_t n = std::min(kFeedSize, file.size - fed);
                 mpg123_feed(mh, file.data() + fed, n);
@@ -79,7 +79,7 @@ class Mpg123Decoder : public Decoder {
         mpg123_delete(mh);
         outcome.ok = status == MPG123_NEED_MORE || status == MPG123_DONE;
         outcome.sampleRate = int32_t(rate);
-        outcome.pcmHash = hashPcm ? hash.value : 0;
+        outcome.pcmHash = hashPcm ? hash.Value() : 0;
         return outcome;
     }
 

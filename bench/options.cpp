@@ -22,14 +22,13 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 } // namespace
 
 void Usage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: zav_bench [options] FILE...\n"
-                 "  --rounds N          rounds of the decoding table (default 11)\n"
-                 "  --scaling-rounds N  rounds of the scaling table, 0 for none (default 3)\n"
-                 "  --streams LIST      thread counts of the scaling table (default 1,2,4,8)\n"
-                 "  --levels LIST       zav processor levels (default: all this machine has)\n"
-                 "  --lib-dir DIR       where libzavgen.so and libzavopt.so are (default ../lib\n"
-                 "                      beside this program)\n");
+    std::fprintf(to, "usage: zav_bench [options] FILE...\n"
+                     "  --rounds N          rounds of the decoding table (default 11)\n"
+                     "  --scaling-rounds N  rounds of the scaling table, 0 for none (default 3)\n"
+                     "  --streams LIST      thread counts of the scaling table (default 1,2,4,8)\n"
+                     "  --levels LIST       zav processor levels (default: all this machine has)\n"
+                     "  --lib-dir DIR       where libzavgen.so.1 and libzavopt.so.1 are (default\n"
+                     "                      ../lib beside this program)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {

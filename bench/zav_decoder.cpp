@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// zav through its shared library, loaded into the worker process as a host
-// loads it; the processor level is the one the library chooses at the first
-// stream creation in the process (capped by ZAV_CPU, set before the load).
-#include <dlfcn.h>
-
+// zav through its shared library, loaded into the worker process by the host
+// layer's loader as a host loads it; the processor level is the one the
+// library chooses at the first stream creation in the process (capped by
+// ZAV_CPU, set before the load). The file is read from memory by the host
+// layer's memory source.
 #include "bench/decoder.h"
-#include "bench/memory_source.h"
-#include "bench/pcm_hash.h"
+#include "tools/host/library_loader.h"
+#include "tools/host/memory_source.h"
+#include "tools/host/pcm_hash.h"
 
 namespace {
 
@@ -15,64 +16,46 @@ constexpr int kMaxFailures = 1000;
 
 class ZavDecoder : public Decoder {
   public:
-    bool Load(const std::string& library, std::string* error) {
-        handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) {
-            *error = dlerror();
-            return false;
-        }
-        create_ = reinterpret_cast<Create>(dlsym(handle_, "zavCreateAudioStream"));
-        next_ = reinterpret_cast<Next>(dlsym(handle_, "zavGetNextAudioFrame"));
-        destroy_ = reinterpret_cast<Destroy>(dlsym(handle_, "zavDestroyAudioStream"));
-        if (create_ && next_ && destroy_) return true;
-        *error = library + " lacks the zav decode functions";
-        return false;
-    }
-    ~ZavDecoder() override {
-        if (handle_) dlclose(handle_);
+    bool Load(const std::string& path, zavdecode::LibraryBuild build, std::string* error) {
+        return library_.LoadFile(path, build, error);
     }
 
     DecodeOutcome Decode(const BenchFile& file, bool hashPcm) override {
+        const zavdecode::ZavApi& zav = library_.Api();
         DecodeOutcome outcome;
-        MemorySource source;
-        InitMemorySource(&source, file.data(), file.size);
+        zavhost::MemorySource source(file.data(), file.size);
         AudioStream* stream = nullptr;
-        if (create_(&stream, &source.table) != ZAV_STATUS_OK) return outcome;
-        PcmHash hash;
+        if (zav.zavCreateAudioStream(&stream, source.Table()) != ZAV_STATUS_OK) return outcome;
+        zavhost::PcmHash hash;
         int failures = 0;
         for (;;) {
             AudioFrame* frame = nullptr;
-            const int32_t status = next_(stream, &frame);
+            const int32_t status = zav.zavGetNextAudioFrame(stream, &frame);
             if (status == ZAV_STATUS_OK) {
                 outcome.samplesPerChannel += frame->samplesPerChannel;
                 outcome.sampleRate = frame->sampleRate;
                 if (hashPcm)
-                    hash.Add(frame->samples,
-                             size_t(frame->channels) * size_t(frame->samplesPerChannel));
+                    hash.AddBlock(frame->channels, frame->samples,
+                                  size_t(frame->channels) * size_t(frame->samplesPerChannel));
             } else if (status == ZAV_STATUS_END_OF_STREAM || ++failures > kMaxFailures) {
                 break;
             }
         }
-        destroy_(stream);
+        zav.zavDestroyAudioStream(stream);
         outcome.ok = failures <= kMaxFailures;
-        outcome.pcmHash = hashPcm ? hash.value : 0;
+        outcome.pcmHash = hashPcm ? hash.Value() : 0;
         return outcome;
     }
 
   private:
-    using Create = int32_t(ZAV_CALL*)(AudioStream**, const AudioSource*);
-    using Next = int32_t(ZAV_CALL*)(AudioStream*, AudioFrame**);
-    using Destroy = int32_t(ZAV_CALL*)(AudioStream*);
-    void* handle_ = nullptr;
-    Create create_ = nullptr;
-    Next next_ = nullptr;
-    Destroy destroy_ = nullptr;
+    zavdecode::Library library_;
 };
 
 } // namespace
 
-std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, std::string* error) {
+std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavdecode::LibraryBuild build,
+                                        std::string* error) {
     auto decoder = std::make_unique<ZavDecoder>();
-    if (!decoder->Load(library, error)) return nullptr;
+    if (!decoder->Load(library, build, error)) return nullptr;
     return decoder;
 }

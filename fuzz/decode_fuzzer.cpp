@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/fake_source.h"
+#include "tools/host/memory_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // The first byte chooses the delivery pattern: full windows or short odd ones.
-    FakeSource source(std::vector<uint8_t>(data + 1, data + size));
+    zavhost::MemorySource source(data + 1, size - 1);
     if (data[0] & 1) source.deliverySizes = {int32_t(97 + data[0] * 13), 4096, 32767};
     AudioStream* stream = nullptr;
-    if (zavCreateAudioStream(&stream, source.table()) != 0) abort();
+    if (zavCreateAudioStream(&stream, source.Table()) != 0) abort();
     for (int call = 0; call < 4096; call++) {
         AudioFrame* frame = nullptr;
         int32_t status = zavGetNextAudioFrame(stream, &frame);

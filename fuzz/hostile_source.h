@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 class HostileSource : public zavhost::AudioSourceAdapter {
   public:

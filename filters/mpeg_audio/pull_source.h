@@ -11,7 +11,7 @@
 #pragma once
 
 #include "tools/host/audio_track.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 #include <memory>
 #include <optional>

@@ -7,7 +7,7 @@
 // before a discontinuity (SetDraining).
 #pragma once
 
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 #include <cstdint>
 #include <deque>

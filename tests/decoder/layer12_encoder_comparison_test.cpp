@@ -12,7 +12,7 @@
 
 #include "tests/decoder/frame_walk.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/pcm_hash.h"
+#include "tests/support/fingerprints.h"
 #include "tests/support/test_data.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "tests/layer3/layer3_test_util.h"
-#include "tests/decoder/loaded_library.h"
 #include "tests/support/bit_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/reference_alignment.h"
 #include "tests/support/test_data.h"
 #include "tests/support/vectors.h"
+#include "tools/host/library_loader.h"
 
 namespace {
 
@@ -57,11 +57,13 @@ struct Decodes {
     DecodeResult gen, opt;
 };
 
+// The two builds through the host layer's loader, as a host loads them:
+// their cores define the same names and cannot be linked into one program.
 class OptStreams : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        gen_ = new LoadedLibrary(ZAV_LIB_GEN);
-        opt_ = new LoadedLibrary(ZAV_LIB_OPT);
+        gen_ = new Loaded(ZAV_LIB_GEN, zavdecode::LibraryBuild::kGeneric);
+        opt_ = new Loaded(ZAV_LIB_OPT, zavdecode::LibraryBuild::kOptimised);
     }
     static void TearDownTestSuite() {
         delete gen_;
@@ -69,9 +71,20 @@ class OptStreams : public ::testing::Test {
         cache_.clear();
     }
     void SetUp() override {
-        ASSERT_TRUE(gen_->loaded()) << ZAV_LIB_GEN << ": " << gen_->error();
-        ASSERT_TRUE(opt_->loaded()) << ZAV_LIB_OPT << ": " << opt_->error();
+        ASSERT_TRUE(gen_->loaded) << gen_->error;
+        ASSERT_TRUE(opt_->loaded) << opt_->error;
     }
+
+    struct Loaded {
+        Loaded(const char* path, zavdecode::LibraryBuild build)
+            : loaded(library.LoadFile(path, build, &error)) {}
+        DecodeResult Decode(const std::vector<uint8_t>& bytes) const {
+            return DecodeBytesWith(library.Api(), bytes);
+        }
+        zavdecode::Library library;
+        std::string error;
+        bool loaded;
+    };
 
     // Each stream decoded once by each library, kept for the other tests.
     static const Decodes& Decode(const Stream& s) {
@@ -85,13 +98,13 @@ class OptStreams : public ::testing::Test {
         return d;
     }
 
-    static LoadedLibrary* gen_;
-    static LoadedLibrary* opt_;
+    static Loaded* gen_;
+    static Loaded* opt_;
     static std::map<std::string, Decodes> cache_;
 };
 
-LoadedLibrary* OptStreams::gen_ = nullptr;
-LoadedLibrary* OptStreams::opt_ = nullptr;
+OptStreams::Loaded* OptStreams::gen_ = nullptr;
+OptStreams::Loaded* OptStreams::opt_ = nullptr;
 std::map<std::string, Decodes> OptStreams::cache_;
 
 int Minimum(const std::vector<int16_t>& pcm) {
@@ -99,18 +112,18 @@ int Minimum(const std::vector<int16_t>& pcm) {
 }
 
 TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
-    const std::vector<std::string> names = ExportedNames();
-    ASSERT_EQ(names.size(), 31u);
-    for (const std::string& name : names) {
-        EXPECT_NE(gen_->Find(name.c_str()), nullptr) << "zavgen lacks " << name;
-        EXPECT_NE(opt_->Find(name.c_str()), nullptr) << "zavopt lacks " << name;
-    }
-    using Version = int32_t(ZAV_CALL*)(const AudioLibraryVersion**);
-    auto version = reinterpret_cast<Version>(opt_->Find("zavGetAudioLibraryVersion"));
-    ASSERT_NE(version, nullptr);
-    const AudioLibraryVersion* v = nullptr;
-    ASSERT_EQ(version(&v), 0);
-    EXPECT_STREQ(v->buildVariant, "OP");
+    // The loader has bound every function of the list in both, or failed in
+    // SetUp with the names a build lacks.
+    int functions = 0;
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) functions++;
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
+    EXPECT_EQ(functions, 31);
+    const AudioLibraryVersion *gen = nullptr, *opt = nullptr;
+    ASSERT_EQ(gen_->library.Api().zavGetAudioLibraryVersion(&gen), 0);
+    ASSERT_EQ(opt_->library.Api().zavGetAudioLibraryVersion(&opt), 0);
+    EXPECT_STREQ(gen->buildVariant, "GN");
+    EXPECT_STREQ(opt->buildVariant, "OP");
 }
 
 // Per stream: zavopt against zavgen and, where the stream has one, both

@@ -16,7 +16,7 @@
 
 #include "audio/cpu/cpu_level.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/pcm_hash.h"
+#include "tests/support/fingerprints.h"
 #include "tests/support/test_data.h"
 #include "tests/support/vectors.h"
 

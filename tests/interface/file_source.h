@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audio/interface/zav.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 class FileSource : public zavhost::AudioSourceAdapter {
   public:

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tests/support/fake_source.h"
 
-#include <algorithm>
-#include <cstring>
-
-FakeSource::FakeSource(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
+FakeSource::FakeSource(std::vector<uint8_t> bytes) : data(std::move(bytes)) {
+    ServeData();
+}
 
 void FakeSource::Enter(SourceSlot slot) {
     if (onSlot) onSlot(slot);
@@ -15,19 +14,8 @@ int32_t FakeSource::Read(void* handle, void* destination, int32_t* count) {
     calls.read++;
     handleGiven = handle;
     if (onRead) return onRead(destination, count);
-    int32_t want = *count;
-    if (!deliverySizes.empty()) {
-        want = std::min(want, deliverySizes[deliveryIndex_ % deliverySizes.size()]);
-        deliveryIndex_++;
-    }
-    size_t left = data.size() - position;
-    int32_t n = int32_t(std::min<size_t>(size_t(want), left));
-    if (n > 0) std::memcpy(destination, data.data() + position, size_t(n));
-    deliveredAtLastRead = position;
-    position += size_t(n);
-    totalDelivered += uint64_t(n);
-    *count = n;
-    return 0;
+    ServeData();
+    return MemorySource::Read(handle, destination, count);
 }
 
 int32_t FakeSource::Information(AudioSourceInfo* info) {
@@ -51,10 +39,7 @@ int32_t FakeSource::GetAbsPosition(void* handle, int32_t consumed, AudioAbsPosit
     calls.getAbs++;
     handleGiven = handle;
     consumedSeen.push_back(consumed);
-    int64_t at = int64_t(deliveredAtLastRead) + consumed;
-    out->words[0] = int32_t(at);
-    out->words[1] = int32_t(at >> 32);
-    out->words[2] = 0x41425300;
+    MemorySource::GetAbsPosition(handle, consumed, out);
     return getAbsAnswer;
 }
 
@@ -62,7 +47,10 @@ int32_t FakeSource::SetAbsPosition(void* handle, const AudioAbsPosition* target)
     Enter(SourceSlot::SetAbs);
     calls.setAbs++;
     handleGiven = handle;
-    if (setAbsAnswer >= 0) Seek(size_t(uint32_t(target->words[0])));
+    if (setAbsAnswer >= 0) {
+        ServeData();
+        MemorySource::SetAbsPosition(handle, target);
+    }
     return setAbsAnswer;
 }
 
@@ -71,7 +59,7 @@ int32_t FakeSource::GetRatePosition(void* handle, int32_t consumed, double* out)
     calls.getRate++;
     handleGiven = handle;
     consumedSeen.push_back(consumed);
-    *out = double(int64_t(deliveredAtLastRead) + consumed);
+    MemorySource::GetRatePosition(handle, consumed, out);
     return getRateAnswer;
 }
 
@@ -80,7 +68,10 @@ int32_t FakeSource::SetRatePosition(void* handle, const double* target) {
     calls.setRate++;
     handleGiven = handle;
     if (onSetRate) return onSetRate(target);
-    if (setRateAnswer >= 0) Seek(size_t(*target));
+    if (setRateAnswer >= 0) {
+        ServeData();
+        MemorySource::SetRatePosition(handle, target);
+    }
     return setRateAnswer;
 }
 
@@ -89,8 +80,7 @@ int32_t FakeSource::GetTimePosition(void* handle, int32_t consumed, double* out)
     calls.getTime++;
     handleGiven = handle;
     consumedSeen.push_back(consumed);
-    int64_t at = int64_t(deliveredAtLastRead) + consumed;
-    *out = bitRateForTime > 0 ? double(at) * 8.0 / double(bitRateForTime) : 0.0;
+    MemorySource::GetTimePosition(handle, consumed, out);
     return getTimeAnswer;
 }
 
@@ -99,8 +89,10 @@ int32_t FakeSource::SetTimePosition(void* handle, const double* seconds) {
     calls.setTime++;
     handleGiven = handle;
     if (onSetTime) return onSetTime(seconds);
-    if (setTimeAnswer >= 0 && bitRateForTime > 0)
-        Seek(size_t(*seconds * double(bitRateForTime) / 8.0));
+    if (setTimeAnswer >= 0) {
+        ServeData();
+        MemorySource::SetTimePosition(handle, seconds);
+    }
     return setTimeAnswer;
 }
 
@@ -108,7 +100,7 @@ int32_t FakeSource::Query(void* handle, int32_t code, void* value) {
     Enter(SourceSlot::Query);
     calls.query++;
     handleGiven = handle;
-    if (code == ZAV_REQUEST_SELECT_STREAM) *static_cast<int32_t*>(value) = queriedStream;
+    MemorySource::Query(handle, code, value);
     return queryAnswer;
 }
 
@@ -119,9 +111,9 @@ int32_t FakeSource::Request(void* handle, int32_t code, void* value) {
     requestCodes.push_back(code);
     requestValues.push_back(*static_cast<int32_t*>(value));
     if (onRequest) return onRequest(code, value);
-    if (code == ZAV_REQUEST_BIT_RATE) bitRateForTime = *static_cast<int32_t*>(value);
-    if (code == ZAV_REQUEST_SELECT_STREAM && requestAnswer == 0)
-        queriedStream = *static_cast<int32_t*>(value);
+    // The bit rate is always taken; a selection only when it is accepted.
+    if (code == ZAV_REQUEST_BIT_RATE || requestAnswer == 0)
+        MemorySource::Request(handle, code, value);
     return requestAnswer;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// A scriptable AudioSource for tests: serves bytes from memory in chosen
-// delivery sizes, answers every slot as scripted and records each call.
+// A scriptable AudioSource for tests: the host layer's memory source, whose
+// bytes, delivery sizes and positions it serves, with every slot's answer
+// scriptable and a record of each call.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/memory_source.h"
 
 // The slots as the library calls them; the request slot by its request code.
 enum class SourceSlot {
@@ -28,18 +29,17 @@ enum class SourceSlot {
     Close
 };
 
-class FakeSource : public zavhost::AudioSourceAdapter {
+class FakeSource : public zavhost::MemorySource {
   public:
     explicit FakeSource(std::vector<uint8_t> data = {});
 
     // The table to give to zavCreateAudioStream; valid while this object lives.
     const AudioSource* table() const { return Table(); }
 
-    // Bytes served, and the sizes of successive deliveries (cycled; empty
-    // means 32768 each).
+    // Bytes served; a test may replace or grow them between calls (the read
+    // position, MemorySource::position, stays). The sizes of successive
+    // deliveries are MemorySource::deliverySizes.
     std::vector<uint8_t> data;
-    size_t position = 0;
-    std::vector<int32_t> deliverySizes;
 
     // Information answers: code and stream type; the stream list it reports.
     int32_t infoAnswer = 0;
@@ -51,16 +51,14 @@ class FakeSource : public zavhost::AudioSourceAdapter {
     int32_t openAnswer = 0;
     int32_t closeAnswer = 0;
     int32_t requestAnswer = 0;
-    int32_t queryAnswer = 0;
-    int32_t queriedStream = 448;
+    int32_t queryAnswer = 0; // the stream it names is MemorySource::queriedStream
 
-    // Positions: the default measures are bytes consumed (rate) and
-    // bytes consumed x 8 / bit rate (time); answers are scripted.
+    // Positions are the memory source's (bytes consumed; x 8 / bit rate for
+    // the time); the answers are scripted, and a jump moves only when its
+    // answer is not negative.
     int32_t getRateAnswer = 0, setRateAnswer = 0;
     int32_t getTimeAnswer = 0, setTimeAnswer = 0;
     int32_t getAbsAnswer = 0, setAbsAnswer = 0;
-    bool hasTimeSlots = true;
-    int32_t bitRateForTime = 0; // set by request 12
 
     // Optional full replacements of a slot's behaviour.
     std::function<int32_t(void* destination, int32_t* count)> onRead;
@@ -83,16 +81,11 @@ class FakeSource : public zavhost::AudioSourceAdapter {
     std::vector<int32_t> infoCapacities;
     void* handleGiven = nullptr; // the handle every call after open received
     void* const kHandle = reinterpret_cast<void*>(uintptr_t(0x5A5A));
-    uint64_t totalDelivered = 0;      // bytes handed out so far
-    uint64_t deliveredAtLastRead = 0; // offset of the last delivery's first byte
-
-    // Moves the read position (as a seek would).
-    void Seek(size_t offset) { position = offset < data.size() ? offset : data.size(); }
 
   private:
-    size_t deliveryIndex_ = 0;
-
     void Enter(SourceSlot slot);
+    // The memory source serves data as it is now.
+    void ServeData() { Serve(data.data(), data.size()); }
 
     int32_t Read(void* handle, void* destination, int32_t* count) override;
     int32_t Information(AudioSourceInfo* info) override;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "tests/support/fake_source.h"
+#include "tools/host/memory_source.h"
 
 namespace {
 std::string DirFrom(const char* env, const char* compiled, const char* probe) {
@@ -90,19 +90,19 @@ DecodedBlock CopyBlock(const AudioFrame& frame) {
 
 namespace {
 
-DecodeResult DecodeLoop(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+DecodeResult DecodeLoop(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
                         std::vector<int32_t> deliverySizes, int maxCalls,
                         void (*prepare)(AudioStream*)) {
     DecodeResult result;
-    FakeSource source(bytes);
+    zavhost::MemorySource source(bytes.data(), bytes.size());
     source.deliverySizes = std::move(deliverySizes);
     AudioStream* stream = nullptr;
-    result.createStatus = functions.create(&stream, source.table());
+    result.createStatus = api.zavCreateAudioStream(&stream, source.Table());
     if (result.createStatus != 0) return result;
     if (prepare) prepare(stream);
     for (int call = 0; call < maxCalls; call++) {
         AudioFrame* frame = nullptr;
-        int32_t status = functions.next(stream, &frame);
+        int32_t status = api.zavGetNextAudioFrame(stream, &frame);
         if (status == 0) {
             result.blocks.push_back(CopyBlock(*frame));
             continue;
@@ -111,26 +111,38 @@ DecodeResult DecodeLoop(const DecodeFunctions& functions, const std::vector<uint
         result.finalStatus = status;
         if (status == ZAV_STATUS_END_OF_STREAM) break;
     }
-    functions.destroy(stream);
+    api.zavDestroyAudioStream(stream);
     return result;
 }
 
-const DecodeFunctions kLinked = {zavCreateAudioStream, zavDestroyAudioStream, zavGetNextAudioFrame};
+// The functions of the build the tests link, in the loader's record.
+zavdecode::ZavApi LinkedApi() {
+    zavdecode::ZavApi api;
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) api.name = ::name;
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
+    return api;
+}
+
+const zavdecode::ZavApi& Linked() {
+    static const zavdecode::ZavApi api = LinkedApi();
+    return api;
+}
 
 } // namespace
 
-DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+DecodeResult DecodeBytesWith(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
                              std::vector<int32_t> deliverySizes, int maxCalls) {
-    return DecodeLoop(functions, bytes, std::move(deliverySizes), maxCalls, nullptr);
+    return DecodeLoop(api, bytes, std::move(deliverySizes), maxCalls, nullptr);
 }
 
 DecodeResult DecodeBytesPrepared(const std::vector<uint8_t>& bytes, void (*prepare)(AudioStream*)) {
-    return DecodeLoop(kLinked, bytes, {}, 1 << 20, prepare);
+    return DecodeLoop(Linked(), bytes, {}, 1 << 20, prepare);
 }
 
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes,
                          int maxCalls) {
-    return DecodeLoop(kLinked, bytes, std::move(deliverySizes), maxCalls, nullptr);
+    return DecodeLoop(Linked(), bytes, std::move(deliverySizes), maxCalls, nullptr);
 }
 
 std::vector<int16_t> Concatenate(const std::vector<DecodedBlock>& blocks) {

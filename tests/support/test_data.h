@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/interface/zav.h"
+#include "tools/host/library_loader.h"
 
 // ../shared beside the project (ZAV_SHARED env overrides); empty if absent.
 std::string SharedDir();
@@ -40,13 +41,9 @@ struct DecodeResult {
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t> deliverySizes = {},
                          int maxCalls = 1 << 20);
 
-// The three functions a decode loop needs, for a library loaded at run time.
-struct DecodeFunctions {
-    int32_t(ZAV_CALL* create)(AudioStream**, const AudioSource*);
-    int32_t(ZAV_CALL* destroy)(AudioStream*);
-    int32_t(ZAV_CALL* next)(AudioStream*, AudioFrame**);
-};
-DecodeResult DecodeBytesWith(const DecodeFunctions& functions, const std::vector<uint8_t>& bytes,
+// The same through the functions of a library build that the host layer's
+// loader has loaded (zavdecode::Library::Api()).
+DecodeResult DecodeBytesWith(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
                              std::vector<int32_t> deliverySizes = {}, int maxCalls = 1 << 20);
 // DecodeBytes with prepare(stream) called once after the stream's creation.
 DecodeResult DecodeBytesPrepared(const std::vector<uint8_t>& bytes, void (*prepare)(AudioStream*));

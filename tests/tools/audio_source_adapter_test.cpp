@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 
 namespace {
 

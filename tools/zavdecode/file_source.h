@@ -21,7 +21,7 @@
 #include <string>
 
 #include "audio/interface/zav.h"
-#include "tools/source_adapter/audio_source_adapter.h"
+#include "tools/host/audio_source_adapter.h"
 #include "tools/host/audio_track.h"
 #include "tools/zavdecode/container.h"
 

@@ -1,38 +1,23 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tests/support/pcm_hash.h"
+#include "tests/support/fingerprints.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
 
-namespace {
-
-constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
-constexpr uint64_t kPrime = 1099511628211ull;
-
-void Mix(uint64_t* h, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; i++) {
-        *h ^= (value >> (8 * i)) & 0xFF;
-        *h *= kPrime;
-    }
-}
-
-} // namespace
+#include "tools/host/pcm_hash.h"
 
 uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks) {
-    uint64_t h = kOffsetBasis;
-    for (const DecodedBlock& b : blocks) {
-        Mix(&h, uint32_t(b.channels), 4);
-        Mix(&h, uint32_t(b.samples.size()), 4);
-        for (int16_t s : b.samples) Mix(&h, uint16_t(s), 2);
-    }
-    return h;
+    zavhost::PcmHash hash;
+    for (const DecodedBlock& b : blocks)
+        hash.AddBlock(b.channels, b.samples.data(), b.samples.size());
+    return hash.Value();
 }
 
 uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
-    uint64_t h = kOffsetBasis;
-    for (uint8_t b : bytes) Mix(&h, b, 1);
-    return h;
+    zavhost::PcmHash hash;
+    hash.AddBytes(bytes.data(), bytes.size());
+    return hash.Value();
 }
 
 std::string Hex(uint64_t value) {

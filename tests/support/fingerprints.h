@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Fingerprints of decoded PCM (FNV-1a, 64 bits) and the table that records
-// them for every stream the tests know, one column per library build: every
-// platform and processor path must decode what the table holds.
+// Fingerprints of decoded PCM (the host layer's PcmHash) and the table that
+// records them for every stream the tests know, one column per library
+// build: every platform and processor path must decode what the table holds.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "tests/support/test_data.h"
 
-// FNV-1a over each block's channel count, sample count and samples.
+// Each block's channel count, sample count and samples, in order.
 uint64_t HashBlocks(const std::vector<DecodedBlock>& blocks);
 uint64_t HashBytes(const std::vector<uint8_t>& bytes);
 std::string Hex(uint64_t value);
