@@ -11,9 +11,6 @@ import os
 import re
 import sys
 
-# Folders that still gather their files with a glob: left out until their
-# lists name them.
-PENDING = ("tools/zavdecode", "tests/tools")
 # Files that no CMake list compiles, and who does.
 NOT_IN_CMAKE = {
     "tests/packaging/msvc_probe.c": "check-windows-package.sh compiles it as an MSVC host",
@@ -26,10 +23,6 @@ PROJECT_DIRS = ("${CMAKE_SOURCE_DIR}/", "${PROJECT_SOURCE_DIR}/")
 def skipped(relative):
     top = relative.split("/", 1)[0]
     return top.startswith("build") or top.startswith(".") or top == "out"
-
-
-def pending(relative):
-    return any(relative == p or relative.startswith(p + "/") for p in PENDING)
 
 
 def walk(root):
@@ -75,7 +68,7 @@ def main(root):
     for path, base in cmake_files(root):
         with open(os.path.join(root, path), encoding="utf-8") as f:
             text = without_comments(f.read())
-        if "file(GLOB" in text.replace(" ", "") and not pending(path):
+        if "file(GLOB" in text.replace(" ", ""):
             faults.append(f"{path}: gathers files with file(GLOB); name them")
         for token in SOURCE.findall(text):
             file = named(token, base)
@@ -83,7 +76,7 @@ def main(root):
                 listed.add(file)
     sources = [p for p in walk(root) if p.endswith((".c", ".cpp"))]
     for path in sorted(sources):
-        if path not in listed and path not in NOT_IN_CMAKE and not pending(path):
+        if path not in listed and path not in NOT_IN_CMAKE:
             faults.append(f"{path}: no CMake list names it")
     for fault in faults:
         print(fault)
