@@ -245,6 +245,15 @@ std::vector<MediaType> MpegAudioDecoder::OutputTypes() {
     return {PcmMediaType(format, false), PcmMediaType(format, true)};
 }
 
+void MpegAudioDecoder::CompleteOutput() {
+    const AM_MEDIA_TYPE& type = output_.ConnectedType().Get();
+    ReadPcmMediaType(type, &deliveredFormat_);
+    pendingType_.reset();
+    extensible_ =
+        type.pbFormat != nullptr &&
+        reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+}
+
 ComPtr<IMediaSeeking> MpegAudioDecoder::UpstreamSeeking() {
     ComPtr<IMediaSeeking> seeking;
     IPin* peer = input_.Peer();
@@ -330,12 +339,7 @@ HRESULT MpegAudioDecoder::OnPause(FILTER_STATE from) {
     std::string error;
     api_ = LoadLibraryBuild(&error);
     if (api_ == nullptr) return VFW_E_RUNTIME_ERROR;
-    PcmFormat connected;
-    if (ReadPcmMediaType(output_.ConnectedType().Get(), &connected)) outputFormat_ = connected;
-    const AM_MEDIA_TYPE& type = output_.ConnectedType().Get();
-    extensible_ =
-        type.pbFormat != nullptr &&
-        reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+    streamFormat_ = deliveredFormat_;
     {
         Hold hold(statusLock_);
         status_ = DecoderStatus();
@@ -524,7 +528,7 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     seeked_ = false;
     deliverFailed_ = false;
     windowBegin_ = sample;
-    windowEnd_ = seeking_.StopSample();
+    windowEnd_ = seeking_.DeliveryEnd();
     windowDone_ = sample >= windowEnd_;
     expectedFrame_.reset();
     mediaPosition_ = sample;
@@ -583,7 +587,7 @@ void MpegAudioDecoder::StopWorker() {
 void MpegAudioDecoder::StreamPulled() {
     const int rate = inputFormat_.rate;
     output_.DeliverNewSegment(LONGLONG(windowBegin_) * kUnitsPerSecond / rate,
-                              LONGLONG(windowEnd_) * kUnitsPerSecond / rate, 1.0);
+                              LONGLONG(seeking_.StopSample()) * kUnitsPerSecond / rate, 1.0);
     BeginSegment(0);
     int failures = 0;
     uint64_t blocks = 0;
@@ -650,55 +654,74 @@ HRESULT MpegAudioDecoder::DeliverPcm(const int16_t* samples, uint64_t frames, in
                                      int rate) {
     ConvertChannels(samples, channels, size_t(frames), settings_.channels, &converted_);
     const PcmFormat format{rate, OutputChannels(settings_.channels, channels)};
-    const uint64_t perBuffer =
-        std::max<uint64_t>(1, uint64_t(output_.BufferSize()) / uint64_t(format.channels * 2));
+    if (format != streamFormat_) {
+        streamFormat_ = format;
+        const HRESULT result = FollowFormatChange(format);
+        if (result != S_OK) return result;
+    }
+    // Refused: nothing more goes out in the old rate.
+    if (streamFormat_.rate != deliveredFormat_.rate) return VFW_E_TYPE_NOT_ACCEPTED;
+    const int16_t* pcm = converted_.data();
+    if (streamFormat_.channels != deliveredFormat_.channels) {
+        ConvertChannels(pcm, streamFormat_.channels, size_t(frames),
+                        deliveredFormat_.channels == 1 ? ChannelChoice::kMonoMix
+                                                       : ChannelChoice::kStereo,
+                        &kept_);
+        pcm = kept_.data();
+    }
+    const uint64_t perBuffer = std::max<uint64_t>(1, uint64_t(output_.BufferSize()) /
+                                                         uint64_t(deliveredFormat_.channels * 2));
     for (uint64_t done = 0; done < frames;) {
         const uint64_t n = std::min(perBuffer, frames - done);
-        const HRESULT result =
-            DeliverChunk(converted_.data() + done * uint64_t(format.channels), n, format);
+        const HRESULT result = DeliverChunk(pcm + done * uint64_t(deliveredFormat_.channels), n);
         if (result != S_OK) return result;
         done += n;
     }
     return S_OK;
 }
 
-HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames,
-                                       const PcmFormat& format) {
+HRESULT MpegAudioDecoder::FollowFormatChange(const PcmFormat& format) {
+    // Back to what downstream has (after a change of channels it refused).
+    if (format == deliveredFormat_) return S_OK;
+    IPin* peer = output_.Peer();
+    if (peer == nullptr) return VFW_E_NOT_CONNECTED;
+    MediaType type = PcmMediaType(format, extensible_);
+    if (peer->QueryAccept(&type.Get()) == S_OK) {
+        pendingType_ = type;
+        SetDeliveredFormat(format);
+        return S_OK;
+    }
+    if (output_.ChangeConnectionType(type.Get()) == S_OK) {
+        pendingType_.reset();
+        SetDeliveredFormat(format);
+        return S_OK;
+    }
+    // The channels alone can be made to fit; another rate cannot.
+    if (format.rate == deliveredFormat_.rate) return S_OK;
+    NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
+    return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+void MpegAudioDecoder::SetDeliveredFormat(const PcmFormat& format) {
+    // Time goes on from where the old rate left it.
+    if (deliveredFormat_.rate > 0)
+        timeBase_ += LONGLONG(samplesSinceBase_) * kUnitsPerSecond / deliveredFormat_.rate;
+    samplesSinceBase_ = 0;
+    deliveredFormat_ = format;
+}
+
+HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames) {
     ComPtr<IMediaSample> sample;
     HRESULT result = output_.GetDeliveryBuffer(sample.ReleaseAndGetAddressOf());
     if (FAILED(result)) return result;
-    if (format != outputFormat_) {
-        // A new rate or channel count: the next sample carries the new type
-        // when downstream takes it, else the pin is connected again.
-        MediaType type = PcmMediaType(format, extensible_);
-        IPin* peer = output_.Peer();
-        if (peer == nullptr) return VFW_E_NOT_CONNECTED;
-        if (peer->QueryAccept(&type.Get()) == S_OK) {
-            sample->SetMediaType(&type.Edit());
-        } else {
-            ComPtr<IFilterGraph2> graph;
-            if (Graph() == nullptr ||
-                FAILED(Graph()->QueryInterface(IID_IFilterGraph2,
-                                               graph.ReleaseAndGetVoidAddressOf())) ||
-                FAILED(graph->ReconnectEx(&output_, &type.Get()))) {
-                NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
-                return VFW_E_TYPE_NOT_ACCEPTED;
-            }
-            result = output_.GetDeliveryBuffer(sample.ReleaseAndGetAddressOf());
-            if (FAILED(result)) return result;
-        }
-        // Time goes on from where the old format left it.
-        if (outputFormat_.rate > 0)
-            timeBase_ += LONGLONG(samplesSinceBase_) * kUnitsPerSecond / outputFormat_.rate;
-        samplesSinceBase_ = 0;
-        outputFormat_ = format;
-    }
+    const PcmFormat& format = deliveredFormat_;
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
     const LONG bytes = LONG(frames) * format.channels * 2;
     if (bytes > sample->GetSize()) return E_UNEXPECTED;
     std::memcpy(buffer, samples, size_t(bytes));
     sample->SetActualDataLength(bytes);
+    if (pendingType_) sample->SetMediaType(&pendingType_->Edit());
     REFERENCE_TIME start = timeBase_ + LONGLONG(samplesSinceBase_) * kUnitsPerSecond / format.rate;
     REFERENCE_TIME stop =
         timeBase_ + LONGLONG(samplesSinceBase_ + frames) * kUnitsPerSecond / format.rate;
@@ -711,7 +734,10 @@ HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames,
     samplesSinceBase_ += frames;
     mediaPosition_ += frames;
     if (pull_) seeking_.NoteOutputPosition(mediaPosition_);
-    return output_.Deliver(sample.Get());
+    result = output_.Deliver(sample.Get());
+    // Taken with its sample; a sample refused while flushing takes it again.
+    if (result == S_OK) pendingType_.reset();
+    return result;
 }
 
 } // namespace velm

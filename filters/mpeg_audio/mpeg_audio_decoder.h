@@ -66,6 +66,7 @@ class MpegAudioDecoder
     void BreakInput();
     HRESULT CheckOutputType(const AM_MEDIA_TYPE& type);
     std::vector<MediaType> OutputTypes();
+    void CompleteOutput();
     ComPtr<IMediaSeeking> UpstreamSeeking();
     PullSeeking* OwnSeeking();
 
@@ -113,7 +114,12 @@ class MpegAudioDecoder
 
     // Output: gapless audio from either mode, in the format it comes in.
     HRESULT DeliverPcm(const int16_t* samples, uint64_t frames, int channels, int rate);
-    HRESULT DeliverChunk(const int16_t* samples, uint64_t frames, const PcmFormat& format);
+    HRESULT DeliverChunk(const int16_t* samples, uint64_t frames);
+    // The blocks' format changed mid-stream: downstream takes the new one on
+    // the next sample, or on its connection again, or (for the channels
+    // only) keeps the old one, into which the blocks are then converted.
+    HRESULT FollowFormatChange(const PcmFormat& format);
+    void SetDeliveredFormat(const PcmFormat& format);
     void BeginSegment(REFERENCE_TIME timeBase);
 
     DecoderInputPin input_;
@@ -151,14 +157,18 @@ class MpegAudioDecoder
     int blockRate_ = 0;                     // of the block the timeline passes on
     bool deliverFailed_ = false;            // downstream stopped taking samples
 
-    // Output, on the streaming thread.
-    PcmFormat outputFormat_; // of the connection, or of the last change
+    // Output, on the streaming thread. What downstream takes lasts from one
+    // run to the next: the connection's format, then each change it took.
+    PcmFormat deliveredFormat_;
+    std::optional<MediaType> pendingType_; // for the next sample delivered
+    PcmFormat streamFormat_;               // of the blocks, after the channel setting
     bool extensible_ = false;
     REFERENCE_TIME timeBase_ = 0;
     uint64_t samplesSinceBase_ = 0;
     uint64_t mediaPosition_ = 0; // the output position of the next sample
     bool discontinuity_ = true;
     std::vector<int16_t> converted_;
+    std::vector<int16_t> kept_; // in the channels downstream kept
 
     CriticalSection statusLock_;
     DecoderStatus status_;

@@ -4,6 +4,7 @@
 // Renderer. The PCM is compared bit for bit with zavdecode's decode of the
 // same file by the same library build.
 #include "filters/mpeg_audio/decoder_status.h"
+#include "tests/filters/change_sink.h"
 #include "tests/filters/filter_graph.h"
 #include "tests/filters/reference_decode.h"
 
@@ -36,6 +37,31 @@ class FilterGraphTest : public ::testing::Test {
     }
     ComPtr<IBaseFilter> decoder_;
 };
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[65536];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// A file of these bytes in the temporary folder (empty on failure); the
+// caller deletes it.
+std::string WriteTemporaryFile(const std::vector<unsigned char>& bytes) {
+    char folder[MAX_PATH], name[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "flt", 0, name) == 0)
+        return "";
+    std::FILE* out = std::fopen(name, "wb");
+    if (out == nullptr) return "";
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    std::fclose(out);
+    return written ? name : "";
+}
 
 // Where two decodes part, for the message.
 std::string Difference(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
@@ -188,24 +214,15 @@ TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
 // routes; pull mode gives zavdecode's PCM of it, and the filter counts the
 // damage.
 TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
-    std::FILE* in = std::fopen(Fixture("cbr128.mp3").c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<unsigned char> bytes(1 << 20);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    std::fclose(in);
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
     ASSERT_GT(bytes.size(), 30000u);
     unsigned state = 12345;
     for (size_t i = 15000; i < 19000; ++i) {
         state = state * 1103515245u + 12345u;
         bytes[i] = (i % 97 == 0) ? 0xFF : (unsigned char)(state >> 16);
     }
-    char folder[MAX_PATH], name[MAX_PATH];
-    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-    ASSERT_NE(GetTempFileNameA(folder, "dmg", 0, name), 0u);
-    std::FILE* out = std::fopen(name, "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    const std::string name = WriteTemporaryFile(bytes);
+    ASSERT_FALSE(name.empty());
 
     std::vector<int16_t> want;
     ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), name, "", &want));
@@ -234,7 +251,164 @@ TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
         EXPECT_EQ(figures.layer, 3);
         EXPECT_EQ(figures.sampleRate, 44100);
     }
-    DeleteFileA(name);
+    DeleteFileA(name.c_str());
+}
+
+// Two files joined, each with its information frame: a mono part, then a
+// stereo one, both at 44.1 kHz, in pull mode. The gapless output is each
+// part's own decode, one after the other.
+class FormatChangeTest : public FilterGraphTest {
+  protected:
+    void SetUp() override {
+        FilterGraphTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::vector<unsigned char> bytes = ReadBytes(Fixture("mono44.mp3"));
+        const std::vector<unsigned char> second = ReadBytes(Fixture("cbr128.mp3"));
+        ASSERT_FALSE(bytes.empty() || second.empty()) << "mono44.mp3 or cbr128.mp3 is missing";
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        joined_ = WriteTemporaryFile(bytes);
+        ASSERT_FALSE(joined_.empty());
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("mono44.mp3"), "", &mono_));
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "", &stereo_));
+    }
+    void TearDown() override {
+        if (!joined_.empty()) DeleteFileA(joined_.c_str());
+    }
+
+    // The index of the sample that begins the stereo part: the first one
+    // past the mono part's samples; every sample before it is mono and
+    // every one from it on stereo, at 44.1 kHz.
+    size_t SecondPartAt(const GraphRun& run) {
+        const LONGLONG monoFrames = LONGLONG(mono_.size());
+        size_t at = run.samples.size();
+        for (size_t i = 0; i < run.samples.size(); ++i) {
+            const GrabbedSample& sample = run.samples[i];
+            const bool mono = sample.mediaStart < monoFrames;
+            if (!mono && at == run.samples.size()) at = i;
+            if (sample.rate != 44100 || sample.channels != (mono ? 1 : 2) ||
+                (mono && sample.mediaStop > monoFrames)) {
+                ADD_FAILURE() << "sample " << i << " at " << sample.mediaStart << ".."
+                              << sample.mediaStop << " in " << sample.rate << " Hz with "
+                              << sample.channels << " channels; the mono part has " << monoFrames
+                              << " frames";
+                break;
+            }
+        }
+        EXPECT_LT(at, run.samples.size()) << "no sample of the stereo part";
+        if (at < run.samples.size()) {
+            EXPECT_EQ(run.samples[at].mediaStart, monoFrames);
+        }
+        return at;
+    }
+    std::vector<int16_t> BothParts() const {
+        std::vector<int16_t> both = mono_;
+        both.insert(both.end(), stereo_.begin(), stereo_.end());
+        return both;
+    }
+    // The samples that carried a type, by index.
+    static std::vector<size_t> Typed(const GraphRun& run) {
+        std::vector<size_t> typed;
+        for (size_t i = 0; i < run.samples.size(); ++i)
+            if (run.samples[i].newType) typed.push_back(i);
+        return typed;
+    }
+
+    std::string joined_;
+    std::vector<int16_t> mono_, stereo_;
+};
+
+// Downstream that takes the new type on a sample (Wine's Sample Grabber)
+// gets it on the first sample of the stereo part, and only there. Run
+// again in the same graph, the first sample says mono again: downstream
+// was left at stereo.
+TEST_F(FormatChangeTest, TheNewTypeComesOnTheFirstSampleOfThePart) {
+    GraphRun run = RunGraph(decoder_.Get(), joined_, GraphOptions());
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    ASSERT_EQ(run.channels, 1);
+    size_t at = SecondPartAt(run);
+    EXPECT_EQ(Typed(run), std::vector<size_t>{at});
+    const std::vector<int16_t> both = BothParts();
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+
+    GraphOptions twice;
+    twice.runs = 2;
+    run = RunGraph(decoder_.Get(), joined_, twice);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    at = SecondPartAt(run);
+    EXPECT_EQ(Typed(run), (std::vector<size_t>{0, at}));
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+}
+
+// Downstream that takes no sample of a new type but takes its connection
+// again while running: the connection changes just before the stereo part,
+// and no sample carries a type.
+TEST_F(FormatChangeTest, ASinkThatReconnectsGetsTheNewConnection) {
+    GraphOptions options;
+    options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kReconnects, run); };
+    const GraphRun run = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    const size_t at = SecondPartAt(run);
+    EXPECT_EQ(run.reconnections, std::vector<size_t>{at});
+    EXPECT_TRUE(Typed(run).empty());
+    const std::vector<int16_t> both = BothParts();
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+}
+
+// Downstream that takes neither keeps its channels: the stereo part comes
+// mixed to mono, as zavdecode --channels 1 mixes it, and the graph plays
+// to the end. Another rate cannot be made to fit: the graph is aborted
+// there (EC_ERRORABORT), after the samples at the old rate.
+TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannelsButNoOtherRate) {
+    GraphOptions options;
+    options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kRefuses, run); };
+    GraphRun run = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    EXPECT_TRUE(run.reconnections.empty());
+    EXPECT_TRUE(Typed(run).empty());
+    for (const GrabbedSample& sample : run.samples) ASSERT_EQ(sample.channels, 1);
+    std::vector<int16_t> mixed;
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "--channels 1", &mixed));
+    std::vector<int16_t> want = mono_;
+    want.insert(want.end(), mixed.begin(), mixed.end());
+    EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+
+    // 44.1 kHz, then 48 kHz. The library passes over the first header at
+    // the new rate, and the first part's frame count then no longer holds,
+    // so both decodes keep every frame; zavdecode gives the whole.
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
+    const std::vector<unsigned char> second = ReadBytes(Fixture("plain48.mp3"));
+    ASSERT_FALSE(second.empty());
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::string rates = WriteTemporaryFile(bytes);
+    ASSERT_FALSE(rates.empty());
+    std::vector<int16_t> whole;
+    ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), rates, "", &whole));
+    // Downstream that takes the new rate on a sample gets it on time: the
+    // time stamps go on without a gap or an overlap.
+    GraphRun taken = RunGraph(decoder_.Get(), rates, GraphOptions());
+    run = RunGraph(decoder_.Get(), rates, options);
+    DeleteFileA(rates.c_str());
+    ASSERT_EQ(taken.completed, S_OK) << taken.failure;
+    EXPECT_EQ(taken.event, EC_COMPLETE);
+    EXPECT_TRUE(taken.pcm == whole) << Difference(taken.pcm, whole);
+    const std::vector<size_t> typed = Typed(taken);
+    ASSERT_EQ(typed.size(), 1u);
+    const GrabbedSample& change = taken.samples[typed[0]];
+    EXPECT_EQ(change.rate, 48000);
+    for (size_t i = 1; i < taken.samples.size(); ++i)
+        ASSERT_EQ(taken.samples[i].start, taken.samples[i - 1].stop) << "sample " << i;
+    // Downstream that takes no other rate: the first part at its own rate,
+    // then the abort.
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_ERRORABORT);
+    const std::vector<int16_t> first(whole.begin(),
+                                     whole.begin() + std::ptrdiff_t(change.mediaStart * 2));
+    EXPECT_TRUE(run.pcm == first) << Difference(run.pcm, first);
+    for (const GrabbedSample& sample : run.samples) EXPECT_EQ(sample.rate, 44100);
 }
 
 // The settings are read when a graph starts: "fast" decodes with zavopt,
