@@ -22,14 +22,15 @@ set(ZAV_COMMON_SOURCES
     audio/interface/version.cpp
     audio/cpu/cpu_level.cpp
     audio/decoder/bit_reader.cpp
+    audio/decoder/decoder.cpp
     audio/decoder/decoder_tables.cpp
     audio/decoder/frame_driver.cpp
     audio/decoder/frame_header.cpp
+    audio/decoder/init_tables.cpp
     audio/decoder/input_buffer.cpp
     audio/decoder/layer1.cpp
     audio/decoder/layer2.cpp
     audio/decoder/layer2_tables.cpp
-    audio/decoder/synthesis_window.cpp
     audio/layer3/band_tables.cpp
     audio/layer3/huffman_build.cpp
     audio/layer3/huffman_codebooks.cpp
@@ -44,17 +45,20 @@ set(ZAV_COMMON_SOURCES
     audio/layer3/scale_factors.cpp
     audio/layer3/side_info.cpp
     audio/layer3/stereo.cpp)
-# The synthesis back ends behind audio/decoder/synthesis.h: floating point in
-# zavgen, 16-bit fixed point in zavopt.
+# The synthesis, audio/decoder/synthesis/, the one folder where the builds
+# differ: the hand-over behind its synthesis.h and the window coefficients
+# in both, then floating point in zavgen, 16-bit fixed point in zavopt.
 set(ZAV_FLOAT_SYNTHESIS_SOURCES
-    audio/decoder/subband_dct32.cpp
-    audio/decoder/synthesis_float.cpp
-    audio/decoder/synthesis_float_window.cpp)
+    audio/decoder/synthesis/synthesis_window.cpp
+    audio/decoder/synthesis/subband_dct32.cpp
+    audio/decoder/synthesis/synthesis_float.cpp
+    audio/decoder/synthesis/synthesis_float_window.cpp)
 set(ZAV_FIXED_SYNTHESIS_SOURCES
-    audio/decoder/synthesis_fixed.cpp
-    audio/decoder/synthesis_fixed_handover.cpp
-    audio/decoder/synthesis_fixed_scalar.cpp
-    audio/decoder/synthesis_fixed_tables.cpp)
+    audio/decoder/synthesis/synthesis_window.cpp
+    audio/decoder/synthesis/synthesis_fixed.cpp
+    audio/decoder/synthesis/synthesis_fixed_handover.cpp
+    audio/decoder/synthesis/synthesis_fixed_scalar.cpp
+    audio/decoder/synthesis/synthesis_fixed_tables.cpp)
 
 # Kernels written for one x86 processor level, each file compiled for its
 # level; the kernel tables choose among them at run time (audio/cpu). Such a
@@ -90,12 +94,12 @@ function(zav_kernels list level)
     set(${list} ${${list}} ${ARGN} PARENT_SCOPE)
 endfunction()
 
-zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_float_sse2.cpp)
-zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_float_avx2.cpp)
-zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_float_avx512.cpp)
-zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis_fixed_sse2.cpp)
-zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis_fixed_avx2.cpp)
-zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis_fixed_avx512.cpp)
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis/synthesis_float_sse2.cpp)
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis/synthesis_float_avx2.cpp)
+zav_kernels(ZAV_FLOAT_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis/synthesis_float_avx512.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES sse2 audio/decoder/synthesis/synthesis_fixed_sse2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx2 audio/decoder/synthesis/synthesis_fixed_avx2.cpp)
+zav_kernels(ZAV_FIXED_SYNTHESIS_SOURCES avx512 audio/decoder/synthesis/synthesis_fixed_avx512.cpp)
 zav_kernels(ZAV_COMMON_SOURCES sse2 audio/layer3/layer3_kernels_sse2.cpp)
 zav_kernels(ZAV_COMMON_SOURCES avx2 audio/layer3/layer3_kernels_avx2.cpp)
 zav_kernels(ZAV_COMMON_SOURCES avx512 audio/layer3/layer3_kernels_avx512.cpp)

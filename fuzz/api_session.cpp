@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "fuzz/api_session.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -15,14 +13,38 @@ constexpr int kMaxDepth = 3;      // callbacks within callbacks
 constexpr size_t kMaxFrames = 4;  // host-made frame records alive at once
 constexpr int kMaxDecodeRun = 24; // decode calls in one operation
 
-enum class HandleCheck { None, Plain, Idle };
+// What a call's entry answers when it made no call to judge (or judged the
+// answer itself): no function returns a positive code.
+constexpr int32_t kNotCalled = 1;
 
 // A record whose first word is not the tag.
 alignas(16) uint8_t g_notAStream[64];
 
-bool In(int32_t code, std::initializer_list<int32_t> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+// Whether the function may answer code: its row of the function list, or -1,
+// which every function may return.
+bool Passes(ZavFunction fn, int32_t code) {
+    return RulesOf(fn).passed.Contains(code) || code == ZAV_STATUS_FAILED;
 }
+
+// The functions of the list that a script calls on the stream, in the list's
+// order: creation and every function that takes a stream. The others (the
+// frame records and the version) are operations of their own (Step).
+struct FunctionSet {
+    ZavFunction functions[size_t(ZavFunction::Count)];
+    uint32_t count;
+};
+constexpr FunctionSet Functions(bool withCreation) {
+    FunctionSet set{};
+    for (size_t i = 0; i < size_t(ZavFunction::Count); i++) {
+        const ZavFunction fn = ZavFunction(i);
+        if (kFunctionRules[i].check != HandleCheck::None ||
+            (withCreation && fn == ZavFunction::zavCreateAudioStream))
+            set.functions[set.count++] = fn;
+    }
+    return set;
+}
+constexpr FunctionSet kStreamFunctions = Functions(true);
+constexpr FunctionSet kHandleFunctions = Functions(false); // those that check a handle
 
 // Sums the samples so that every one of them is read.
 int32_t Touch(const int16_t* samples, int32_t count) {
@@ -39,81 +61,6 @@ bool Tracing() {
     static const bool on = std::getenv("ZAV_FUZZ_TRACE") != nullptr;
     return on;
 }
-
-} // namespace
-
-// The exported functions that take a stream, and creation.
-enum class ApiSession::Fn {
-    Create,
-    Destroy,
-    Connect,
-    Disconnect,
-    GetNextFrame,
-    GetInfo,
-    GetInfo2,
-    Test,
-    SetActiveLayer,
-    GetActiveLayer,
-    SetRate,
-    SetTime,
-    SetAbs,
-    GetRate,
-    GetTime,
-    GetAbs,
-    InitConversion,
-    Convert,
-    SetUserCallback,
-    SetCompression,
-    GetCompression,
-    SetSystem,
-    GetSystem,
-    SetPseudoSurround,
-    GetPseudoSurround,
-    SetSurroundType,
-    GetSurroundType,
-    Count
-};
-
-namespace {
-
-// What each function may answer besides -1 (any code it does not pass on)
-// and the handle check's codes -7, -15 and -16, in the order of Fn.
-// clang-format off
-const struct {
-    HandleCheck check;
-    std::initializer_list<int32_t> codes;
-} kExpected[] = {
-    {HandleCheck::None,  {0, -1, -2, -3, -6, -7, -14, -19}}, // and the first information answer
-    {HandleCheck::Idle,  {0}},
-    {HandleCheck::Idle,  {0, -1004}},
-    {HandleCheck::Idle,  {0}},
-    {HandleCheck::Idle,  {0, -14, -20}},
-    {HandleCheck::Idle,  {0, -14}},
-    {HandleCheck::Idle,  {0, -14}},
-    {HandleCheck::Plain, {0, -1009}},
-    {HandleCheck::Idle,  {0, -19}},
-    {HandleCheck::Plain, {0}},
-    {HandleCheck::Idle,  {0, -3, -14, -1001}},
-    {HandleCheck::Idle,  {0, -3, -14, -1001}},
-    {HandleCheck::Idle,  {0, -3, -14, -1001}},
-    {HandleCheck::Idle,  {0, -3, -14, -1002}},
-    {HandleCheck::Plain, {0, -3, -14, -1002}},
-    {HandleCheck::Idle,  {0, -14, -1002}},
-    {HandleCheck::Idle,  {0}},
-    {HandleCheck::Idle,  {0, -19}},
-    {HandleCheck::Idle,  {0, -14}},
-    {HandleCheck::Idle,  {0}},
-    {HandleCheck::Plain, {0}},
-    {HandleCheck::Idle,  {0}},
-    {HandleCheck::Plain, {0}},
-    {HandleCheck::Idle,  {-8}},
-    {HandleCheck::Plain, {-8}},
-    {HandleCheck::Idle,  {-8}},
-    {HandleCheck::Plain, {-8}},
-};
-// clang-format on
-static_assert(sizeof kExpected / sizeof kExpected[0] == size_t(ApiSession::Fn::Count),
-              "one entry per function");
 
 } // namespace
 
@@ -153,47 +100,26 @@ void ApiSession::Step() {
     };
     switch (script_.Below(kOperationCount)) {
     case kCall:
-        Call(Fn(script_.Below(uint32_t(Fn::Count))), stream_);
+        Call(kStreamFunctions.functions[script_.Below(kStreamFunctions.count)], stream_);
         break;
     case kCallWithoutHandle: {
         // Null, or a record without the tag: refused before anything happens.
         AudioStream* fake = script_.Flag() ? reinterpret_cast<AudioStream*>(g_notAStream) : nullptr;
-        Fn fn = Fn(1 + script_.Below(uint32_t(Fn::Count) - 1));
-        Call(fn, fake);
+        Call(kHandleFunctions.functions[script_.Below(kHandleFunctions.count)], fake);
         break;
     }
-    case kCreateFrame: {
-        if (frames_.size() >= kMaxFrames) break;
-        AudioFrame* f = nullptr;
-        int32_t code = zavCreateAudioFrame(script_.Flag() ? &f : nullptr);
-        if (!In(code, {0, -2, -7})) FuzzFailure("zavCreateAudioFrame code");
-        if (code == 0 && !f) FuzzFailure("zavCreateAudioFrame gave no record");
-        if (f) frames_.push_back(f);
+    case kCreateFrame:
+        Call(ZavFunction::zavCreateAudioFrame, nullptr);
         break;
-    }
     case kCopyFrame:
-        CopyFrame();
+        Call(ZavFunction::zavCopyAudioFrame, nullptr);
         break;
-    case kDestroyFrame: {
-        if (frames_.empty()) {
-            if (zavDestroyAudioFrame(nullptr) != ZAV_STATUS_INVALID_ARGUMENT)
-                FuzzFailure("zavDestroyAudioFrame(null)");
-            break;
-        }
-        size_t i = script_.Below(uint32_t(frames_.size()));
-        if (zavDestroyAudioFrame(frames_[i]) != ZAV_STATUS_OK) FuzzFailure("zavDestroyAudioFrame");
-        frames_.erase(frames_.begin() + long(i));
+    case kDestroyFrame:
+        Call(ZavFunction::zavDestroyAudioFrame, nullptr);
         break;
-    }
-    case kVersion: {
-        const AudioLibraryVersion* v = nullptr;
-        if (zavGetAudioLibraryVersion(nullptr) != ZAV_STATUS_INVALID_ARGUMENT)
-            FuzzFailure("zavGetAudioLibraryVersion(null)");
-        if (zavGetAudioLibraryVersion(&v) != ZAV_STATUS_OK || !v || v->major != 1 ||
-            v->minor != 75 || std::strlen(v->buildDate) != 11 || std::strlen(v->buildVariant) != 2)
-            FuzzFailure("zavGetAudioLibraryVersion");
+    case kVersion:
+        Call(ZavFunction::zavGetAudioLibraryVersion, nullptr);
         break;
-    }
     case kConfigureSource:
         ConfigureSource();
         break;
@@ -202,225 +128,44 @@ void ApiSession::Step() {
         break;
     case kDecodeRun: {
         int n = 1 + int(script_.Below(kMaxDecodeRun));
-        for (int i = 0; i < n; i++) Decode(stream_);
+        for (int i = 0; i < n; i++) Call(ZavFunction::zavGetNextAudioFrame, stream_);
         break;
     }
     }
 }
 
-// One call of fn on target with arguments from the script.
-void ApiSession::Call(Fn fn, AudioStream* target) {
-    if (size_t(fn) >= size_t(Fn::Count)) return;
+void ApiSession::Call(ZavFunction fn, AudioStream* target) {
     const bool live = target && target == stream_; // before the call, which may destroy it
-    int busyBefore = source_.busyAnswers;
-    int32_t code = 0;
-    int32_t value = 0;
-    double position = 0.0;
-    switch (fn) {
-    case Fn::Create:
-        Create();
-        return;
-    case Fn::Destroy:
-        code = zavDestroyAudioStream(target);
-        if (code == ZAV_STATUS_OK && depth_ > 0) FuzzFailure("destroyed from inside a callback");
-        if (code == ZAV_STATUS_OK) {
-            if (target != stream_) FuzzFailure("destroyed what is not a stream");
-            stream_ = nullptr;
-            block_ = nullptr;
-            source_.attached = false;
-        }
-        break;
-    case Fn::Connect:
-        code = zavConnectAudioStream(target);
-        break;
-    case Fn::Disconnect:
-        code = zavDisconnectAudioStream(target);
-        break;
-    case Fn::GetNextFrame:
-        Decode(target);
-        return;
-    case Fn::GetInfo: {
-        AudioStreamInfo info;
-        code = zavGetAudioStreamInfo(target, script_.Flag() ? &info : nullptr);
-        break;
-    }
-    case Fn::GetInfo2: {
-        AudioStreamInfo2 info;
-        code = zavGetAudioStreamInfo2(target, script_.Flag() ? &info : nullptr);
-        if (code == 0 && info.layerCode != 0 && (info.layerCode < 1 || info.layerCode > 3))
-            FuzzFailure("zavGetAudioStreamInfo2 layer code");
-        break;
-    }
-    case Fn::Test: {
-        AudioSourceStreamEntry entries[8] = {};
-        AudioSourceInfo info{};
-        info.capacity = info.entryCount = int32_t(script_.Below(9));
-        info.entries = entries;
-        code = zavTestAudioStream(target, script_.Flag() ? &info : nullptr);
-        break;
-    }
-    case Fn::SetActiveLayer: {
-        static const int32_t kIdentifiers[] = {444,   445,  446,       447,      448, 449,
-                                               0x1D0, 479,  480,       0x1E0,    0,   -448,
-                                               0xBD,  0xC0, INT32_MIN, INT32_MAX};
-        int32_t identifier = script_.Int32(kIdentifiers, sizeof kIdentifiers / sizeof(int32_t));
-        int requests = source_.requests;
-        code = zavSetActiveAudioLayer(target, identifier);
-        bool selectable = identifier == 445 || (identifier >= 448 && identifier <= 479);
-        if (target == stream_ && stream_ && depth_ == 0 && !selectable &&
-            (code != ZAV_STATUS_INVALID_ARGUMENT || source_.requests != requests))
-            FuzzFailure("an identifier outside the accepted set reached the source");
-        break;
-    }
-    case Fn::GetActiveLayer:
-        code = zavGetActiveAudioLayer(target, script_.Flag() ? &value : nullptr);
-        break;
-    case Fn::SetRate:
-        code = zavSetRateAudioPosition(target, script_.Double());
-        break;
-    case Fn::SetTime:
-        code = zavSetTimeAudioPosition(target, script_.Double());
-        break;
-    case Fn::SetAbs: {
-        AudioAbsPosition p;
-        for (int32_t& w : p.words) w = int32_t(script_.Word());
-        code = zavSetAbsAudioPosition(target, p);
-        break;
-    }
-    case Fn::GetRate:
-        code = zavGetRateAudioPosition(target, script_.Flag() ? &position : nullptr);
-        break;
-    case Fn::GetTime:
-        code = zavGetTimeAudioPosition(target, script_.Flag() ? &position : nullptr);
-        break;
-    case Fn::GetAbs: {
-        AudioAbsPosition p;
-        code = zavGetAbsAudioPosition(target, script_.Flag() ? &p : nullptr);
-        break;
-    }
-    case Fn::InitConversion: {
-        static const int32_t kRates[] = {INT32_MIN, -48000, -1,    0,     1,     2,
-                                         7999,      8000,   11025, 16000, 22050, 32000,
-                                         44100,     47999,  48000, 48001, 96000, INT32_MAX};
-        int32_t rate = script_.Int32(kRates, sizeof kRates / sizeof(int32_t));
-        code = zavInitAudioFrameConversion(target, rate);
-        if (target == stream_ && stream_ && depth_ == 0) {
-            bool accepted = rate > 0 && rate <= 48000;
-            if (code != (accepted ? 0 : ZAV_STATUS_INVALID_ARGUMENT))
-                FuzzFailure("zavInitAudioFrameConversion judged the rate wrongly");
-            if (accepted) targetRate_ = rate;
-        }
-        break;
-    }
-    case Fn::Convert:
-        Convert(target);
-        return;
-    case Fn::SetUserCallback: {
-        AudioUserCallback fn = script_.Flag() ? OnNotification : nullptr;
-        int32_t data = int32_t(script_.Word());
-        code = zavSetUserAudioCallback(target, fn, data);
-        // Stored whenever the handle check passes, whatever the source says
-        // (or throws).
-        if (live && code != ZAV_STATUS_BUSY) {
-            userData_ = true;
-            userDataValue_ = data;
-        }
-        break;
-    }
-    case Fn::SetCompression: {
-        static const int32_t kValues[] = {-1, 0, 1, 2, 3, INT32_MIN, INT32_MAX};
-        value = script_.Int32(kValues, sizeof kValues / sizeof(int32_t));
-        code = zavSetAudioSP_DynRangeCompression(target, value);
-        if (target == stream_ && stream_ && depth_ == 0) {
-            bool accepted = value >= 0 && value <= 2;
-            if (code != (accepted ? 0 : ZAV_STATUS_INVALID_ARGUMENT))
-                FuzzFailure("zavSetAudioSP_DynRangeCompression judged the value wrongly");
-            if (accepted) compression_ = value;
-        }
-        break;
-    }
-    case Fn::GetCompression: {
-        bool out = script_.Flag();
-        code = zavGetAudioSP_DynRangeCompression(target, out ? &value : nullptr);
-        if (target == stream_ && stream_ && out && (code != 0 || value != compression_))
-            FuzzFailure("zavGetAudioSP_DynRangeCompression");
-        break;
-    }
-    case Fn::SetSystem: {
-        static const int32_t kValues[] = {-1, 0, 1, 2, 3, 4, 5, 6, INT32_MIN, INT32_MAX};
-        value = script_.Int32(kValues, sizeof kValues / sizeof(int32_t));
-        code = zavSetAudioSP_System(target, value);
-        if (target == stream_ && stream_ && depth_ == 0) {
-            bool accepted = value == 1 || value == 2 || value == 3 || value == 5;
-            if (code != (accepted ? 0 : ZAV_STATUS_INVALID_ARGUMENT))
-                FuzzFailure("zavSetAudioSP_System judged the value wrongly");
-            if (accepted) system_ = value;
-        }
-        break;
-    }
-    case Fn::GetSystem: {
-        bool out = script_.Flag();
-        code = zavGetAudioSP_System(target, out ? &value : nullptr);
-        if (target == stream_ && stream_ && out && (code != 0 || value != system_))
-            FuzzFailure("zavGetAudioSP_System");
-        break;
-    }
-    case Fn::SetPseudoSurround: {
-        static const int32_t kValues[] = {-1, 0, 1, 2, INT32_MIN, INT32_MAX};
-        value = script_.Int32(kValues, sizeof kValues / sizeof(int32_t));
-        code = zavSetAudioSP_PseudoSurround(target, value);
-        if (target == stream_ && stream_ && depth_ == 0 &&
-            code != (value == 0 || value == 1 ? -8 : -7))
-            FuzzFailure("zavSetAudioSP_PseudoSurround");
-        break;
-    }
-    case Fn::GetPseudoSurround: {
-        value = 0x5EED;
-        bool out = script_.Flag();
-        code = zavGetAudioSP_PseudoSurround(target, out ? &value : nullptr);
-        if (value != 0x5EED) FuzzFailure("zavGetAudioSP_PseudoSurround wrote its out value");
-        break;
-    }
-    case Fn::SetSurroundType:
-        code = zavSetAudioSP_SurroundType(target, int32_t(script_.Word()));
-        break;
-    case Fn::GetSurroundType: {
-        value = 0x5EED;
-        code = zavGetAudioSP_SurroundType(target, script_.Flag() ? &value : nullptr);
-        if (value != 0x5EED) FuzzFailure("zavGetAudioSP_SurroundType wrote its out value");
-        break;
-    }
-    case Fn::Count:
-        return;
-    }
-    Check(fn, target, live, code, busyBefore);
+    const int busyBefore = source_.busyAnswers;
+    const int32_t code = (this->*kInvocations[size_t(fn)])(target);
+    if (code != kNotCalled) Check(fn, target, live, code, busyBefore);
 }
 
-// The answer against the function's list, the handle checks and the busy
-// rule: inside a callback every idle-checked function refuses the stream that
-// is waiting, and outside one, -16 only comes from a source that said so.
-void ApiSession::Check(Fn fn, AudioStream* target, bool live, int32_t code, int busyBefore) {
-    const auto& expected = kExpected[size_t(fn)];
+// The answer against the function's row of the list, the handle checks and
+// the busy rule: inside a callback every idle-checked function refuses the
+// stream that is waiting, and outside one, -16 only comes from a source that
+// said so.
+void ApiSession::Check(ZavFunction fn, AudioStream* target, bool live, int32_t code,
+                       int busyBefore) {
+    const FunctionRules& rules = RulesOf(fn);
     if (Tracing())
-        std::fprintf(stderr, "%*sfunction %d on %s: %d\n", 2 * depth_, "", int(fn),
+        std::fprintf(stderr, "%*s%s on %s: %d\n", 2 * depth_, "", rules.name,
                      live     ? "the stream"
                      : target ? "a record without the tag"
                               : "null",
                      code);
-    if (target == nullptr && expected.check != HandleCheck::None) {
-        if (code != ZAV_STATUS_INVALID_ARGUMENT) FuzzFailure("a null handle was not refused");
-        return;
+    if (rules.check != HandleCheck::None) {
+        if (target == nullptr) {
+            if (code != ZAV_STATUS_INVALID_ARGUMENT) FuzzFailure("a null handle was not refused");
+            return;
+        }
+        if (!live) {
+            if (code != ZAV_STATUS_INVALID_HANDLE) FuzzFailure("a record without the tag passed");
+            return;
+        }
     }
-    if (!live) {
-        if (code != ZAV_STATUS_INVALID_HANDLE) FuzzFailure("a record without the tag passed");
-        return;
-    }
-    // The check codes are also passed on when a source answers with them.
-    bool listed = In(code, expected.codes) || code == ZAV_STATUS_FAILED ||
-                  code == ZAV_STATUS_INVALID_ARGUMENT || code == ZAV_STATUS_INVALID_HANDLE ||
-                  code == ZAV_STATUS_BUSY;
-    if (!listed) FuzzFailure("a function returned a code it does not pass on");
-    if (expected.check == HandleCheck::Idle && depth_ > 0 && code != ZAV_STATUS_BUSY)
+    if (!Passes(fn, code)) FuzzFailure("a function returned a code it does not pass on");
+    if (rules.check == HandleCheck::Idle && depth_ > 0 && code != ZAV_STATUS_BUSY)
         FuzzFailure("an idle-checked function worked from inside a callback");
     if (code == ZAV_STATUS_BUSY && depth_ == 0 && source_.busyAnswers == busyBefore)
         FuzzFailure("-16 outside any callback");
@@ -467,27 +212,10 @@ void ApiSession::Create() {
     // callback made of the source's answers meanwhile.
     int32_t firstAnswer = source_.firstInformationAnswer;
     if (Tracing()) std::fprintf(stderr, "%*screation: %d\n", 2 * depth_, "", code);
-    bool listed = In(code, kExpected[0].codes) || code == firstAnswer;
+    bool listed = Passes(ZavFunction::zavCreateAudioStream, code) || code == firstAnswer;
     if (!listed) FuzzFailure("zavCreateAudioStream code");
     if ((code == 0) != (stream_ != nullptr)) FuzzFailure("zavCreateAudioStream out value");
     if (!stream_) source_.attached = false;
-}
-
-void ApiSession::Decode(AudioStream* target) {
-    const bool live = target && target == stream_;
-    int busyBefore = source_.busyAnswers;
-    AudioFrame* frame = nullptr;
-    decoding_++;
-    int32_t code = zavGetNextAudioFrame(target, script_.Byte() == 0xFF ? nullptr : &frame);
-    decoding_--;
-    Check(Fn::GetNextFrame, target, live, code, busyBefore);
-    if (code != ZAV_STATUS_OK) {
-        if (frame) FuzzFailure("a failed decode handed out a block");
-        return;
-    }
-    if (!frame || (block_ && frame != block_)) FuzzFailure("the decode handed out another record");
-    block_ = frame;
-    CheckBlock(frame);
 }
 
 void ApiSession::CheckBlock(const AudioFrame* frame) const {
@@ -524,22 +252,148 @@ AudioFrame* ApiSession::SomeFrame(bool written) {
     return &damaged;
 }
 
-void ApiSession::CopyFrame() {
+// The calls, one for each function of zav_functions.h. Each makes its call
+// with arguments from the script, checks what is particular to the function
+// and returns the answer, which Call checks against the function's row; or
+// kNotCalled.
+
+template <ZavFunction F> int32_t ApiSession::Invoke(AudioStream*) {
+    static_assert(F != F, "every function of zav_functions.h has its call here");
+    return kNotCalled;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavCreateAudioStream>(AudioStream*) {
+    Create();
+    return kNotCalled;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavDestroyAudioStream>(AudioStream* target) {
+    const int32_t code = zavDestroyAudioStream(target);
+    if (code == ZAV_STATUS_OK && depth_ > 0) FuzzFailure("destroyed from inside a callback");
+    if (code == ZAV_STATUS_OK) {
+        if (target != stream_) FuzzFailure("destroyed what is not a stream");
+        stream_ = nullptr;
+        block_ = nullptr;
+        source_.attached = false;
+    }
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavConnectAudioStream>(AudioStream* target) {
+    return zavConnectAudioStream(target);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavDisconnectAudioStream>(AudioStream* target) {
+    return zavDisconnectAudioStream(target);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetNextAudioFrame>(AudioStream* target) {
+    AudioFrame* frame = nullptr;
+    decoding_++;
+    const int32_t code = zavGetNextAudioFrame(target, script_.Byte() == 0xFF ? nullptr : &frame);
+    decoding_--;
+    if (code != ZAV_STATUS_OK) {
+        if (frame) FuzzFailure("a failed decode handed out a block");
+        return code;
+    }
+    if (!frame || (block_ && frame != block_)) FuzzFailure("the decode handed out another record");
+    block_ = frame;
+    CheckBlock(frame);
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetAudioStreamInfo>(AudioStream* target) {
+    AudioStreamInfo info;
+    return zavGetAudioStreamInfo(target, script_.Flag() ? &info : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetAudioStreamInfo2>(AudioStream* target) {
+    AudioStreamInfo2 info;
+    const int32_t code = zavGetAudioStreamInfo2(target, script_.Flag() ? &info : nullptr);
+    if (code == 0 && info.layerCode != 0 && (info.layerCode < 1 || info.layerCode > 3))
+        FuzzFailure("zavGetAudioStreamInfo2 layer code");
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavTestAudioStream>(AudioStream* target) {
+    AudioSourceStreamEntry entries[8] = {};
+    AudioSourceInfo info{};
+    info.capacity = info.entryCount = int32_t(script_.Below(9));
+    info.entries = entries;
+    return zavTestAudioStream(target, script_.Flag() ? &info : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetActiveAudioLayer>(AudioStream* target) {
+    static const int32_t kIdentifiers[] = {444, 445,   446, 447,  448,  449,  0x1D0,     479,
+                                           480, 0x1E0, 0,   -448, 0xBD, 0xC0, INT32_MIN, INT32_MAX};
+    const int32_t identifier = script_.Int32(kIdentifiers, sizeof kIdentifiers / sizeof(int32_t));
+    const int requests = source_.requests;
+    const int32_t code = zavSetActiveAudioLayer(target, identifier);
+    const bool selectable = identifier == 445 || (identifier >= 448 && identifier <= 479);
+    if (target == stream_ && stream_ && depth_ == 0 && !selectable &&
+        (code != ZAV_STATUS_INVALID_ARGUMENT || source_.requests != requests))
+        FuzzFailure("an identifier outside the accepted set reached the source");
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetActiveAudioLayer>(AudioStream* target) {
+    int32_t value = 0;
+    return zavGetActiveAudioLayer(target, script_.Flag() ? &value : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetRateAudioPosition>(AudioStream* target) {
+    return zavSetRateAudioPosition(target, script_.Double());
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetTimeAudioPosition>(AudioStream* target) {
+    return zavSetTimeAudioPosition(target, script_.Double());
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetAbsAudioPosition>(AudioStream* target) {
+    AudioAbsPosition p;
+    for (int32_t& w : p.words) w = int32_t(script_.Word());
+    return zavSetAbsAudioPosition(target, p);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetRateAudioPosition>(AudioStream* target) {
+    double position = 0.0;
+    return zavGetRateAudioPosition(target, script_.Flag() ? &position : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetTimeAudioPosition>(AudioStream* target) {
+    double position = 0.0;
+    return zavGetTimeAudioPosition(target, script_.Flag() ? &position : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetAbsAudioPosition>(AudioStream* target) {
+    AudioAbsPosition p;
+    return zavGetAbsAudioPosition(target, script_.Flag() ? &p : nullptr);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavCreateAudioFrame>(AudioStream*) {
+    if (frames_.size() >= kMaxFrames) return kNotCalled;
+    AudioFrame* f = nullptr;
+    const int32_t code = zavCreateAudioFrame(script_.Flag() ? &f : nullptr);
+    if (code == 0 && !f) FuzzFailure("zavCreateAudioFrame gave no record");
+    if (f) frames_.push_back(f);
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavCopyAudioFrame>(AudioStream*) {
     static AudioFrame from, to; // copies of the chosen records as they were
     AudioFrame* source = SomeFrame(false);
     AudioFrame* destination = SomeFrame(true);
     if (source) from = *source;
     if (destination) to = *destination;
-    int32_t code = zavCopyAudioFrame(source, destination);
-    if (!In(code, {0, -7})) FuzzFailure("zavCopyAudioFrame code");
+    const int32_t code = zavCopyAudioFrame(source, destination);
     if (!source || !destination) {
         if (code != ZAV_STATUS_INVALID_ARGUMENT) FuzzFailure("zavCopyAudioFrame of null");
-        return;
+        return code;
     }
     if (code != ZAV_STATUS_OK) {
         if (std::memcmp(destination, &to, sizeof to) != 0)
             FuzzFailure("a refused copy changed the destination");
-        return;
+        return code;
     }
     if (destination->samples != to.samples) FuzzFailure("the copy replaced the sample buffer");
     int64_t values = int64_t(from.channels) * from.samplesPerChannel;
@@ -550,15 +404,42 @@ void ApiSession::CopyFrame() {
         destination->samplesPerChannel != from.samplesPerChannel)
         FuzzFailure("zavCopyAudioFrame fields");
     if (values > 0) g_sink = Touch(destination->samples, int32_t(values));
+    return code;
 }
 
-void ApiSession::Convert(AudioStream* target) {
-    const bool live = target && target == stream_;
-    int busyBefore = source_.busyAnswers;
+template <> int32_t ApiSession::Invoke<ZavFunction::zavDestroyAudioFrame>(AudioStream*) {
+    if (frames_.empty()) {
+        const int32_t code = zavDestroyAudioFrame(nullptr);
+        if (code != ZAV_STATUS_INVALID_ARGUMENT) FuzzFailure("zavDestroyAudioFrame(null)");
+        return code;
+    }
+    const size_t i = script_.Below(uint32_t(frames_.size()));
+    const int32_t code = zavDestroyAudioFrame(frames_[i]);
+    if (code != ZAV_STATUS_OK) FuzzFailure("zavDestroyAudioFrame");
+    frames_.erase(frames_.begin() + long(i));
+    return code;
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavInitAudioFrameConversion>(AudioStream* target) {
+    static const int32_t kRates[] = {INT32_MIN, -48000, -1,    0,     1,     2,
+                                     7999,      8000,   11025, 16000, 22050, 32000,
+                                     44100,     47999,  48000, 48001, 96000, INT32_MAX};
+    const int32_t rate = script_.Int32(kRates, sizeof kRates / sizeof(int32_t));
+    const int32_t code = zavInitAudioFrameConversion(target, rate);
+    if (target == stream_ && stream_ && depth_ == 0) {
+        const bool accepted = rate > 0 && rate <= 48000;
+        if (code != (accepted ? 0 : ZAV_STATUS_INVALID_ARGUMENT))
+            FuzzFailure("zavInitAudioFrameConversion judged the rate wrongly");
+        if (accepted) targetRate_ = rate;
+    }
+    return code;
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavConvertAudioFrame>(AudioStream* target) {
     AudioFrame* frame = SomeFrame(true);
-    int32_t code = zavConvertAudioFrame(target, frame);
-    Check(Fn::Convert, target, live, code, busyBefore);
-    if (code != ZAV_STATUS_OK) return;
+    const int32_t code = zavConvertAudioFrame(target, frame);
+    if (code != ZAV_STATUS_OK) return code;
     if (!frame) FuzzFailure("a conversion without a record succeeded");
     int64_t values = int64_t(frame->channels) * frame->samplesPerChannel;
     if (frame->channels < 1 || frame->channels > 2 || frame->samplesPerChannel < 0 ||
@@ -569,7 +450,129 @@ void ApiSession::Convert(AudioStream* target) {
     // The stream's buffer holds the converted block (reachable once a decode
     // has handed out the record).
     if (block_) g_sink = Touch(block_->samples, int32_t(values));
+    return code;
 }
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetUserAudioCallback>(AudioStream* target) {
+    const bool live = target && target == stream_;
+    AudioUserCallback fn = script_.Flag() ? OnNotification : nullptr;
+    const int32_t data = int32_t(script_.Word());
+    const int32_t code = zavSetUserAudioCallback(target, fn, data);
+    // Stored whenever the handle check passes, whatever the source says (or
+    // throws).
+    if (live && code != ZAV_STATUS_BUSY) {
+        userData_ = true;
+        userDataValue_ = data;
+    }
+    return code;
+}
+
+// A setting's set: the values it accepts are stored, and read back below.
+int32_t ApiSession::SetSetting(AudioStream* target, int32_t (*set)(AudioStream*, int32_t),
+                               const char* name, const int32_t* values, size_t count,
+                               bool (*accepts)(int32_t), int32_t* stored) {
+    const int32_t value = script_.Int32(values, count);
+    const int32_t code = set(target, value);
+    if (target == stream_ && stream_ && depth_ == 0) {
+        if (code != (accepts(value) ? 0 : ZAV_STATUS_INVALID_ARGUMENT)) FuzzFailure(name);
+        if (accepts(value)) *stored = value;
+    }
+    return code;
+}
+
+// A setting's get: the value as last stored.
+int32_t ApiSession::GetSetting(AudioStream* target, int32_t (*get)(AudioStream*, int32_t*),
+                               const char* name, int32_t stored) {
+    int32_t value = 0;
+    const bool out = script_.Flag();
+    const int32_t code = get(target, out ? &value : nullptr);
+    if (target == stream_ && stream_ && out && (code != 0 || value != stored)) FuzzFailure(name);
+    return code;
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavSetAudioSP_DynRangeCompression>(AudioStream* target) {
+    static const int32_t kValues[] = {-1, 0, 1, 2, 3, INT32_MIN, INT32_MAX};
+    return SetSetting(
+        target, zavSetAudioSP_DynRangeCompression,
+        "zavSetAudioSP_DynRangeCompression judged the value wrongly", kValues,
+        sizeof kValues / sizeof(int32_t), [](int32_t v) { return v >= 0 && v <= 2; },
+        &compression_);
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavGetAudioSP_DynRangeCompression>(AudioStream* target) {
+    return GetSetting(target, zavGetAudioSP_DynRangeCompression,
+                      "zavGetAudioSP_DynRangeCompression", compression_);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavSetAudioSP_System>(AudioStream* target) {
+    static const int32_t kValues[] = {-1, 0, 1, 2, 3, 4, 5, 6, INT32_MIN, INT32_MAX};
+    return SetSetting(
+        target, zavSetAudioSP_System, "zavSetAudioSP_System judged the value wrongly", kValues,
+        sizeof kValues / sizeof(int32_t),
+        [](int32_t v) { return v == 1 || v == 2 || v == 3 || v == 5; }, &system_);
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetAudioSP_System>(AudioStream* target) {
+    return GetSetting(target, zavGetAudioSP_System, "zavGetAudioSP_System", system_);
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavSetAudioSP_PseudoSurround>(AudioStream* target) {
+    static const int32_t kValues[] = {-1, 0, 1, 2, INT32_MIN, INT32_MAX};
+    const int32_t value = script_.Int32(kValues, sizeof kValues / sizeof(int32_t));
+    const int32_t code = zavSetAudioSP_PseudoSurround(target, value);
+    if (target == stream_ && stream_ && depth_ == 0 && code != (value == 0 || value == 1 ? -8 : -7))
+        FuzzFailure("zavSetAudioSP_PseudoSurround");
+    return code;
+}
+
+// The surround getters answer -8 and leave the out value as it was.
+int32_t ApiSession::GetUnimplemented(AudioStream* target, int32_t (*get)(AudioStream*, int32_t*),
+                                     const char* name) {
+    int32_t value = 0x5EED;
+    const int32_t code = get(target, script_.Flag() ? &value : nullptr);
+    if (value != 0x5EED) FuzzFailure(name);
+    return code;
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavGetAudioSP_PseudoSurround>(AudioStream* target) {
+    return GetUnimplemented(target, zavGetAudioSP_PseudoSurround,
+                            "zavGetAudioSP_PseudoSurround wrote its out value");
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavSetAudioSP_SurroundType>(AudioStream* target) {
+    return zavSetAudioSP_SurroundType(target, int32_t(script_.Word()));
+}
+
+template <>
+int32_t ApiSession::Invoke<ZavFunction::zavGetAudioSP_SurroundType>(AudioStream* target) {
+    return GetUnimplemented(target, zavGetAudioSP_SurroundType,
+                            "zavGetAudioSP_SurroundType wrote its out value");
+}
+
+template <> int32_t ApiSession::Invoke<ZavFunction::zavGetAudioLibraryVersion>(AudioStream*) {
+    const AudioLibraryVersion* v = nullptr;
+    if (zavGetAudioLibraryVersion(nullptr) != ZAV_STATUS_INVALID_ARGUMENT)
+        FuzzFailure("zavGetAudioLibraryVersion(null)");
+    const int32_t code = zavGetAudioLibraryVersion(&v);
+    if (code != ZAV_STATUS_OK || !v || v->major != 1 || v->minor != 75 ||
+        std::strlen(v->buildDate) != 11 || std::strlen(v->buildVariant) != 2)
+        FuzzFailure("zavGetAudioLibraryVersion");
+    return code;
+}
+
+// Built from the list itself: a function added to it has no call until one
+// is written above.
+const ApiSession::Invocation ApiSession::kInvocations[] = {
+#define ZAV_FUNCTION(name, parameters, bytes, check, type, codes)                                  \
+    &ApiSession::Invoke<ZavFunction::name>,
+#include "audio/interface/zav_functions.h"
+#undef ZAV_FUNCTION
+};
 
 // Between calls the host may scribble over the stream's record (all but its
 // sample pointer); the next decode writes it afresh.

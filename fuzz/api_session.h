@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// One run of the API-sequence fuzz target: a script of calls to the 31
-// exported functions (with arguments at and beyond the edges of what they
-// accept) on a stream over a hostile source, calls made again from inside
-// the source's slots and the user callback, and checks of every answer
-// against what the function may return.
+// One run of the API-sequence fuzz target: a script of calls to the exported
+// functions (with arguments at and beyond the edges of what they accept) on a
+// stream over a hostile source, calls made again from inside the source's
+// slots and the user callback, and checks of every answer against what the
+// function may return: its row of the function list (zav_functions.h, as the
+// library's rules table reads it), one call for each of its functions.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "audio/interface/function_rules.h"
 #include "audio/interface/zav.h"
 #include "fuzz/byte_script.h"
 #include "fuzz/hostile_source.h"
@@ -20,8 +22,6 @@ class ApiSession {
 
     // Runs operations until the script ends.
     void Run();
-
-    enum class Fn; // the functions that take a stream, and creation
 
   private:
     ByteScript& script_;
@@ -40,13 +40,25 @@ class ApiSession {
     bool userThrows_ = false; // a C++ host's callback may throw
 
     void Step();
-    void Call(Fn fn, AudioStream* target);
-    void Check(Fn fn, AudioStream* target, bool live, int32_t code, int busyBefore);
+    // One call of fn on target, with arguments from the script, and the
+    // checks of its answer.
+    void Call(ZavFunction fn, AudioStream* target);
+    void Check(ZavFunction fn, AudioStream* target, bool live, int32_t code, int busyBefore);
+
+    // The call of one function (api_session.cpp has one for every function
+    // of the list): its answer, checked by Call, or kNotCalled.
+    template <ZavFunction F> int32_t Invoke(AudioStream* target);
+    using Invocation = int32_t (ApiSession::*)(AudioStream* target);
+    static const Invocation kInvocations[]; // by ZavFunction, made from the list
+    int32_t SetSetting(AudioStream* target, int32_t (*set)(AudioStream*, int32_t), const char* name,
+                       const int32_t* values, size_t count, bool (*accepts)(int32_t),
+                       int32_t* stored);
+    int32_t GetSetting(AudioStream* target, int32_t (*get)(AudioStream*, int32_t*),
+                       const char* name, int32_t stored);
+    int32_t GetUnimplemented(AudioStream* target, int32_t (*get)(AudioStream*, int32_t*),
+                             const char* name);
 
     void Create();
-    void Decode(AudioStream* target);
-    void CopyFrame();
-    void Convert(AudioStream* target);
     void ConfigureSource();
     void DamageBlock();
     AudioFrame* SomeFrame(bool written);

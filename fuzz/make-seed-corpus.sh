@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Makes the seed corpus of every fuzz target in OUT/<target>/ from the
 # conformance vectors (../shared/vectors, when present) and from short files
-# made here with Debian's encoders (sox, lame, twolame, ffmpeg); tags, VBRI
-# frames and API scripts are written by fuzz/seed_inputs.py. Nothing of it is
+# made here with Debian's encoders (sox, lame, twolame, ffmpeg); tags (with
+# pictures, every ID3v2 version and text encoding), VBRI frames and API
+# scripts are written by fuzz/seed_inputs.py. Nothing of it is
 # committed: the corpus is made afresh wherever it is needed.
 # Usage: fuzz/make-seed-corpus.sh OUT [VECTOR_DIR]
 set -euo pipefail
@@ -35,6 +36,8 @@ if [ -f "$WORK/signal.wav" ]; then
         quiet lame -t -m d -b 160 "$WORK/signal.wav" "$encoded/l3-dual-notag.mp3" || true
         quiet lame -b 64 --tt Title --ta Artist --add-id3v2 "$WORK/signal.wav" \
             "$encoded/l3-id3.mp3" || true
+        quiet lame -b 64 --tt Title --ta Artist --tg Jazz --tn 3/9 --id3v2-utf16 --add-id3v2 \
+            "$WORK/signal.wav" "$encoded/l3-id3-utf16.mp3" || true
     fi
     if command -v twolame >/dev/null; then
         quiet twolame -b 192 "$WORK/signal.wav" "$encoded/l2-stereo.mp2" || true
@@ -56,6 +59,12 @@ if [ -f "$WORK/signal.wav" ]; then
             -f mpeg "$WORK/two-audio.mpg"
         ff "${video[@]}" -i "$WORK/signal.wav" -c:v mpeg2video -c:a ac3 -f vob "$WORK/ac3.vob"
         ff -i "$WORK/signal.wav" -c:a libmp3lame -b:a 64k -f mpeg "$WORK/mp3-system.mpg"
+        # Transport streams: two MPEG audio streams with languages beside
+        # video, and 192-byte packets with MPEG audio and AC-3.
+        ff "${video[@]}" -i "$WORK/signal.wav" -i "$WORK/signal48.wav" -map 0:v -map 1:a -map 2:a \
+            -c:v mpeg2video -c:a mp2 -b:a 96k -metadata:s:a:0 language=eng -f mpegts "$WORK/two-audio.ts"
+        ff "${video[@]}" -i "$WORK/signal.wav" -map 0:v -map 1:a -map 1:a -c:v mpeg2video \
+            -c:a:0 libmp3lame -c:a:1 ac3 -f mpegts -mpegts_m2ts_mode 1 "$WORK/m2ts.m2ts"
     fi
 fi
 

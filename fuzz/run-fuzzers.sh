@@ -6,7 +6,8 @@
 # running out of memory). Prints per target the inputs run and the coverage.
 #
 # Usage: fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET...]
-#   TARGET         decode, decode_opt, api, tags, info_frame, program_stream
+#   TARGET         decode, decode_opt, api, tags, info_frame, program_stream,
+#                  transport_stream
 #                  (default: every zav_*_fuzzer in BUILD_DIR/bin)
 #   FUZZ_JOBS=n    targets run at once (default: all)
 #   FUZZ_WORK=dir  corpora, findings and logs (default: BUILD_DIR/fuzz-run);

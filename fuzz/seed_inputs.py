@@ -9,6 +9,7 @@ Usage: seed_inputs.py OUT WORK STREAM...
   STREAM  MPEG audio streams (conformance vectors, encoder-made files)
 """
 import os
+import re
 import struct
 import sys
 
@@ -104,6 +105,53 @@ def ape(items=b"\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello", header=True):
     return (block(0xA0000000) if header else b"") + items + block(0x80000000 if header else 0)
 
 
+def v2_frame(version, fid, body, format_flags=0):
+    if version == 2:
+        return fid + struct.pack(">I", len(body))[1:] + body
+    size = syncsafe(len(body)) if version == 4 else struct.pack(">I", len(body))
+    return fid + size + bytes([0, format_flags]) + body
+
+
+def unsynchronised(data):
+    out = bytearray()
+    for i, b in enumerate(data):
+        out.append(b)
+        if b == 0xFF and (i + 1 == len(data) or data[i + 1] >= 0xE0 or data[i + 1] == 0):
+            out.append(0)
+    return bytes(out)
+
+
+JPEG = b"\xff\xd8\xff\xe0" + bytes(range(48)) + b"\xff\xd9"
+
+
+def valued_tags():
+    """Tags with values in every version and text encoding: (front, back)."""
+    utf16 = "T\u00eftle \u6771".encode("utf-16")
+    v22 = id3v2(v2_frame(2, b"TT2", b"\x01" + utf16 + b"\x00\x00") +
+                v2_frame(2, b"TCO", b"\x00(17)Rock") +
+                v2_frame(2, b"PIC", b"\x00JPG\x03front\x00" + JPEG) + bytes(16), version=2)
+    body3 = (struct.pack(">I", 6) + bytes(6) + v2_frame(3, b"TIT2", b"\x00Title") +
+             v2_frame(3, b"TXXX", b"\x00REPLAYGAIN_TRACK_GAIN\x00-6.50 dB") +
+             v2_frame(3, b"COMM", b"\x00engiTunNORM\x00 0 0\x00") +
+             v2_frame(3, b"APIC", b"\x00image/jpeg\x00\x03\x00" + JPEG) + bytes(16))
+    v23 = b"ID3\x03\x00\xc0" + syncsafe(len(unsynchronised(body3))) + unsynchronised(body3)
+    apic4 = unsynchronised(b"\x03image/jpeg\x00\x03d\x00" + JPEG)
+    v24 = id3v2(syncsafe(6) + b"\x01\x00" + v2_frame(4, b"TPE1", b"\x02\x00A\x00B") +
+                v2_frame(4, b"TDRC", b"\x032020-01-02") +
+                v2_frame(4, b"APIC", apic4, 0x02) + bytes(16))
+    v24 = v24[:5] + b"\x40" + v24[6:]
+    items = [(b"Title", b"Ape title", 0), (b"Cover Art (Front)", b"c.jpg\x00" + JPEG, 2),
+             (b"REPLAYGAIN_ALBUM_GAIN", b"+1.5 dB", 0)]
+    ape_body = b"".join(struct.pack("<II", len(v), f) + k + b"\x00" + v for k, v, f in items)
+
+    def block(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, len(ape_body) + 32, len(items), flags) + bytes(8)
+    ape_tag = block(0xA0000000) + ape_body + block(0x80000000)
+    v11 = (b"TAG" + b"Title".ljust(30, b"\0") + b"Artist".ljust(30, b"\0") + b"Album".ljust(30, b"\0") +
+           b"1999" + b"Comment".ljust(28, b"\0") + b"\x00\x07\x11")
+    return [(v22, [v11]), (v23, [ape_tag]), (v24, [ape_tag, v11])]
+
+
 def lyrics3():
     body = b"LYRICSBEGIN" + b"IND0000210" + b"LYR00005hello"
     return body + b"%06d" % len(body) + b"LYRICS200"
@@ -120,19 +168,28 @@ def vbri_frame():
     return frame.ljust(length, b"\0") + header
 
 
-# API scripts: (name, bytes). The operations and functions are those of
-# fuzz/api_session.cpp, numbered in the order they are listed there.
+# API scripts: (name, bytes). The operations are those of Step in
+# fuzz/api_session.cpp, numbered in the order they are listed there; the
+# functions of its call operation are creation and every function that takes
+# a stream, numbered in the order of audio/interface/zav_functions.h.
 OP_CALL, OP_NO_HANDLE, OP_NEW_FRAME, OP_COPY, OP_DROP_FRAME = 0, 1, 2, 3, 4
 OP_VERSION, OP_SOURCE, OP_DAMAGE, OP_DECODE = 5, 6, 7, 8
-FN = {
-    name: i
-    for i, name in enumerate(
-        "Create Destroy Connect Disconnect GetNextFrame GetInfo GetInfo2 Test SetActiveLayer "
-        "GetActiveLayer SetRate SetTime SetAbs GetRate GetTime GetAbs InitConversion Convert "
-        "SetUserCallback SetCompression GetCompression SetSystem GetSystem SetPseudoSurround "
-        "GetPseudoSurround SetSurroundType GetSurroundType".split()
-    )
-}
+
+
+def stream_functions():
+    """The call operation's functions by name: zavCreateAudioStream and the
+    entries of the function list whose handle check is not none."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "audio", "interface",
+                        "zav_functions.h")
+    with open(path) as f:
+        text = f.read()
+    # ZAV_FUNCTION(name, (parameters), bytes, check, type, (codes))
+    entries = re.findall(r"^ZAV_FUNCTION\(\s*(\w+),\s*\([^)]*\),\s*\d+,\s*(\w+),", text, re.M)
+    names = [name for name, check in entries if check != "none" or name == "zavCreateAudioStream"]
+    return {name: i for i, name in enumerate(names)}
+
+
+FN = stream_functions()
 
 
 def call(name, *args):
@@ -145,26 +202,54 @@ def decode(n):
 
 API_SCRIPTS = [
     ("decode", b"\x00" + decode(12)),
-    ("seek", b"\x00" + decode(3) + call("SetRate", 0) + decode(3) + call("SetTime", 16) + decode(2)),
+    (
+        "seek",
+        b"\x00"
+        + decode(3)
+        + call("zavSetRateAudioPosition", 0)
+        + decode(3)
+        + call("zavSetTimeAudioPosition", 16)
+        + decode(2),
+    ),
     (
         "convert",
         b"\x00"
         + decode(2)
-        + call("InitConversion", 14)
-        + call("Convert", 0)
+        + call("zavInitAudioFrameConversion", 14)
+        + call("zavConvertAudioFrame", 0)
         + bytes([OP_NEW_FRAME, 1, OP_COPY, 0, 1])
         + decode(1)
-        + call("Convert", 0),
+        + call("zavConvertAudioFrame", 0),
     ),
-    ("callback", b"\x00" + call("SetUserCallback", 1, 0, 0, 0, 7) + decode(4)),
-    ("reenter", b"\x00" + bytes([OP_SOURCE, 8, 0]) + decode(2) + call("Destroy") + decode(2)),
+    ("callback", b"\x00" + call("zavSetUserAudioCallback", 1, 0, 0, 0, 7) + decode(4)),
+    (
+        "reenter",
+        b"\x00" + bytes([OP_SOURCE, 8, 0]) + decode(2) + call("zavDestroyAudioStream") + decode(2),
+    ),
     (
         "positions",
-        b"\x00" + decode(2) + call("GetRate", 1) + call("GetTime", 1) + call("GetAbs", 1)
-        + call("SetActiveLayer", 4) + decode(2) + call("GetActiveLayer", 1),
+        b"\x00"
+        + decode(2)
+        + call("zavGetRateAudioPosition", 1)
+        + call("zavGetTimeAudioPosition", 1)
+        + call("zavGetAbsAudioPosition", 1)
+        + call("zavSetActiveAudioLayer", 4)
+        + decode(2)
+        + call("zavGetActiveAudioLayer", 1),
     ),
-    ("settings", b"\x00" + b"".join(call(n, 1) for n in ("SetCompression", "GetCompression",
-                                                        "SetSystem", "GetSystem"))),
+    (
+        "settings",
+        b"\x00"
+        + b"".join(
+            call(n, 1)
+            for n in (
+                "zavSetAudioSP_DynRangeCompression",
+                "zavGetAudioSP_DynRangeCompression",
+                "zavSetAudioSP_System",
+                "zavGetAudioSP_System",
+            )
+        ),
+    ),
 ]
 
 
@@ -200,7 +285,7 @@ def main():
                 (id3v2(version=3) + id3v2(), [lyrics3(), id3v1()]),
                 (b"", [ape(header=False), lyrics3(), id3v2(footer=True)]),
             ]
-            for i, (front, back) in enumerate(tag_sets):
+            for i, (front, back) in enumerate(tag_sets + valued_tags()):
                 for prefix in (b"\x00", b"\x01"):
                     corpus.add("tags", "tagged%d" % i, prefix + front + audio + b"".join(back))
     corpus.add("info_frame", "vbri", vbri_frame())
@@ -210,7 +295,13 @@ def main():
                 data = f.read()[:PROGRAM_CUT]
             for prefix in (b"\x18", b"\x0b"):
                 corpus.add("program_stream", os.path.splitext(name)[0], prefix + data)
-    for target in ("decode", "decode_opt", "api", "tags", "info_frame", "program_stream"):
+        if name.endswith((".ts", ".m2ts")):
+            with open(os.path.join(work, name), "rb") as f:
+                data = f.read()[:PROGRAM_CUT]
+            for prefix in (b"\x18", b"\x0b"):
+                corpus.add("transport_stream", os.path.splitext(name)[0], prefix + data)
+    for target in ("decode", "decode_opt", "api", "tags", "info_frame", "program_stream",
+                   "transport_stream"):
         os.makedirs(os.path.join(out, target), exist_ok=True)
 
 

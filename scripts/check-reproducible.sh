@@ -3,7 +3,7 @@
 # Builds every package twice, in two fresh folders, with SOURCE_DATE_EPOCH
 # from the last commit, and compares the results byte for byte: the Debian
 # packages and the shared objects in them, the Windows zips and the DLLs,
-# programs and import libraries in them.
+# programs and import libraries in them, and the Windows setup program.
 # Usage: scripts/check-reproducible.sh [WORK_DIR]   (default build-repro)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,8 @@ for copy in a b; do
         "$ROOT/scripts/package-windows.sh" "$arch" "$work/$copy/$arch" >"$work/$copy-$arch.log" 2>&1 ||
             { cat "$work/$copy-$arch.log"; exit 1; }
     done
+    "$ROOT/scripts/package-windows-setup.sh" "$work/$copy/win32" "$work/$copy/win64" \
+        >"$work/$copy-setup.log" 2>&1 || { cat "$work/$copy-setup.log"; exit 1; }
 done
 
 # The compared files, relative to a copy's folder.

@@ -30,8 +30,8 @@ TEST_PACKAGES=(
     # package for each of Wine's architectures
     gstreamer1.0-plugins-good gstreamer1.0-plugins-good:i386
     # Debian packages (CPack needs dpkg-shlibdeps and file), their checks,
-    # the manual page, the Windows zips
-    dpkg-dev file lintian groff-base unzip
+    # the manual page, the Windows zips and setup program (NSIS's makensis)
+    dpkg-dev file lintian groff-base unzip nsis
     # encoders and peer decoders for fixtures and comparisons
     twolame ffmpeg mpg123
 )

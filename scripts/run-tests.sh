@@ -4,9 +4,11 @@
 # clang) and the 32-bit and 64-bit Windows configurations and the fuzz
 # targets, makes the encoder fixtures and runs every test suite and then
 # every fuzz target for a minute; then checks the installation from outside
-# the tree, makes the Debian packages and the Windows zips, checks them (the
-# .deb files are installed on this system and removed again) and checks that
-# two builds of the packages are byte for byte the same.
+# the tree, makes the Debian packages, the Windows zips and the Windows setup
+# program, checks them (the .deb files are installed on this system and
+# removed again, the setup program installed, used, upgraded and uninstalled
+# under Wine) and checks that two builds of the packages are byte for byte
+# the same.
 # Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -142,6 +144,10 @@ for dir in build-win32 build-win64; do
     step "windows $arch zips checked" \
         env $(wine_environment "$dir") "$ROOT/tests/packaging/check-windows-package.sh" "$dir"
 done
+step "windows setup program" "$ROOT/scripts/package-windows-setup.sh" build-win32 build-win64
+step "windows setup program installed and uninstalled (wine)" \
+    env ZAV_WINE_TEMPLATE_DIR="$ROOT/build-wine" \
+    "$ROOT/tests/packaging/check-windows-setup.sh" build-win32 build-win64 build-win64/packages
 step "reproducible packages" "$ROOT/scripts/check-reproducible.sh" build-repro
 
 # Every fuzz target for a minute, side by side, on seeds made afresh from the

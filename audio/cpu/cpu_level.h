@@ -2,7 +2,7 @@
 // The processor levels the decoder's kernels are written for. Each kernel
 // family keeps a table of function pointers, filled once from the chosen
 // level with the portable C function first and the SIMD versions over it
-// (audio/decoder/synthesis_float.h, synthesis_fixed_kernels.h,
+// (audio/decoder/synthesis/synthesis_float.h, synthesis_fixed_kernels.h,
 // audio/layer3/layer3_kernels.h).
 #pragma once
 

@@ -9,25 +9,23 @@
 BitReader* CreateBitReader() {
     BitReader* reader = static_cast<BitReader*>(std::calloc(1, sizeof(BitReader)));
     if (!reader) return nullptr;
-    reader->buffer = static_cast<uint8_t*>(std::calloc(1, kBitReaderBytes));
-    if (!reader->buffer) {
+    reader->begin = static_cast<uint32_t*>(std::calloc(kBitReaderWords, sizeof(uint32_t)));
+    if (!reader->begin) {
         std::free(reader);
         return nullptr;
     }
-    reader->bufferSize = kBitReaderBytes;
     ResetBitReader(reader);
     return reader;
 }
 
 void ReleaseBitReader(BitReader* reader) {
     if (!reader) return;
-    std::free(reader->buffer);
+    std::free(reader->begin);
     std::free(reader);
 }
 
 void ResetBitReader(BitReader* reader) {
-    std::memset(reader->buffer, 0, kBitReaderBytes);
-    reader->begin = reinterpret_cast<uint32_t*>(reader->buffer);
+    std::memset(reader->begin, 0, kBitReaderBytes);
     reader->cursor = nullptr;
     reader->end = nullptr;
     reader->bitIndex = 31;
@@ -58,7 +56,7 @@ void FinishPayload(BitReader* reader, int32_t n) {
     int32_t words = PayloadWords(n);
     for (int32_t i = 0; i < words; i++) {
         uint32_t word;
-        std::memcpy(&word, reader->buffer + 4 * i, sizeof word);
+        std::memcpy(&word, BitReaderBytes(reader) + 4 * i, sizeof word);
         reader->begin[i] = BigEndianWord(word);
     }
 }
@@ -68,7 +66,7 @@ void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n) {
     if (n > kBitReaderBytes) n = kBitReaderBytes;
     StartPayload(reader, n);
     if (input->cursor < input->windowEnd && n <= input->windowEnd - input->cursor) {
-        std::memcpy(reader->buffer, input->cursor, size_t(n));
+        std::memcpy(BitReaderBytes(reader), input->cursor, size_t(n));
         input->cursor += n;
     } else {
         // The payload continues in the next delivery: one refill only. A short
@@ -76,9 +74,9 @@ void LoadFramePayload(BitReader* reader, InputBuffer* input, int32_t n) {
         // the window end, so the next header search refills and resynchronises.
         int32_t head =
             input->cursor < input->windowEnd ? int32_t(input->windowEnd - input->cursor) : 0;
-        std::memcpy(reader->buffer, input->cursor, size_t(head));
+        std::memcpy(BitReaderBytes(reader), input->cursor, size_t(head));
         if (RefillInput(input) == 0) return; // the frame is abandoned
-        std::memcpy(reader->buffer + head, input->windowStart, size_t(n - head));
+        std::memcpy(BitReaderBytes(reader) + head, input->windowStart, size_t(n - head));
         input->cursor = input->windowStart + (n - head);
     }
     FinishPayload(reader, n);

@@ -10,17 +10,21 @@ struct InputBuffer;
 enum { kBitReaderBytes = 8192, kBitReaderWords = kBitReaderBytes / 4 };
 
 struct BitReader {
-    int32_t bitIndex;   // next bit within the current word, 31 (MSB) down to 0
-    uint8_t* buffer;    // kBitReaderBytes, heap
-    int32_t bufferSize; // kBitReaderBytes
-    uint32_t* begin;    // buffer start
-    uint32_t* end;      // one past the last word loaded
-    uint32_t* cursor;   // current word; null until the first load
+    int32_t bitIndex; // next bit within the current word, 31 (MSB) down to 0
+    uint32_t* begin;  // the buffer, kBitReaderBytes from the heap
+    uint32_t* end;    // one past the last word loaded
+    uint32_t* cursor; // current word; null until the first load
 };
 
 BitReader* CreateBitReader();
 void ReleaseBitReader(BitReader* reader);
 void ResetBitReader(BitReader* reader);
+
+// The buffer as bytes, where payloads are copied in stream order before
+// FinishPayload turns them into words.
+inline uint8_t* BitReaderBytes(BitReader* r) {
+    return reinterpret_cast<uint8_t*>(r->begin);
+}
 
 // A word of the buffer, or 0 for any position outside it: reads past the
 // payload return what the buffer holds, reads past the buffer return zero bits.
@@ -44,21 +48,8 @@ inline uint32_t GetBits(BitReader* r, int n) {
     return (word << k) | (k == 0 ? 0u : next >> (32 - k));
 }
 
-inline uint32_t GetBitsMasked(BitReader* r, int n) {
-    uint32_t v = GetBits(r, n);
-    return n >= 32 ? v : v & ((1u << n) - 1u);
-}
-
 inline int32_t BitPosition(const BitReader* r) {
     return int32_t(32 * (r->cursor - r->begin) + 31 - r->bitIndex);
-}
-
-// The next n bits (0..32), masked, without moving.
-inline uint32_t PeekBits(const BitReader* r, int n) {
-    if (n == 0) return 0;
-    uint64_t pair = (uint64_t(BitReaderWord(r, r->cursor)) << 32) | BitReaderWord(r, r->cursor + 1);
-    int used = 31 - r->bitIndex; // bits of the current word already read
-    return uint32_t((pair << used) >> (64 - n));
 }
 
 // Moves the reader by any signed number of bits, keeping the bit index in 0..31.

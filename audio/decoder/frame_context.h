@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/decoder/bit_reader.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/interface/zav.h"
 
 struct FrameContext {

@@ -105,32 +105,29 @@ static uint8_t* ClampToStore(InputBuffer* input, uint8_t* p) {
     return p < input->store ? input->store : p;
 }
 
-int32_t SeekInput(InputBuffer* input, int32_t offset) {
+// The cursor to from + n. Where that lies at or past the window end, the
+// rest of n after the window is taken into the next delivery, with one
+// refill only: a place beyond that delivery is not carried further, and the
+// next read refills again. Returns the n applied.
+static int32_t MoveCursor(InputBuffer* input, uint8_t* from, int32_t n) {
     if (input->exhausted) return 0;
-    if (offset < int32_t(input->windowEnd - input->windowStart)) {
-        input->cursor = ClampToStore(input, input->windowStart + offset);
-        return offset;
-    }
-    offset -= int32_t(input->windowEnd - input->windowStart);
-    if (RefillInput(input) == 0) return offset;
-    // An offset beyond the new window is not carried further: the next read
-    // refills again.
-    if (offset > kWindowBytes) offset = kWindowBytes;
-    input->cursor = input->windowStart + offset;
-    return offset;
-}
-
-int32_t SkipInput(InputBuffer* input, int32_t n) {
-    if (input->exhausted) return 0;
-    if (n < int32_t(input->windowEnd - input->cursor)) {
-        input->cursor = ClampToStore(input, input->cursor + n);
+    if (n < int32_t(input->windowEnd - from)) {
+        input->cursor = ClampToStore(input, from + n);
         return n;
     }
-    n -= int32_t(input->windowEnd - input->cursor);
+    n -= int32_t(input->windowEnd - from);
     if (RefillInput(input) == 0) return n;
     if (n > kWindowBytes) n = kWindowBytes;
     input->cursor = input->windowStart + n;
     return n;
+}
+
+int32_t SeekInput(InputBuffer* input, int32_t offset) {
+    return MoveCursor(input, input->windowStart, offset);
+}
+
+int32_t SkipInput(InputBuffer* input, int32_t n) {
+    return MoveCursor(input, input->cursor, n);
 }
 
 void CopyInputBytes(InputBuffer* input, uint8_t* dst, int32_t n) {

@@ -34,71 +34,71 @@ class HostCallGuard {
 
 inline int32_t SourceOpenClose(AudioStream* stream, int32_t mode) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->openClose(input->source, &input->sourceHandle, mode);
 }
 
 inline int32_t SourceInformation(AudioStream* stream, AudioSourceInfo* info) {
     HostCallGuard busy(stream);
-    const AudioSource* source = stream->input->source;
+    const AudioSource* source = stream->decoder.input->source;
     return source->information(source, info);
 }
 
 // The gets tell the source how much of its last delivery the decoder has used.
 inline int32_t SourceGetRate(AudioStream* stream, double* out) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->getRatePosition(input->source, input->sourceHandle, InputOffset(input),
                                           out);
 }
 
 inline int32_t SourceGetTime(AudioStream* stream, int32_t consumed, double* out) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->getTimePosition(input->source, input->sourceHandle, consumed, out);
 }
 
 inline int32_t SourceGetAbs(AudioStream* stream, AudioAbsPosition* out) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->getAbsPosition(input->source, input->sourceHandle, InputOffset(input),
                                          out);
 }
 
 inline int32_t SourceSetRate(AudioStream* stream, const double* position) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->setRatePosition(input->source, input->sourceHandle, position);
 }
 
 inline int32_t SourceSetTime(AudioStream* stream, const double* seconds) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->setTimePosition(input->source, input->sourceHandle, seconds);
 }
 
 inline int32_t SourceSetAbs(AudioStream* stream, const AudioAbsPosition* position) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->setAbsPosition(input->source, input->sourceHandle, position);
 }
 
 inline int32_t SourceQuery(AudioStream* stream, int32_t code, void* value) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->query(input->source, input->sourceHandle, code, value);
 }
 
 inline int32_t SourceRequest(AudioStream* stream, int32_t code, void* value) {
     HostCallGuard busy(stream);
-    InputBuffer* input = stream->input;
+    InputBuffer* input = stream->decoder.input;
     return input->source->request(input->source, input->sourceHandle, code, value);
 }
 
 // RefillInput outside a decode: its count, 0 at the end of the input.
 inline int32_t RefillWhileBusy(AudioStream* stream) {
     HostCallGuard busy(stream);
-    return RefillInput(stream->input);
+    return RefillInput(stream->decoder.input);
 }
 
 inline void CallUser(AudioStream* stream, AudioNotification* notification) {

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/frame_driver.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
@@ -18,18 +17,14 @@ namespace {
 constexpr int kStreamListCapacity = 32;
 constexpr size_t kSampleBufferBytes = ZAV_FRAME_CAPACITY * sizeof(int16_t);
 
-void ClearSynthesisState(AudioStream* stream) {
-    stream->synthesis.ringOffset[0] = stream->synthesis.ringOffset[1] = 0;
-    std::memset(stream->synthesis.ring, 0, sizeof stream->synthesis.ring);
-    std::memset(stream->overlap, 0, sizeof stream->overlap);
-    stream->header.frameCount = 0;
+// The sound-processing system setting that a reset leaves: 2 unless one is set.
+void DefaultSoundSystem(AudioStream* stream) {
     if (stream->soundSystem == 0) stream->soundSystem = 2;
 }
 
 void Release(AudioStream* stream) {
     UnregisterStream(stream);
-    ReleaseBitReader(stream->bitReader);
-    ReleaseInputBuffer(stream->input);
+    ReleaseDecoderBuffers(&stream->decoder);
     AlignedFree(stream->frame.samples);
     std::memset(stream, 0, sizeof *stream);
     AlignedFree(stream);
@@ -59,19 +54,18 @@ static_assert(alignof(AudioStream) <= 512, "AlignedAlloc's boundary holds the re
 AudioStream* AllocateStream() {
     AudioStream* stream = static_cast<AudioStream*>(AlignedAlloc(sizeof(AudioStream), 32));
     if (!stream) return nullptr;
+    // Zero-filled: the decoder's synthesis, overlap and frame count start
+    // cleared, as a reset leaves them.
     std::memset(stream, 0, sizeof *stream);
-    stream->bitReader = CreateBitReader();
-    stream->input = CreateInputBuffer();
+    const bool buffers = CreateDecoderBuffers(&stream->decoder);
     stream->frame.samples = static_cast<int16_t*>(AlignedAlloc(kSampleBufferBytes, 32));
-    if (!stream->bitReader || !stream->input || !stream->frame.samples) {
+    if (!buffers || !stream->frame.samples) {
         Release(stream);
         return nullptr;
     }
     std::memset(stream->frame.samples, 0, kSampleBufferBytes);
-    stream->headerAccepted = NotifyHeader;
-    ClearSynthesisState(stream);
-    ResetBitReader(stream->bitReader);
-    ResetInputBuffer(stream->input);
+    stream->decoder.headerAccepted = HeaderHook{NotifyHeader, stream};
+    DefaultSoundSystem(stream);
     stream->state = kStateReady;
     return stream;
 }
@@ -114,7 +108,7 @@ int32_t BuildStream(const AudioSource* source, const AudioSourceInfo& info, Audi
     stream->streamType = info.streamType;
     InitDecoderTables();
 
-    stream->input->source = source;
+    stream->decoder.input->source = source;
     int32_t answer = OpenSource(stream);
     if (answer != ZAV_STATUS_OK) return FailCreation(pending, answer);
 
@@ -134,7 +128,7 @@ int32_t BuildStream(const AudioSource* source, const AudioSourceInfo& info, Audi
     SourceRequest(stream, ZAV_REQUEST_SELECT_STREAM, &identifier);
     stream->selectedStream = identifier;
 
-    stream->decode = DecodeNextFrame;
+    stream->decode = DecodeWithoutNotification;
     stream->tag = kStreamTag;
     stream->streamType = 1;
     if (!RegisterStream(stream)) return FailCreation(pending, ZAV_STATUS_FAILED);
@@ -149,10 +143,9 @@ int32_t BuildStream(const AudioSource* source, const AudioSourceInfo& info, Audi
 } // namespace
 
 void ResetDecoder(AudioStream* stream) {
-    ClearSynthesisState(stream);
-    ResetBitReader(stream->bitReader);
-    ResetInputBuffer(stream->input);
-    if (!stream->input->source) return;
+    ResetDecoderState(&stream->decoder);
+    DefaultSoundSystem(stream);
+    if (!stream->decoder.input->source) return;
     // The end of the input is not an error here; the next decode reports it.
     if (RefillWhileBusy(stream) > 0) stream->state = kStateReady;
 }

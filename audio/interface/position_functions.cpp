@@ -48,7 +48,7 @@ extern "C" int32_t ZAV_CALL zavSetRateAudioPosition(AudioStream* stream, double 
 
 extern "C" int32_t ZAV_CALL zavSetTimeAudioPosition(AudioStream* stream, double seconds) {
     return ExportCall<ZavFunction::zavSetTimeAudioPosition>(stream, [&]() -> int32_t {
-        if (!stream->input->source->setTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
+        if (!stream->decoder.input->source->setTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
         // The source learns the bit rate first, to turn seconds into bytes.
         int32_t bitRate = stream->frame.bitRate;
         const int32_t answer = SourceRequest(stream, ZAV_REQUEST_BIT_RATE, &bitRate);

@@ -13,8 +13,9 @@ void RefreshRatePosition(AudioStream* stream) {
 }
 
 int32_t GetSourceTime(AudioStream* stream, double* out) {
-    if (!stream->input->source->getTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
-    int32_t consumed = InputOffset(stream->input);
+    const InputBuffer* input = stream->decoder.input;
+    if (!input->source->getTimePosition) return ZAV_STATUS_NOT_SUPPORTED;
+    int32_t consumed = InputOffset(input);
     int32_t bitRate = stream->frame.bitRate;
     int32_t answer = SourceRequest(stream, ZAV_REQUEST_BIT_RATE, &bitRate);
     if (answer < 0) return answer;

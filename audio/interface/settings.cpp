@@ -14,38 +14,46 @@ bool AcceptedSystem(int32_t value) {
     return value == 1 || value == 2 || value == 3 || value == 5;
 }
 
+// A kept setting's set: an accepted value is stored, any other refused.
+template <ZavFunction F>
+int32_t SetKept(AudioStream* stream, int32_t value, bool (*accepted)(int32_t),
+                int32_t AudioStream::*setting) {
+    return ExportCall<F>(stream, [&]() -> int32_t {
+        if (!accepted(value)) return ZAV_STATUS_INVALID_ARGUMENT;
+        stream->*setting = value;
+        return ZAV_STATUS_OK;
+    });
+}
+
+// A kept setting's get.
+template <ZavFunction F>
+int32_t GetKept(AudioStream* stream, int32_t* out, int32_t AudioStream::*setting) {
+    return ExportCall<F>(stream, [&]() -> int32_t {
+        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
+        *out = stream->*setting;
+        return ZAV_STATUS_OK;
+    });
+}
+
 } // namespace
 
 extern "C" int32_t ZAV_CALL zavSetAudioSP_DynRangeCompression(AudioStream* stream, int32_t value) {
-    return ExportCall<ZavFunction::zavSetAudioSP_DynRangeCompression>(stream, [&]() -> int32_t {
-        if (!AcceptedCompression(value)) return ZAV_STATUS_INVALID_ARGUMENT;
-        stream->dynRangeCompression = value;
-        return ZAV_STATUS_OK;
-    });
+    return SetKept<ZavFunction::zavSetAudioSP_DynRangeCompression>(
+        stream, value, AcceptedCompression, &AudioStream::dynRangeCompression);
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_DynRangeCompression(AudioStream* stream, int32_t* out) {
-    return ExportCall<ZavFunction::zavGetAudioSP_DynRangeCompression>(stream, [&]() -> int32_t {
-        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-        *out = stream->dynRangeCompression;
-        return ZAV_STATUS_OK;
-    });
+    return GetKept<ZavFunction::zavGetAudioSP_DynRangeCompression>(
+        stream, out, &AudioStream::dynRangeCompression);
 }
 
 extern "C" int32_t ZAV_CALL zavSetAudioSP_System(AudioStream* stream, int32_t value) {
-    return ExportCall<ZavFunction::zavSetAudioSP_System>(stream, [&]() -> int32_t {
-        if (!AcceptedSystem(value)) return ZAV_STATUS_INVALID_ARGUMENT;
-        stream->soundSystem = value;
-        return ZAV_STATUS_OK;
-    });
+    return SetKept<ZavFunction::zavSetAudioSP_System>(stream, value, AcceptedSystem,
+                                                      &AudioStream::soundSystem);
 }
 
 extern "C" int32_t ZAV_CALL zavGetAudioSP_System(AudioStream* stream, int32_t* out) {
-    return ExportCall<ZavFunction::zavGetAudioSP_System>(stream, [&]() -> int32_t {
-        if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
-        *out = stream->soundSystem;
-        return ZAV_STATUS_OK;
-    });
+    return GetKept<ZavFunction::zavGetAudioSP_System>(stream, out, &AudioStream::soundSystem);
 }
 
 // A well-formed request (0 off, 1 on) is told that the feature is missing; any

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The record behind the opaque stream handle.
+// The record behind the opaque stream handle: the interface's state, and the
+// decoder's record (audio/decoder/decoder.h) that it drives.
 #pragma once
 
 #include <cstdint>
 
-#include "audio/decoder/bit_reader.h"
-#include "audio/decoder/input_buffer.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/decoder.h"
 #include "audio/interface/zav.h"
-#include "audio/layer3/layer3_state.h"
 
 enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian word
 
@@ -17,10 +15,9 @@ enum : uint32_t { kStreamTag = 0x3276617Au }; // "zav2" read as a little-endian 
 // reset the stream from inside a callback.
 enum StreamState : int32_t { kStateReady = 2, kStateDecoding = 3, kStateDecoded = 4 };
 
+// One decode: the decoder on the stream's frame record, with the user
+// callback's end-of-decode notification or without (notification.h).
 typedef int32_t (*DecodeFunction)(AudioStream* stream);
-// Called by the frame driver once it has accepted and recorded a header,
-// before the payload is loaded.
-typedef void (*HeaderHook)(AudioStream* stream);
 
 // Linear-interpolation rate conversion carried from block to block.
 struct ConversionState {
@@ -36,7 +33,6 @@ struct AudioStream {
     int32_t selectedStream;
     int32_t connected;
     int32_t streamType;
-    int32_t headerSampleRate;
     ConversionState conversion;
     // Filled for the host: the frame driver writes the header's channel count
     // and rates as it parses, and the samples per channel after the frame;
@@ -45,40 +41,22 @@ struct AudioStream {
     int32_t dynRangeCompression;
     int32_t soundSystem;
 
-    LayerIState layer1;
-    LayerIIState layer2;
-    Layer3SideInfo sideInfo;
-    Layer3State layer3;
-
-    FrameHeader header;
-
-    SynthesisState synthesis;
-    float overlap[2][32][18];
-
-    SynthesisOutput output; // the current frame's
-
-    BitReader* bitReader;
-    InputBuffer* input;
+    // Its header hook, set at creation, is the user callback's header
+    // notification (notification.h).
+    Decoder decoder;
 
     DecodeFunction decode;
-    HeaderHook headerAccepted; // set by the interface: the header notification
     AudioNotification notification;
     AudioUserCallback userCallback;
 
     int32_t sourceFormat; // format word of the source's first information answer
     int32_t decodedOnce;  // a decode has succeeded since creation
-    // After a refused frame the next search starts no earlier than just after
-    // its header (an offset from the window start), so that a refused header
-    // lying beyond the usual resume point is not found again and again.
-    int32_t hasRefusedHeader;
-    int32_t refusedHeaderEnd;
 
     // The block as it was before a rate conversion began: the conversion
     // writes its output over the block while it still reads input frames.
     int16_t conversionInput[ZAV_FRAME_CAPACITY];
 };
 
-// Clears the synthesis and overlap state, the frame count and both buffers,
-// then pre-reads one window from the source (the end of the input is not an
-// error here).
+// Resets the decoder (ResetDecoderState), then pre-reads one window from the
+// source (the end of the input is not an error here).
 void ResetDecoder(AudioStream* stream);

@@ -28,11 +28,12 @@ int32_t Info2Version(int32_t headerVersion) {
 int32_t FillInfo2(const AudioStream* stream, AudioStreamInfo2* out) {
     if (!out) return ZAV_STATUS_INVALID_ARGUMENT;
     std::memset(out, 0, sizeof *out);
-    if (stream->headerSampleRate == 0) return ZAV_STATUS_OK;
+    const Decoder& d = stream->decoder;
+    if (d.headerSampleRate == 0) return ZAV_STATUS_OK;
 
-    const FrameHeader& h = stream->header;
+    const FrameHeader& h = d.header;
     out->bitRate = stream->frame.bitRate;
-    out->sampleRate = stream->headerSampleRate;
+    out->sampleRate = d.headerSampleRate;
     out->version = Info2Version(h.version);
     if (out->version < 0) {
         std::memset(out, 0, sizeof *out);

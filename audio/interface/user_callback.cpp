@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Installing the user callback, through which the host watches the decoder:
 // once per accepted header and once per finished decode.
-#include "audio/decoder/frame_driver.h"
 #include "audio/interface/export_call.h"
 #include "audio/interface/host_calls.h"
 #include "audio/interface/notification.h"
@@ -17,7 +16,7 @@ extern "C" int32_t ZAV_CALL zavSetUserAudioCallback(AudioStream* stream, AudioUs
         AudioSourceInfo info{};
         SourceInformation(stream, &info); // only the stream type is looked at
         if (info.streamType != 1) return ZAV_STATUS_UNSUPPORTED_STREAM;
-        stream->decode = fn ? DecodeWithNotification : DecodeNextFrame;
+        stream->decode = fn ? DecodeWithNotification : DecodeWithoutNotification;
         return ZAV_STATUS_OK;
     });
 }

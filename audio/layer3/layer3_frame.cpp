@@ -7,7 +7,7 @@
 // values, so they decode to silence, or to what remains of the sound before.
 #include <cstring>
 
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/layer3/huffman.h"
 #include "audio/layer3/hybrid_filterbank.h"
 #include "audio/layer3/layer3.h"

@@ -3,33 +3,21 @@
 // processor level allows.
 #include "audio/layer3/layer3_kernels.h"
 
+#include "audio/cpu/kernel_choice.h"
+
 void InitLayer3Kernels(Layer3Kernels* kernels, CpuLevel level) {
-    kernels->requantize = RequantizeRunsC;
-    kernels->midSide = MidSideRunsC;
-    kernels->antialias = AntialiasSubbands;
-    kernels->longSubbands = LongSubbandsC;
-    kernels->shortSubbands = ShortSubbandsC;
-#if ZAV_X86_KERNELS
-    if (level >= kCpuSse2) {
-        kernels->antialias = AntialiasSse2;
-        kernels->longSubbands = LongSubbandsSse2;
-        kernels->shortSubbands = ShortSubbandsSse2;
-    }
-    if (level >= kCpuAvx2) {
-        kernels->requantize = RequantizeRunsAvx2;
-        kernels->midSide = MidSideRunsAvx2;
-        kernels->antialias = AntialiasAvx2;
-        kernels->longSubbands = LongSubbandsAvx2;
-        kernels->shortSubbands = ShortSubbandsAvx2;
-    }
-    if (level >= kCpuAvx512) {
-        kernels->requantize = RequantizeRunsAvx512;
-        kernels->midSide = MidSideRunsAvx512;
-        kernels->antialias = AntialiasAvx512;
-        kernels->longSubbands = LongSubbandsAvx512;
-        kernels->shortSubbands = ShortSubbandsAvx512;
-    }
-#else
-    (void)level;
-#endif
+    // Requantisation and mid/side have no SSE2 versions: the C ones serve there.
+    kernels->requantize =
+        KernelFor(level, ZAV_KERNEL_VERSIONS(RequantizeRunsC, RequantizeRunsC, RequantizeRunsAvx2,
+                                             RequantizeRunsAvx512));
+    kernels->midSide = KernelFor(
+        level, ZAV_KERNEL_VERSIONS(MidSideRunsC, MidSideRunsC, MidSideRunsAvx2, MidSideRunsAvx512));
+    kernels->antialias = KernelFor(level, ZAV_KERNEL_VERSIONS(AntialiasSubbands, AntialiasSse2,
+                                                              AntialiasAvx2, AntialiasAvx512));
+    kernels->longSubbands =
+        KernelFor(level, ZAV_KERNEL_VERSIONS(LongSubbandsC, LongSubbandsSse2, LongSubbandsAvx2,
+                                             LongSubbandsAvx512));
+    kernels->shortSubbands =
+        KernelFor(level, ZAV_KERNEL_VERSIONS(ShortSubbandsC, ShortSubbandsSse2, ShortSubbandsAvx2,
+                                             ShortSubbandsAvx512));
 }

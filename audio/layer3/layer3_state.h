@@ -8,7 +8,7 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "audio/decoder/input_buffer.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis.h"
 #include "audio/interface/zav.h"
 
 // Per channel, rewritten every granule except previousCount.
@@ -22,7 +22,7 @@ struct Layer3State {
 };
 
 // Everything the stages of one frame read and write. The frame driver makes
-// it from the stream; a test can make it from records of its own.
+// it from the decoder's record; a test can make it from records of its own.
 struct Layer3Context {
     const FrameHeader* header;
     int32_t channels;         // 1 or 2, by the header's mode

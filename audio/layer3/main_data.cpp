@@ -41,7 +41,7 @@ int32_t AssembleMainData(const Layer3Context& frame, int32_t length) {
     }
     const int32_t reservoir = input->history->mainDataBegin[0];
 
-    MainDataWriter out{input, reader->buffer, 0};
+    MainDataWriter out{input, BitReaderBytes(reader), 0};
     if (reservoir > 0) {
         // Walk back over the frames whose headers lie inside the reservoir.
         // Past the oldest frame known, the reservoir can only continue in

@@ -50,15 +50,23 @@ int32_t MainDataBytes(const Layer3SideInfo& si, int granules, int channels) {
     return (bits + 7) / 8;
 }
 
+// The frame's own fields, whose widths differ between MPEG-1 and the lower
+// sampling frequencies: main_data_begin (also into the input's history) and
+// the private bits.
+void ReadFrameFields(BitCursor& r, const Layer3Context& frame, int beginBits, int privateBits) {
+    Layer3SideInfo& si = *frame.sideInfo;
+    si.mainDataBegin = Bits(r, beginBits);
+    SetMainDataBegin(frame.input, si.mainDataBegin);
+    si.privateBits = Bits(r, privateBits);
+}
+
 } // namespace
 
 int32_t ReadSideInfo(const Layer3Context& frame) {
     BitCursor r = OpenBitCursor(frame.reader);
     Layer3SideInfo& si = *frame.sideInfo;
     const int channels = frame.channels;
-    si.mainDataBegin = Bits(r, 9);
-    SetMainDataBegin(frame.input, si.mainDataBegin);
-    si.privateBits = Bits(r, channels == 1 ? 5 : 3);
+    ReadFrameFields(r, frame, 9, channels == 1 ? 5 : 3);
     for (int c = 0; c < channels; c++)
         for (int band = 0; band < 4; band++) si.scfsi[c][band] = Bits(r, 1);
     bool more = true;
@@ -73,9 +81,7 @@ int32_t ReadSideInfoLsf(const Layer3Context& frame) {
     BitCursor r = OpenBitCursor(frame.reader);
     Layer3SideInfo& si = *frame.sideInfo;
     const int channels = frame.channels;
-    si.mainDataBegin = Bits(r, 8);
-    SetMainDataBegin(frame.input, si.mainDataBegin);
-    si.privateBits = Bits(r, channels == 1 ? 1 : 2);
+    ReadFrameFields(r, frame, 8, channels == 1 ? 1 : 2);
     bool more = true;
     for (int c = 0; c < channels && more; c++) more = ReadGranuleChannel(r, si, c, true);
     CloseBitCursor(frame.reader, r);

@@ -246,6 +246,28 @@ TEST_F(ConfiguratorDialogTest, GrowsByTheShortfallWhenThePaneDoesNotFit) {
     EXPECT_EQ(paneRect.bottom - paneRect.top, pane.minimum_height);
 }
 
+TEST_F(ConfiguratorDialogTest, TakesTheRectangleSuggestedForANewDpiAndLaysOutAgain) {
+    TestPane& pane = AddPane("pane");
+    pane.minimum_width = 100;
+    pane.minimum_height = 100;
+    Open();
+    RECT window;
+    GetWindowRect(dialog_->m_hWnd, &window);
+    const RECT suggested = {window.left + 10, window.top + 20, window.right + 110,
+                            window.bottom + 70};
+    const UINT dpi = AfxGetWindowDpi(dialog_->m_hWnd);
+    SendMessageA(dialog_->m_hWnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    PumpMessages();
+    GetWindowRect(dialog_->m_hWnd, &window);
+    EXPECT_TRUE(EqualRect(&window, &suggested));
+    const SIZE client = ClientSize(dialog_->m_hWnd);
+    EXPECT_EQ(RectInParent(Control(IDC_PAGE_AREA)).right, client.cx - 4);
+    EXPECT_EQ(RectInParent(pane.m_hWnd).right, client.cx - 4);
+    EXPECT_EQ(RectInParent(Control(IDCANCEL)).right, client.cx - 10);
+    EXPECT_EQ(RectInParent(Control(IDCANCEL)).top, client.cy - 30);
+}
+
 TEST_F(ConfiguratorDialogTest, MinimisingLaysNothingOut) {
     TestPane& pane = AddPane("pane");
     pane.minimum_width = 100;

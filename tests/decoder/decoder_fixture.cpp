@@ -2,19 +2,19 @@
 #include "tests/decoder/decoder_fixture.h"
 
 #include "audio/decoder/bit_reader.h"
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/decoder/frame_driver.h"
 #include "audio/decoder/frame_header.h"
 #include "audio/decoder/layer1.h"
 #include "audio/decoder/layer2.h"
-#include "audio/decoder/synthesis.h"
+#include "tests/decoder/block_synthesis.h"
 #include "tests/support/test_synthesis.h"
 
 namespace {
 
 // The payload's bytes as the bit reader's words, big-endian; zeros behind.
 void LoadPayload(BitReader* reader, const std::vector<uint8_t>& payload) {
-    for (size_t i = 0; i < size_t(kBitReaderBytes); i++) reader->buffer[i] = 0;
+    for (int i = 0; i < kBitReaderWords; i++) reader->begin[i] = 0;
     for (size_t i = 0; i < payload.size() && i < size_t(kBitReaderBytes); i++)
         reader->begin[i / 4] |= uint32_t(payload[i]) << (24 - 8 * (i % 4));
     StartPayload(reader, int32_t(payload.size()));

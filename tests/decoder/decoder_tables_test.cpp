@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/layer2_tables.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "tests/decoder/mini_json.h"
 #include "tests/support/test_data.h"
 

@@ -53,7 +53,7 @@ std::vector<int16_t> DecodeOne(const HeaderFields& h, const std::vector<uint8_t>
     EXPECT_EQ(f.Create(), 0);
     std::vector<int16_t> pcm;
     EXPECT_EQ(f.Decode(&pcm), 0);
-    if (layer1) *layer1 = f.stream->layer1;
+    if (layer1) *layer1 = f.stream->decoder.layer1;
     return pcm;
 }
 

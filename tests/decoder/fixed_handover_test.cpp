@@ -11,8 +11,8 @@
 
 #include "audio/decoder/decoder_tables.h"
 #include "audio/decoder/layer1.h"
-#include "audio/decoder/synthesis.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/decoder/fixed_test_support.h"
 #include "tests/support/test_synthesis.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <random>
 
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/decoder/fixed_test_support.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <cstdlib>
 
 #include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "tests/decoder/fixed_test_support.h"
 
 namespace {

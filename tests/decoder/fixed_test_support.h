@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Helpers of the fixed-point synthesis tests: zeroed streams, the block
-// synthesis through the kernels of a given processor level, and the
-// process-wide tables.
+// synthesis through the kernels of a given processor level, the
+// interleaving of two channels, and the process-wide tables. The library
+// itself hands over whole frames' blocks (synthesis.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/cpu/cpu_level.h"
-#include "audio/decoder/synthesis_state.h"
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
+#include "audio/decoder/synthesis/synthesis_state.h"
 
 // Every processor level, for tests parametrized by level; a level this
 // processor lacks skips (see SkipUnlessAvailable).
@@ -21,10 +23,23 @@ std::string LevelTestName(const ::testing::TestParamInfo<CpuLevel>& info);
 // Whether this processor runs the level's kernels.
 bool LevelAvailable(CpuLevel level);
 
-// One block of one channel through the kernels of the level (see
-// FixedSynthesizeBlock).
+// One block of one channel through the process's kernels: x[0..count-1] are
+// the block's Q14 samples (the rest is taken as zero and not read), out
+// receives 32 consecutive PCM samples. Moves the channel's ring offset back
+// by 64 and writes the block's 64 ring values at the old offset.
+void FixedSynthesizeBlock(SynthesisState* state, int channel, const int16_t* x, int count,
+                          int16_t* out);
+// The same through the kernels of a given table.
+void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, SynthesisState* state,
+                              int channel, const int16_t* x, int count, int16_t* out);
+// The same through the kernels of the level.
 void RunBlock(CpuLevel level, SynthesisState* state, int channel, const int16_t* x, int count,
               int16_t* out);
+
+// Writes left[0], right[0], left[1], right[1], ... for n samples per channel
+// (n a multiple of 8) to out: the process's interleaving kernel on the whole
+// groups of 32, the C kernel on the rest.
+void InterleaveChannels(const int16_t* left, const int16_t* right, int n, int16_t* out);
 
 // A zero-filled synthesis state, as creation leaves a stream's.
 std::unique_ptr<SynthesisState> NewSynthesis();

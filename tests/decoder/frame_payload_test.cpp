@@ -8,6 +8,7 @@
 
 #include "audio/decoder/bit_reader.h"
 #include "tests/support/input_fixture.h"
+#include "tests/support/masked_bits.h"
 
 namespace {
 

@@ -26,10 +26,11 @@ TEST(FrameRefusal, FramesOf2048BytesOrMoreAreRefusedBeforeBeingCounted) {
     ASSERT_EQ(f.Create(), 0);
     for (int call = 0; call < 3; call++) {
         EXPECT_EQ(f.Decode(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
-        EXPECT_EQ(f.stream->header.frameCount, 0);
-        EXPECT_EQ(f.stream->header.frameLength, 2304);
-        EXPECT_EQ(f.stream->input->history->offset[0], 0) << "nothing recorded";
-        EXPECT_EQ(f.stream->input->history->bytesBeforeMainData[0], 0) << "nothing recorded";
+        EXPECT_EQ(f.stream->decoder.header.frameCount, 0);
+        EXPECT_EQ(f.stream->decoder.header.frameLength, 2304);
+        EXPECT_EQ(f.stream->decoder.input->history->offset[0], 0) << "nothing recorded";
+        EXPECT_EQ(f.stream->decoder.input->history->bytesBeforeMainData[0], 0)
+            << "nothing recorded";
     }
 }
 
@@ -41,7 +42,7 @@ TEST(FrameRefusal, Mpeg25FramesAreCountedThenRefused) {
     ASSERT_EQ(f.Create(), 0);
     for (int call = 1; call <= 3; call++) {
         EXPECT_EQ(f.Decode(), ZAV_STATUS_UNSUPPORTED_STREAM) << "call " << call;
-        EXPECT_EQ(f.stream->header.frameCount, call);
+        EXPECT_EQ(f.stream->decoder.header.frameCount, call);
     }
 }
 
@@ -107,7 +108,7 @@ TEST(FrameRefusal, Mpeg25FrameInALockedStreamIsPassedOverByTheTemplate) {
     EXPECT_EQ(f.Decode(), 0);
     EXPECT_EQ(f.Decode(), 0);
     EXPECT_EQ(f.stream->frame.sampleRate, 44100);
-    EXPECT_EQ(f.stream->header.frameCount, 2);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 2);
     EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/decoder/bit_reader.h"
+#include "tests/support/masked_bits.h"
 
 namespace {
 
@@ -206,13 +207,13 @@ TEST(BitCache, RefillsAfterEveryReadKeepTheBits) {
 
 TEST(BitReader, ResetClearsTheBufferAndTheCursor) {
     ReaderPtr r = ReaderWith({1u, 2u, 3u});
+    const uint32_t* buffer = r->begin;
     GetBits(r.get(), 40);
     ResetBitReader(r.get());
     EXPECT_EQ(r->cursor, nullptr);
     EXPECT_EQ(r->end, nullptr);
-    EXPECT_EQ(r->begin, reinterpret_cast<uint32_t*>(r->buffer));
+    EXPECT_EQ(r->begin, buffer) << "the reader keeps its buffer";
     EXPECT_EQ(r->bitIndex, 31);
-    EXPECT_EQ(r->bufferSize, kBitReaderBytes);
     for (int i = 0; i < kBitReaderWords; i++) ASSERT_EQ(r->begin[i], 0u);
 }
 

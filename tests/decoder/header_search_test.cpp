@@ -47,9 +47,9 @@ TEST(HeaderSearch, GarbageThenALayerIIIHeaderLocksTheTemplate) {
     TestStream f(Concat({garbage, MakeFrame(h), MakeFrame(h)}));
     ASSERT_EQ(f.Create(), 0);
     ASSERT_EQ(f.Decode(), 0);
-    EXPECT_EQ(f.stream->header.headerTemplate, 0xFFFA0000u);
-    EXPECT_EQ(f.stream->header.frameLength, 417);
-    EXPECT_EQ(f.stream->input->history->offset[0], int32_t(garbage.size()));
+    EXPECT_EQ(f.stream->decoder.header.headerTemplate, 0xFFFA0000u);
+    EXPECT_EQ(f.stream->decoder.header.frameLength, 417);
+    EXPECT_EQ(f.stream->decoder.input->history->offset[0], int32_t(garbage.size()));
     EXPECT_EQ(f.stream->frame.samplesPerChannel, 1152);
     EXPECT_EQ(f.Decode(), 0);
     EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
@@ -61,10 +61,12 @@ TEST(HeaderSearch, SamplingIndexMismatchUnlocksAndTheNextHeaderLocksAnew) {
                          MakeFrame(LayerII(1))}));
     ASSERT_EQ(f.Create(), 0);
     ASSERT_EQ(f.Decode(), 0);
-    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(0)) & kHeaderTemplateMask);
+    EXPECT_EQ(f.stream->decoder.header.headerTemplate,
+              HeaderWord(LayerII(0)) & kHeaderTemplateMask);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{48000, 48000}));
-    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(1)) & kHeaderTemplateMask);
-    EXPECT_EQ(f.stream->header.frameCount, 3);
+    EXPECT_EQ(f.stream->decoder.header.headerTemplate,
+              HeaderWord(LayerII(1)) & kHeaderTemplateMask);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 3);
 }
 
 TEST(HeaderSearch, FreeFormatHeadersArePassedOverWithTheLockKept) {
@@ -75,7 +77,7 @@ TEST(HeaderSearch, FreeFormatHeadersArePassedOverWithTheLockKept) {
                 HeaderOnly(LayerII(1)), MakeFrame(LayerII(0)), MakeFrame(LayerII(0))}));
     ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{44100, 44100, 44100}));
-    EXPECT_EQ(f.stream->header.frameCount, 3);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 3);
 }
 
 TEST(HeaderSearch, ForbiddenBitRateUnlocks) {
@@ -110,7 +112,8 @@ TEST_P(FirstHeaderBadFieldTest, UnlocksForTheNextHeader) {
         Concat({HeaderOnly(GetParam().header), MakeFrame(LayerII(2)), MakeFrame(LayerII(2))}));
     ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(SampleRates(f), (std::vector<int32_t>{32000, 32000}));
-    EXPECT_EQ(f.stream->header.headerTemplate, HeaderWord(LayerII(2)) & kHeaderTemplateMask);
+    EXPECT_EQ(f.stream->decoder.header.headerTemplate,
+              HeaderWord(LayerII(2)) & kHeaderTemplateMask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FirstHeaderBadFieldTest,
@@ -132,9 +135,10 @@ TEST(HeaderSearch, ATrueHeaderInsideARefusedOneIsMissed) {
     ASSERT_EQ(f.Create(), 0);
     ASSERT_EQ(f.Decode(), 0);
     ASSERT_EQ(f.Decode(), 0);
-    EXPECT_EQ(f.stream->input->history->offset[0], int32_t(first.size() + 2 + missed.size()));
+    EXPECT_EQ(f.stream->decoder.input->history->offset[0],
+              int32_t(first.size() + 2 + missed.size()));
     EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
-    EXPECT_EQ(f.stream->header.frameCount, 2);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 2);
 }
 
 TEST(HeaderSearch, LaterFramesAreFoundByTheLengthOfThePreviousOne) {
@@ -144,9 +148,9 @@ TEST(HeaderSearch, LaterFramesAreFoundByTheLengthOfThePreviousOne) {
     TestStream f(Concat({MakeFrame(LayerII(0)), gap, MakeFrame(LayerII(0))}));
     ASSERT_EQ(f.Create(), 0);
     ASSERT_EQ(f.Decode(), 0);
-    int32_t first = f.stream->input->history->offset[0];
+    int32_t first = f.stream->decoder.input->history->offset[0];
     ASSERT_EQ(f.Decode(), 0);
-    EXPECT_EQ(f.stream->input->history->offset[0] - first, FrameBytes(LayerII(0)) + 37);
+    EXPECT_EQ(f.stream->decoder.input->history->offset[0] - first, FrameBytes(LayerII(0)) + 37);
 }
 
 TEST(HeaderSearch, EveryCallAfterTheEndKeepsReportingIt) {

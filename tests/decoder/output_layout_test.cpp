@@ -87,7 +87,7 @@ TEST(OutputLayout, EachFrameStartsAtTheBufferStartAndReportsItsFormat) {
         EXPECT_EQ(out->sampleRate, 48000);
         EXPECT_EQ(out->bitRate, 448000);
         EXPECT_EQ(out->reserved, 0);
-        EXPECT_EQ(f.stream->output.cursor[0], out->samples + 12 * 32 * channels[frame]);
+        EXPECT_EQ(f.stream->decoder.output.cursor[0], out->samples + 12 * 32 * channels[frame]);
     }
 }
 

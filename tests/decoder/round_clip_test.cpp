@@ -3,7 +3,7 @@
 // ties to even, then clipping to -32767..+32767.
 #include <gtest/gtest.h>
 
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ TEST(StreamEnd, CutFrameIsAbandonedAfterTheLastWholeFrame) {
     EXPECT_EQ(zavGetNextAudioFrame(f.stream, &frame), ZAV_STATUS_END_OF_STREAM);
     EXPECT_EQ(frame, nullptr);
     // The abandoned frame was counted and recorded before its payload ran out.
-    EXPECT_EQ(f.stream->header.frameCount, 3);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 3);
     for (int i = 0; i < 4; i++) EXPECT_EQ(f.Decode(), ZAV_STATUS_END_OF_STREAM);
 }
 
@@ -79,7 +79,7 @@ TEST(StreamEnd, GrowingSourceInsideAFrameContinuesAfterTheAbandonedFrame) {
     TestStream f(std::vector<uint8_t>(all.begin(), all.begin() + long(starts[2] + 100)));
     ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(BitRatesUntilTheEnd(f), (std::vector<int32_t>{kBitRates[0], kBitRates[1]}));
-    EXPECT_EQ(f.stream->header.frameCount, 3);
+    EXPECT_EQ(f.stream->decoder.header.frameCount, 3);
     f.source.data = all;
     EXPECT_EQ(BitRatesUntilTheEnd(f),
               (std::vector<int32_t>{kBitRates[3], kBitRates[4], kBitRates[5]}));

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/decoder/synthesis.h"
+#include "tests/decoder/block_synthesis.h"
 
 namespace {
 

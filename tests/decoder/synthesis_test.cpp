@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
+#include "tests/decoder/block_synthesis.h"
 #include "tests/decoder/decoder_fixture.h"
 #include "tests/support/test_stream.h"
 #include "tests/support/test_synthesis.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "tests/support/fake_source.h"
 
 namespace {

@@ -124,11 +124,11 @@ TEST(Creation, OpenRequestGetsTheHandleCellAndLaterCallsTheStoredHandle) {
     FakeSource source;
     AudioStream* stream = nullptr;
     ASSERT_EQ(zavCreateAudioStream(&stream, source.table()), 0);
-    EXPECT_EQ(stream->input->sourceHandle, source.kHandle);
-    EXPECT_EQ(stream->input->source, source.table());
+    EXPECT_EQ(stream->decoder.input->sourceHandle, source.kHandle);
+    EXPECT_EQ(stream->decoder.input->source, source.table());
     // The selection request after the open went to the stored handle.
     EXPECT_EQ(source.handleGiven, source.kHandle);
-    EXPECT_EQ(sizeof stream->input->sourceHandle, sizeof(void*));
+    EXPECT_EQ(sizeof stream->decoder.input->sourceHandle, sizeof(void*));
     EXPECT_EQ(zavDestroyAudioStream(stream), 0);
 }
 
@@ -144,7 +144,7 @@ TEST(Creation, StreamRecordIsAlignedAndTagged) {
     EXPECT_EQ(bytes[2], 'v');
     EXPECT_EQ(bytes[3], '2');
     EXPECT_EQ(stream->soundSystem, 2);
-    EXPECT_EQ(stream->header.frameCount, 0);
+    EXPECT_EQ(stream->decoder.header.frameCount, 0);
     EXPECT_EQ(zavDestroyAudioStream(stream), 0);
 }
 

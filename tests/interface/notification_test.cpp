@@ -44,13 +44,13 @@ TEST(Notification, HeaderThenDecodeWithTheStreamsRecords) {
     EXPECT_EQ(gSeen[1].kind, ZAV_NOTIFY_DECODED);
     EXPECT_EQ(gSeen[2].kind, ZAV_NOTIFY_DECODED) << "the decode that ran dry is reported too";
     for (const Seen& s : gSeen) {
-        EXPECT_EQ(s.header, &stream->header);
+        EXPECT_EQ(s.header, &stream->decoder.header);
         EXPECT_EQ(s.userData, -123456);
     }
     for (size_t i = 1; i < 3; i++) {
-        EXPECT_EQ(gSeen[i].layer1, &stream->layer1);
-        EXPECT_EQ(gSeen[i].layer2, &stream->layer2);
-        EXPECT_EQ(gSeen[i].layer3, &stream->sideInfo);
+        EXPECT_EQ(gSeen[i].layer1, &stream->decoder.layer1);
+        EXPECT_EQ(gSeen[i].layer2, &stream->decoder.layer2);
+        EXPECT_EQ(gSeen[i].layer3, &stream->decoder.sideInfo);
         EXPECT_EQ(gSeen[i].word5, nullptr);
     }
     EXPECT_EQ(sizeof stream->notification.header, sizeof(void*));

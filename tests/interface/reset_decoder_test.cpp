@@ -31,24 +31,25 @@ TEST(ResetDecoder, ClearsTheDecoderAndPreReadsOneWindow) {
     AudioFrame* frame = nullptr;
     ASSERT_EQ(zavGetNextAudioFrame(stream, &frame), 0);
     ASSERT_EQ(zavGetNextAudioFrame(stream, &frame), 0);
-    ASSERT_NE(stream->synthesis.ringOffset[0], 0);
-    const uint32_t lockedTemplate = stream->header.headerTemplate;
+    ASSERT_NE(stream->decoder.synthesis.ringOffset[0], 0);
+    const uint32_t lockedTemplate = stream->decoder.header.headerTemplate;
     const int readsBefore = source.calls.read;
 
     stream->soundSystem = 0;
     ResetDecoder(stream);
-    EXPECT_EQ(stream->synthesis.ringOffset[0], 0);
-    EXPECT_EQ(stream->synthesis.ringOffset[1], 0);
+    EXPECT_EQ(stream->decoder.synthesis.ringOffset[0], 0);
+    EXPECT_EQ(stream->decoder.synthesis.ringOffset[1], 0);
     for (int ch = 0; ch < 2; ch++)
-        for (int i = 0; i < 1024; i++) ASSERT_EQ(stream->synthesis.ring[ch][i], 0.0f);
-    EXPECT_EQ(stream->header.frameCount, 0);
-    EXPECT_EQ(stream->header.headerTemplate, lockedTemplate) << "the template survives a reset";
+        for (int i = 0; i < 1024; i++) ASSERT_EQ(stream->decoder.synthesis.ring[ch][i], 0.0f);
+    EXPECT_EQ(stream->decoder.header.frameCount, 0);
+    EXPECT_EQ(stream->decoder.header.headerTemplate, lockedTemplate)
+        << "the template survives a reset";
     EXPECT_EQ(stream->soundSystem, 2);
-    EXPECT_EQ(stream->bitReader->cursor, nullptr);
-    EXPECT_EQ(stream->input->history->offset[0], 0);
+    EXPECT_EQ(stream->decoder.bitReader->cursor, nullptr);
+    EXPECT_EQ(stream->decoder.input->history->offset[0], 0);
     EXPECT_EQ(source.calls.read, readsBefore + 1);
-    EXPECT_EQ(stream->input->cursor, stream->input->windowStart);
-    EXPECT_EQ(stream->input->windowEnd - stream->input->windowStart, 1000);
+    EXPECT_EQ(stream->decoder.input->cursor, stream->decoder.input->windowStart);
+    EXPECT_EQ(stream->decoder.input->windowEnd - stream->decoder.input->windowStart, 1000);
     EXPECT_EQ(stream->state, kStateReady);
     EXPECT_EQ(zavGetNextAudioFrame(stream, &frame), 0)
         << "decoding starts afresh from the new window";
@@ -64,7 +65,7 @@ TEST(ResetDecoder, EndOfInputDuringThePreReadIsNotAnError) {
     ASSERT_EQ(stream->state, kStateDecoded);
     ResetDecoder(stream);
     EXPECT_EQ(stream->state, kStateDecoded) << "the state stays as it was";
-    EXPECT_EQ(stream->input->windowEnd, stream->input->windowStart);
+    EXPECT_EQ(stream->decoder.input->windowEnd, stream->decoder.input->windowStart);
     EXPECT_EQ(zavGetNextAudioFrame(stream, &frame), ZAV_STATUS_END_OF_STREAM);
     EXPECT_EQ(zavDestroyAudioStream(stream), 0);
 }

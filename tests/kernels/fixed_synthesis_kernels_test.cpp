@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_fixed.h"
+#include "audio/decoder/init_tables.h"
+#include "audio/decoder/synthesis/synthesis_fixed.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis_float.h"
+#include "audio/decoder/init_tables.h"
+#include "audio/decoder/synthesis/synthesis_float.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/init_tables.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/layer3_kernels.h"
 #include "tests/kernels/kernel_check.h"

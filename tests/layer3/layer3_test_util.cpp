@@ -38,8 +38,8 @@ void Layer3TestFrame::SetHeader(int id, int samplingIndex, int mode, int modeExt
 }
 
 void LoadBits(BitReader* reader, const std::vector<uint8_t>& bytes) {
-    std::memset(reader->buffer, 0, kBitReaderBytes);
-    std::memcpy(reader->buffer, bytes.data(), bytes.size());
+    std::memset(reader->begin, 0, kBitReaderBytes);
+    std::memcpy(BitReaderBytes(reader), bytes.data(), bytes.size());
     StartPayload(reader, int32_t(bytes.size()));
     FinishPayload(reader, int32_t(bytes.size()));
 }

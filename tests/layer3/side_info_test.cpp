@@ -8,6 +8,7 @@
 #include "audio/layer3/side_info.h"
 #include "tests/layer3/layer3_test_util.h"
 #include "tests/support/fake_source.h"
+#include "tests/support/masked_bits.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 namespace {
 
 void Count(const AudioStream* s, BlockStats* stats) {
-    const FrameHeader& h = s->header;
+    const FrameHeader& h = s->decoder.header;
     if (h.layerCode != 1) return;
-    const Layer3SideInfo& si = s->sideInfo;
+    const Layer3SideInfo& si = s->decoder.sideInfo;
     const int channels = h.mode == 3 ? 1 : 2;
     const int granules = h.id ? 2 : 1;
     for (int g = 0; g < granules; g++)

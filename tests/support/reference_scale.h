@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "audio/decoder/decoder_tables.h"
+#include "audio/decoder/synthesis/synthesis_tables.h"
 #include "audio/interface/stream.h"
 #include "tests/support/test_data.h"
 
@@ -22,5 +22,5 @@ inline const double* ReferenceScaleWindow() {
 
 inline DecodeResult DecodeAtReferenceScale(const std::vector<uint8_t>& bytes) {
     return DecodeBytesPrepared(
-        bytes, [](AudioStream* s) { s->synthesis.window = ReferenceScaleWindow(); });
+        bytes, [](AudioStream* s) { s->decoder.synthesis.window = ReferenceScaleWindow(); });
 }

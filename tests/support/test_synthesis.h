@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/decoder/decoder_tables.h"
-#include "audio/decoder/synthesis.h"
+#include "audio/decoder/init_tables.h"
+#include "audio/decoder/synthesis/synthesis.h"
 
 struct TestSynthesis {
     // The decoder tables are built first. With no buffer the cursors are

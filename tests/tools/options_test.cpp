@@ -51,7 +51,9 @@ TEST(Options, Errors) {
         {{"--rate", "48001", "a"}, "--rate must be a sample rate from 1 to 48000 Hz, not '48001'"},
         {{"--lib", "x", "a"}, "--lib must be 'gen' or 'opt', not 'x'"},
         {{"--start", "1:60", "a"}, "--start needs a time in seconds (or [h:]m:s), not '1:60'"},
-        {{"--stream", "446", "a"}, ""},
+        {{"--stream", "0x2000", "a"},
+         "--stream needs a stream number as --list-streams shows it (0, 1, ...) or a "
+         "hexadecimal identifier (0x1c1, 0x101), not '0x2000'"},
         {{"a", "--output"}, "option '--output' needs a value"},
         {{}, "no input file given"},
         {{"a", "b", "-o", "x.wav"},
@@ -115,14 +117,33 @@ TEST(Options, Seconds) {
     EXPECT_FALSE(ParseSeconds("inf", &s));
 }
 
-TEST(Options, StreamIdentifiers) {
-    int id;
-    EXPECT_TRUE(ParseStreamId("0", &id) && id == 0x1C0);
-    EXPECT_TRUE(ParseStreamId("31", &id) && id == 0x1DF);
-    EXPECT_TRUE(ParseStreamId("449", &id) && id == 0x1C1);
-    EXPECT_TRUE(ParseStreamId("0x1bd", &id) && id == 0x1BD);
-    EXPECT_FALSE(ParseStreamId("32", &id));
-    EXPECT_FALSE(ParseStreamId("0x1e0", &id));
+TEST(Options, StreamNumbersAndIdentifiers) {
+    // A decimal number counts the listed streams; 0x names a stream id or PID.
+    struct Case {
+        const char* text;
+        bool ok;
+        int identifier, index;
+    };
+    for (const Case& c : std::vector<Case>{{"0", true, -1, 0},
+                                           {"31", true, -1, 31},
+                                           {"449", true, -1, 449},
+                                           {"0x1bd", true, 0x1BD, -1},
+                                           {"0X1C1", true, 0x1C1, -1},
+                                           {"0x101", true, 0x101, -1},
+                                           {"0x1fff", true, 0x1FFF, -1},
+                                           {"0x2000", false, 0, 0},
+                                           {"0x", false, 0, 0},
+                                           {"-1", false, 0, 0},
+                                           {"1.5", false, 0, 0},
+                                           {"+1", false, 0, 0},
+                                           {"99999", false, 0, 0},
+                                           {"", false, 0, 0}}) {
+        int identifier = 7, index = 7;
+        EXPECT_EQ(ParseStreamChoice(c.text, &identifier, &index), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(identifier, c.identifier) << c.text;
+        EXPECT_EQ(index, c.index) << c.text;
+    }
 }
 
 TEST(Options, DefaultOutputName) {

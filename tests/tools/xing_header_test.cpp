@@ -74,6 +74,34 @@ TEST(InfoFrame, InfoWithoutOptionalFields) {
     EXPECT_EQ(info->encoderPadding, 0);
 }
 
+TEST(InfoFrame, LameTagReplayGain) {
+    // Peak (2^23 is full scale) at bytes 11..14 of the tag, then the track
+    // and album gain fields: name, originator, sign, tenths of a dB.
+    struct Case {
+        uint32_t peak;
+        uint16_t track, album;
+        std::optional<double> peakValue, trackGain, albumGain;
+    };
+    const Case cases[] = {
+        {0x00600000, 0x2E73, 0x4C0A, 0.75, -11.5, 1.0}, // 1, 3, -, 115 | 2, 3, +, 10
+        {0, 0, 0, std::nullopt, std::nullopt, std::nullopt},
+        {0x00800000, 0x2C00, 0x2C05, 1.0, 0.0, std::nullopt}, // the album field named "track"
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> f = XingFrame("Info", 1, 99, 0, nullptr, "LAME3.100", 576, 0);
+        const size_t tag = 4 + 32 + 8 + 4;
+        Put32(&f, tag + 11, c.peak);
+        f[tag + 15] = uint8_t(c.track >> 8), f[tag + 16] = uint8_t(c.track);
+        f[tag + 17] = uint8_t(c.album >> 8), f[tag + 18] = uint8_t(c.album);
+        std::optional<InfoFrame> info = ParseInfoFrame(f.data(), f.size(), Header());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->peak, c.peakValue) << c.peak;
+        EXPECT_EQ(info->trackGain, c.trackGain) << c.track;
+        EXPECT_EQ(info->albumGain, c.albumGain) << c.album;
+        EXPECT_EQ(info->encoderDelay, 576);
+    }
+}
+
 TEST(InfoFrame, NoEncoderTagWithoutItsName) {
     std::vector<uint8_t> f = XingFrame("Xing", 3, 10, 4000, nullptr, "XYZ", 576, 500);
     std::optional<InfoFrame> info = ParseInfoFrame(f.data(), f.size(), Header());

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tools/host/file_signature.h"
 #include "tools/host/id3_tags.h"
 
 namespace zavdecode {
@@ -57,9 +58,25 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
                                              std::string* error) {
     std::unique_ptr<AudioTrack> track(new AudioTrack(bytes, mayHaveTags));
     uint64_t begin = mayHaveTags ? SkipLeadingTags(bytes, 0) : 0;
+    if (begin > 0) {
+        // A damaged size may make the last tag claim the start of the audio:
+        // audio that starts where its frames and padding end begins there.
+        const uint64_t contentEnd = Id3v2ContentEnd(bytes, LeadingTags(bytes, 0).back());
+        MpegHeader h;
+        if (contentEnd < begin && ConfirmedFrameAt(track->data_, contentEnd, 0, &h))
+            begin = contentEnd;
+    }
     track->leadingTags_ = begin;
     std::optional<uint64_t> first =
         FindConfirmedFrame(track->data_, begin, kProbeLimit, 0, &track->first_);
+    if (!first && begin > 0) {
+        // A damaged length may make a tag claim the audio behind it: the
+        // audio is looked for again from the end of the last tag's header.
+        const std::vector<TagSpan> leading = LeadingTags(bytes, 0);
+        first = FindConfirmedFrame(track->data_, leading.back().offset + kId3v2HeaderBytes,
+                                   kProbeLimit, 0, &track->first_);
+        if (first) track->leadingTags_ = *first;
+    }
     if (!first) {
         std::optional<uint64_t> end = track->data_.End();
         std::optional<MpegHeader> free;
@@ -74,7 +91,11 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
                      " Hz, a bit rate that its headers do not give), which this decoder does "
                      "not support";
         } else {
-            *error = "no MPEG audio found in the first megabyte";
+            uint8_t head[64];
+            const std::string kind =
+                KnownFormatName(head, track->data_.Read(begin, head, sizeof head));
+            *error = kind.empty() ? "no MPEG audio found in the first megabyte"
+                                  : kind + ", not MPEG audio";
         }
         return nullptr;
     }

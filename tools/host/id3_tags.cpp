@@ -15,12 +15,32 @@ bool IsSyncSafe(const uint8_t* p) {
     return ((p[0] | p[1] | p[2] | p[3]) & 0x80) == 0;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 uint32_t LittleEndian32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 bool ReadExactly(ByteStream& stream, uint64_t offset, uint8_t* destination, size_t n) {
     return stream.ReadAt(offset, destination, n) == n;
+}
+
+// Whether an APE tag of total bytes ending at end starts as its footer
+// says: with its header, or else with an item (value size within the tag,
+// a key of printable ASCII and its zero byte).
+bool ApeTagStartsWell(ByteStream& stream, uint64_t end, uint64_t total, bool hasHeader,
+                      uint32_t items) {
+    const uint64_t start = end - total;
+    uint8_t b[32 + 8 + 256];
+    if (hasHeader) return ReadExactly(stream, start, b, 8) && std::memcmp(b, "APETAGEX", 8) == 0;
+    if (items == 0) return total == 32;
+    const size_t got = stream.ReadAt(start, b, size_t(std::min<uint64_t>(sizeof b, total)));
+    if (got < 10 || LittleEndian32(b) > total) return false;
+    size_t k = 8;
+    while (k < got && b[k] >= 0x20 && b[k] <= 0x7E) ++k;
+    return k > 8 && k < got && b[k] == 0;
 }
 
 // ID3v2 header or footer: id, version (major below 0xFF), flags, size.
@@ -96,7 +116,8 @@ std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t e
             uint64_t size = LittleEndian32(b + 12); // items and footer
             bool hasHeader = (LittleEndian32(b + 20) & 0x80000000u) != 0;
             uint64_t total = size + (hasHeader ? 32 : 0);
-            if (size >= 32 && total <= available) {
+            if (size >= 32 && total <= available &&
+                ApeTagStartsWell(stream, end, total, hasHeader, LittleEndian32(b + 16))) {
                 take(TagKind::kApe, total);
                 continue;
             }
@@ -118,10 +139,13 @@ std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t e
                 continue;
             }
         }
-        uint32_t body;
+        uint32_t body, headerBody;
         bool footer;
+        uint8_t header[10];
         if (available >= 20 && ReadExactly(stream, end - 10, b, 10) &&
-            Id3v2Frame(b, "3DI", &body, &footer) && uint64_t(body) + 20 <= available) {
+            Id3v2Frame(b, "3DI", &body, &footer) && uint64_t(body) + 20 <= available &&
+            ReadExactly(stream, end - 20 - body, header, 10) &&
+            Id3v2Frame(header, "ID3", &headerBody, &footer) && headerBody == body) {
             take(TagKind::kId3v2, uint64_t(body) + 20); // ID3v2 appended with a footer
             continue;
         }
@@ -134,6 +158,37 @@ uint64_t TrailingTagLength(ByteStream& stream, uint64_t begin, uint64_t end) {
     uint64_t total = 0;
     for (const TagSpan& tag : TrailingTags(stream, begin, end)) total += tag.length;
     return total;
+}
+
+uint64_t Id3v2ContentEnd(ByteStream& stream, const TagSpan& span) {
+    const uint64_t end = span.offset + span.length;
+    uint8_t h[10];
+    if (!ReadExactly(stream, span.offset, h, sizeof h)) return end;
+    const int version = h[3];
+    const uint8_t flags = h[5];
+    if (version < 3 || version > 4 || (flags & 0xC0)) return end; // unsynchronised, extended
+    uint64_t at = span.offset + kId3v2HeaderBytes;
+    const uint64_t body = end - ((flags & 0x10) ? 10 : 0);
+    while (at + 10 <= body && ReadExactly(stream, at, h, sizeof h)) {
+        bool frame = true;
+        for (int i = 0; i < 4; ++i)
+            frame = frame && ((h[i] >= 'A' && h[i] <= 'Z') || (h[i] >= '0' && h[i] <= '9'));
+        if (!frame) break;
+        const uint64_t size = version == 4 && IsSyncSafe(h + 4) ? SyncSafe(h + 4) : BigEndian32(h + 4);
+        if (size > body - at - 10) return end;
+        at += 10 + size;
+    }
+    // The padding: zero bytes.
+    uint8_t chunk[4096];
+    while (at < body) {
+        const size_t n = stream.ReadAt(at, chunk, size_t(std::min<uint64_t>(sizeof chunk, body - at)));
+        if (n == 0) return end;
+        size_t i = 0;
+        while (i < n && chunk[i] == 0) ++i;
+        at += i;
+        if (i < n) return at;
+    }
+    return end;
 }
 
 uint64_t TagLengthAt(ByteStream& stream, uint64_t offset, uint64_t end, TagKind* kind) {

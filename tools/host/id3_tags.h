@@ -13,6 +13,8 @@
 
 namespace zavdecode {
 
+constexpr uint64_t kId3v2HeaderBytes = 10;
+
 // Length of the ID3v2 tag whose 10-byte header is at p (header, body and
 // footer), or 0 if p does not hold one.
 uint64_t Id3v2TagLength(const uint8_t* p, size_t n);
@@ -40,8 +42,18 @@ struct TagSpan {
 // The ID3v2 tags that start at offset, in order: what SkipLeadingTags passes.
 std::vector<TagSpan> LeadingTags(ByteStream& stream, uint64_t offset);
 // The tags at the end of [begin, end), the last one first: what
-// TrailingTagLength adds up.
+// TrailingTagLength adds up. A tag is taken only when its start holds what
+// its end says (the header of an APEv2 tag that has one, else its first
+// item; the header of an appended ID3v2 tag), so that a damaged length
+// does not take audio for a tag.
 std::vector<TagSpan> TrailingTags(ByteStream& stream, uint64_t begin, uint64_t end);
+// Where the frames of the ID3v2 tag of span and the zero bytes after them
+// end: the span's end for a tag whose frames and padding fill it, else the
+// first byte that is neither (where the audio begins when the tag's size is
+// damaged). Unsynchronised tags, whose frame sizes count other bytes, are
+// taken as they declare.
+uint64_t Id3v2ContentEnd(ByteStream& stream, const TagSpan& span);
+
 // A tag that starts at offset and ends by end, recognised from its start
 // (ID3v2, ID3v1, APEv2 with a header, Lyrics3v2): its length, or 0. Joined
 // files carry such tags between their frames.

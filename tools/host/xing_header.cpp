@@ -16,6 +16,14 @@ double Interpolate(double x, double x0, double x1, double y0, double y1) {
     return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
 }
 
+// A LAME tag gain field: 3 bits of name (1 track, 2 album), 3 of
+// originator, a sign bit and 9 bits of tenths of a dB.
+std::optional<double> LameTagGain(uint32_t field, uint32_t name) {
+    if ((field >> 13) != name) return std::nullopt;
+    const double tenths = field & 0x1FF;
+    return (field & 0x200 ? -tenths : tenths) / 10.0;
+}
+
 std::optional<InfoFrame> ParseXing(const uint8_t* p, const uint8_t* end) {
     InfoFrame info;
     info.kind = std::memcmp(p, "Xing", 4) == 0 ? InfoFrame::kXing : InfoFrame::kInfo;
@@ -57,6 +65,11 @@ std::optional<InfoFrame> ParseXing(const uint8_t* p, const uint8_t* end) {
         while (!info.encoder.empty() && info.encoder.back() == ' ') info.encoder.pop_back();
         info.encoderDelay = int(p[21]) << 4 | p[22] >> 4;
         info.encoderPadding = (int(p[22]) & 0x0F) << 8 | p[23];
+        // ReplayGain: the peak (a number of which 2^23 is full scale; 0 if
+        // not measured) at bytes 11..14, the gains at 15..16 and 17..18.
+        if (const uint32_t peak = BigEndian32(p + 11)) info.peak = peak / double(1 << 23);
+        info.trackGain = LameTagGain(BigEndian16(p + 15), 1);
+        info.albumGain = LameTagGain(BigEndian16(p + 17), 2);
     }
     return info;
 }

@@ -42,6 +42,9 @@ struct InfoFrame {
     std::string encoder;    // up to 9 characters, e.g. "LAME3.100"
     int encoderDelay = 0;   // samples the encoder put in front
     int encoderPadding = 0; // samples it added at the end
+    // ReplayGain of the LAME tag: the track ("radio") and album
+    // ("audiophile") gains in dB, the peak (1.0 full scale), where set.
+    std::optional<double> trackGain, albumGain, peak;
     const char* KindName() const;
 };
 

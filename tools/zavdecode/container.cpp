@@ -5,6 +5,7 @@
 
 #include "tools/zavdecode/elementary_stream.h"
 #include "tools/zavdecode/program_stream.h"
+#include "tools/zavdecode/transport_stream.h"
 
 namespace zavdecode {
 
@@ -12,6 +13,19 @@ std::string StreamIdText(int identifier) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%03x", unsigned(identifier));
     return text;
+}
+
+int Container::LibraryIdOf(int identifier) {
+    for (const StreamEntry& e : Streams())
+        if (e.identifier == identifier) return e.libraryId;
+    return 0;
+}
+
+std::optional<int> Container::IdentifierOfLibraryId(int libraryId) {
+    if (libraryId == 0) return std::nullopt;
+    for (const StreamEntry& e : Streams())
+        if (e.libraryId == libraryId) return e.identifier;
+    return std::nullopt;
 }
 
 bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
@@ -22,6 +36,9 @@ bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
         // start; a pipe has to keep what it looks through.
         out->file->SetPipeRetention(ProgramStream::kListingLimit + FileInput::kPipeRetention);
         out->container = std::make_unique<ProgramStream>(*out->file);
+    } else if (std::optional<TransportLayout> layout = TransportStream::Detect(*out->file)) {
+        out->file->SetPipeRetention(TransportStream::kListingLimit + FileInput::kPipeRetention);
+        out->container = std::make_unique<TransportStream>(*out->file, *layout);
     } else
         out->container = std::make_unique<ElementaryStream>(*out->file);
     if (out->file->Failed()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/damage_log.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/host/id3_tags.h"
@@ -49,8 +50,23 @@ std::optional<InfoFrame> DamageLog::InformationFrameIn(uint64_t from, uint64_t t
     return ParseInfoFrame(bytes, got, h);
 }
 
+void DamageLog::MultiplexFaultsBefore(uint64_t frameOffset, uint64_t frameEnd, double seconds) {
+    // From the end of the frame before, or from the start of the stream
+    // (after a seek: from this frame's start).
+    const uint64_t from = faultsFromNextFrame_ ? std::max(faultsTo_, frameOffset) : faultsTo_;
+    faultsFromNextFrame_ = false;
+    if (frameEnd <= from) return;
+    for (const ContainerDamage& d : container_.DamageIn(from, frameEnd)) {
+        ++faults_;
+        Report("damaged data at " + ClockText(seconds) + " (byte " + std::to_string(d.fileOffset) +
+               "): " + d.text);
+    }
+    faultsTo_ = frameEnd;
+}
+
 DamageLog::Verdict DamageLog::Frame(const AcceptedHeader& header, double seconds) {
     Verdict verdict;
+    MultiplexFaultsBefore(header.offset, header.offset + header.length, seconds);
     if (expected_ && header.offset > *expected_) {
         uint64_t tagsEnd = TagsEnd(*expected_);
         if (header.offset < tagsEnd) {
@@ -88,6 +104,7 @@ DamageLog::Verdict DamageLog::Frame(const AcceptedHeader& header, double seconds
 void DamageLog::LeftOut(int32_t status, double seconds,
                         const std::optional<AcceptedHeader>& header) {
     ++leftOut_;
+    if (header) MultiplexFaultsBefore(header->offset, header->offset + header->length, seconds);
     Report(std::string(status == -1 ? "a frame that could not be decoded"
                                     : "a frame that the decoder refuses") +
            " at " + ClockText(seconds) + " is left out (" + StatusText(status) + ")");
@@ -108,6 +125,9 @@ std::string DamageLog::SummaryText() const {
     if (leftOut_)
         text += (text.empty() ? "" : ", ") + std::to_string(leftOut_) +
                 (leftOut_ == 1 ? " frame left out" : " frames left out");
+    if (faults_)
+        text += (text.empty() ? "" : ", ") + std::to_string(faults_) +
+                (faults_ == 1 ? " fault" : " faults") + " of the multiplex (lost or damaged packets)";
     return text;
 }
 

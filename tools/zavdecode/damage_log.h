@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Damage in the middle of a stream, found from where the library's frames
 // begin: bytes that the decoder passed over between one frame and the next
-// (other than tags, which joined files carry between their parts), and
-// frames that it refused or could not decode. Each is reported on standard
+// (other than tags, which joined files carry between their parts), frames
+// that it refused or could not decode, and the faults of a multiplex (lost
+// or damaged packets) in the bytes of the frames. Each is reported on standard
 // error with its time and byte offset, and counted for the summary at the
 // end; with --strict any damage fails the file.
 #pragma once
@@ -29,7 +30,10 @@ class DamageLog {
 
     // The first frame expected: where the stream's audio starts, or the
     // place a seek landed on (nothing is known before it).
-    void ExpectFrameAt(std::optional<uint64_t> offset) { expected_ = offset; }
+    void ExpectFrameAt(std::optional<uint64_t> offset) {
+        expected_ = offset;
+        if (!offset) faultsFromNextFrame_ = true;
+    }
     struct Verdict {
         // False when the "frame" lies inside a tag between the frames
         // (joined files) whose bytes looked like a header: not audio.
@@ -49,7 +53,8 @@ class DamageLog {
     uint64_t Stretches() const { return stretches_; }
     uint64_t SkippedBytes() const { return skippedBytes_; }
     uint64_t FramesLeftOut() const { return leftOut_; }
-    bool Any() const { return stretches_ || leftOut_; }
+    uint64_t MultiplexFaults() const { return faults_; }
+    bool Any() const { return stretches_ || leftOut_ || faults_; }
     // "2 damaged stretches (4180 bytes skipped), 1 frame left out"
     std::string SummaryText() const;
 
@@ -60,6 +65,8 @@ class DamageLog {
     // The information frame that fills [from, to) exactly, if one does.
     std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to);
     void Report(const std::string& text);
+    // The multiplex's faults up to the end of the frame at offset.
+    void MultiplexFaultsBefore(uint64_t frameOffset, uint64_t frameEnd, double seconds);
 
     AudioData& data_;
     Container& container_;
@@ -70,7 +77,9 @@ class DamageLog {
     std::optional<uint64_t> expected_;
     uint64_t tagsFrom_ = UINT64_MAX, tagsEnd_ = 0; // the last TagsEnd asked
     uint64_t lastLength_ = 0;
-    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0;
+    uint64_t stretches_ = 0, skippedBytes_ = 0, leftOut_ = 0, faults_ = 0;
+    uint64_t faultsTo_ = 0; // the multiplex's faults before this are reported
+    bool faultsFromNextFrame_ = false; // after a seek: none before the next frame
     int shown_ = 0;
 };
 

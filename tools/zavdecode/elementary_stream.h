@@ -14,7 +14,9 @@ class ElementaryStream : public Container {
     explicit ElementaryStream(ByteStream& file) : file_(file) {}
     const char* Description() const override { return "MPEG audio elementary stream"; }
     bool IsMultiplex() const override { return false; }
-    std::vector<StreamEntry> Streams() override { return {{kIdentifier, kStreamKindMpegAudio}}; }
+    std::vector<StreamEntry> Streams() override {
+        return {{kIdentifier, kStreamKindMpegAudio, kIdentifier, "MPEG audio", "", 0}};
+    }
     int Selected() const override { return kIdentifier; }
     bool Select(int identifier) override { return identifier == kIdentifier; }
     ByteStream& Payload() override { return file_; }

@@ -89,11 +89,12 @@ bool FileSource::MoveTo(uint64_t offset) {
     return true;
 }
 
-int32_t FileSource::SelectStream(int identifier) {
+int32_t FileSource::SelectStream(int libraryId) {
     selectionError_.clear();
     int previous = input_.Selected();
+    std::optional<int> identifier = input_.IdentifierOfLibraryId(libraryId);
     if (identifier == previous) return 0;
-    if (!input_.Select(identifier)) {
+    if (!identifier || !input_.Select(*identifier)) {
         selectionError_ = "no such stream";
         return ZAV_STATUS_NOT_READY;
     }
@@ -119,12 +120,14 @@ int32_t FileSource::Read(void*, void* destination, int32_t* count) {
 }
 
 int32_t FileSource::Information(AudioSourceInfo* info) {
-    std::vector<StreamEntry> streams = input_.Streams();
+    std::vector<StreamEntry> streams;
+    for (const StreamEntry& e : input_.Streams())
+        if (e.libraryId) streams.push_back(e); // what the library can select
     info->streamType = 1;
     int32_t room = info->entries ? std::max<int32_t>(info->capacity, 0) : 0;
     int32_t n = std::min<int32_t>(room, int32_t(streams.size()));
     for (int32_t i = 0; i < n; ++i) {
-        info->entries[i].identifier = streams[size_t(i)].identifier;
+        info->entries[i].identifier = streams[size_t(i)].libraryId;
         info->entries[i].reserved = 0;
         info->entries[i].kind = streams[size_t(i)].kind;
     }
@@ -136,12 +139,12 @@ int32_t FileSource::GetAbsPosition(void*, int32_t consumed, AudioAbsPosition* ou
     uint64_t p = PositionOf(consumed);
     out->words[0] = int32_t(uint32_t(p));
     out->words[1] = int32_t(uint32_t(p >> 32));
-    out->words[2] = input_.Selected();
+    out->words[2] = input_.LibraryIdOf(input_.Selected());
     return 0;
 }
 
 int32_t FileSource::SetAbsPosition(void*, const AudioAbsPosition* position) {
-    if (position->words[2] != 0 && position->words[2] != input_.Selected())
+    if (position->words[2] != 0 && position->words[2] != input_.LibraryIdOf(input_.Selected()))
         return ZAV_STATUS_SET_POSITION_REFUSED;
     uint64_t p = uint64_t(uint32_t(position->words[0])) | uint64_t(uint32_t(position->words[1]))
                                                               << 32;
@@ -177,7 +180,7 @@ int32_t FileSource::SetTimePosition(void*, const double* seconds) {
 
 int32_t FileSource::Query(void*, int32_t code, void* value) {
     if (code != ZAV_REQUEST_SELECT_STREAM || !value) return ZAV_STATUS_NOT_SUPPORTED;
-    *static_cast<int32_t*>(value) = input_.Selected();
+    *static_cast<int32_t*>(value) = input_.LibraryIdOf(input_.Selected());
     return 0;
 }
 

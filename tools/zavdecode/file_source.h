@@ -3,13 +3,15 @@
 // library in full 32768-byte deliveries and answers its questions about
 // streams and positions.
 //
-// Measures: the rate position is the file offset of the decoder's position;
-// the absolute position is the offset in the selected stream's bytes (two
-// words) with the stream identifier (third word); the time position is in
-// seconds from the first frame (the information frame, if any, included,
-// since the decoder turns it into a block too). Time comes from counting
-// frames (exact), or by estimate: through the Xing/VBRI table of contents
-// when there is one, else from the bit rate the library reports.
+// Streams are named to the library by their library identifiers
+// (container.h). Measures: the rate position is the file offset of the
+// decoder's position; the absolute position is the offset in the selected
+// stream's bytes (two words) with the stream's library identifier (third
+// word); the time position is in seconds from the first frame (the
+// information frame, if any, included, since the decoder turns it into a
+// block too). Time comes from counting frames (exact), or by estimate:
+// through the Xing/VBRI table of contents when there is one, else from the
+// bit rate the library reports.
 //
 // Every set lands on a frame boundary, so the decoder's fresh
 // synchronisation finds the frame at once.
@@ -74,7 +76,7 @@ class FileSource : public zavhost::AudioSourceAdapter {
     // The frame start at or after offset, or the end of the data.
     uint64_t Land(uint64_t offset);
     bool MoveTo(uint64_t offset);
-    int32_t SelectStream(int identifier);
+    int32_t SelectStream(int libraryId);
 
     Container& input_;
     SeekMode mode_;

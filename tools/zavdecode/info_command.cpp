@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tools/host/gapless.h"
+#include "tools/zavdecode/metadata_description.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
 
@@ -76,8 +77,12 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
         m.Error(name + ": no stream information (" + StatusText(status) + ")");
         return kExitFailure;
     }
+    // The library names the stream by its library identifier.
     int32_t selected = 0;
-    if (api.zavGetActiveAudioLayer(h, &selected) != 0) selected = s.input.container->Selected();
+    Container& container = *s.input.container;
+    std::optional<int> identifier;
+    if (api.zavGetActiveAudioLayer(h, &selected) == 0)
+        identifier = container.IdentifierOfLibraryId(selected);
 
     AudioTrack& track = s.source->Track();
     FrameIndex& index = track.Index();
@@ -87,7 +92,14 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
 
     d->file = o.input == "-" ? "-" : o.input;
     d->container = s.input.container->Description();
-    d->stream = selected;
+    d->stream = identifier.value_or(container.Selected());
+    const std::vector<StreamEntry> streams = container.Streams();
+    for (size_t i = 0; i < streams.size(); ++i)
+        if (streams[i].identifier == d->stream) {
+            d->streamIndex = int(i);
+            d->language = streams[i].language;
+        }
+    d->multiplex = container.IsMultiplex();
     d->version = info.version;
     d->layer = 4 - info.layerCode;
     d->mode = info.mode;
@@ -128,6 +140,13 @@ int Describe(const Options& o, const ZavApi& api, const Messages& m, StreamDescr
     d->leadingTagBytes = track.LeadingTagBytes();
     d->trailingTagBytes = track.Data().TrailingTagBytes();
     d->skippedBytes = index.SkippedBytes();
+    std::vector<TagContents> tags = std::move(s.leadingTags);
+    if (std::optional<uint64_t> size = container.Payload().Size(); size && container.MayHaveTags())
+        for (TagContents& t : ReadTrailingTags(container.Payload(), track.LeadingTagBytes(), *size,
+                                               false))
+            tags.push_back(std::move(t));
+    d->metadata = MergeTags(std::move(tags));
+    d->replayGain = AllReplayGain(d->metadata, infoFrame);
     return kExitOk;
 }
 
@@ -159,7 +178,8 @@ int ListStreams(const Options& o, const Messages& m, std::string* out, bool inde
         std::string format;
         bool audio = false;
         std::string why = "no such stream";
-        if (c.Select(e.identifier)) {
+        const bool selectable = c.Select(e.identifier);
+        if (selectable) {
             std::unique_ptr<AudioTrack> track =
                 AudioTrack::Open(c.Payload(), c.MayHaveTags(), &why);
             if (track) {
@@ -175,17 +195,23 @@ int ListStreams(const Options& o, const Messages& m, std::string* out, bool inde
             m.Error(name + ": " + why);
             return kExitFailure;
         }
-        const char* kind = e.kind == kStreamKindMpegAudio ? "MPEG audio" : "private stream 1";
         if (o.json) {
-            text += pad + "{\"stream\": " + std::to_string(e.identifier) +
+            text += pad + "{\"index\": " + std::to_string(i) +
+                    ", \"stream\": " + std::to_string(e.identifier) +
                     ", \"stream_hex\": " + JsonString(StreamIdText(e.identifier)) +
-                    ", \"kind\": " + JsonString(kind) +
+                    ", \"kind\": " + JsonString(e.kindName) +
+                    ", \"language\": " + (e.language.empty() ? "null" : JsonString(e.language)) +
+                    (e.program ? ", \"program\": " + std::to_string(e.program) : "") +
                     ", \"decodable\": " + (audio ? "true" : "false") +
                     ", \"format\": " + (audio ? JsonString(format) : "null") + "}" +
                     (i + 1 < streams.size() ? ",\n" : "\n");
         } else {
-            text += StreamIdText(e.identifier) + "  " + kind + "  " +
-                    (audio ? format : std::string("(no MPEG audio found)")) + "\n";
+            text += std::to_string(i) + "  " + StreamIdText(e.identifier) + "  " + e.kindName +
+                    (e.language.empty() ? "" : " (" + e.language + ")") + "  " +
+                    (audio        ? format
+                     : selectable ? std::string("(no MPEG audio found)")
+                                  : std::string("(not decoded: not MPEG audio)")) +
+                    "\n";
         }
     }
     if (o.json) text += indent ? "  ]" : "]\n";

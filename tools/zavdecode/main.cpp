@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zavdecode/cover_command.h"
 #include "tools/zavdecode/decode_command.h"
 #include "tools/zavdecode/info_command.h"
 #include "tools/zavdecode/interruption.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     }
     if (options.version) return PrintVersion(options);
     if (options.listStreams) return RunListStreams(options, messages);
+    if (!options.cover.empty())
+        if (int status = RunCover(options, messages)) return status;
 
         // A closed pipe downstream ends the program through SIGPIPE, quietly, as
         // it ends other filters (the default action, which a parent may have

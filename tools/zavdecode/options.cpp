@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& text, double* out) {
 bool TakesValue(const std::string& name) {
     return name == "output" || name == "output-dir" || name == "jobs" || name == "channels" ||
            name == "lib" || name == "rate" || name == "resampler" || name == "start" ||
-           name == "duration" || name == "stream";
+           name == "duration" || name == "stream" || name == "cover";
 }
 
 ParseOutcome Fail(const std::string& message) {
@@ -88,10 +88,13 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
         if (!ParseSeconds(value, &o->duration))
             return Fail("--duration needs a time in seconds (or [h:]m:s), not '" + value + "'");
     } else if (name == "stream") {
-        if (!ParseStreamId(value, &o->stream))
-            return Fail("--stream needs an MPEG audio stream number 0..31 or an identifier "
-                        "(0x1c0..0x1df, 0x1bd), not '" +
+        if (!ParseStreamChoice(value, &o->stream, &o->streamIndex))
+            return Fail("--stream needs a stream number as --list-streams shows it (0, 1, ...) "
+                        "or a hexadecimal identifier (0x1c1, 0x101), not '" +
                         value + "'");
+    } else if (name == "cover") {
+        if (value.empty()) return Fail("--cover needs a file name");
+        o->cover = value;
     } else if (name == "raw") {
         o->raw = true;
     } else if (name == "list-streams") {
@@ -148,18 +151,19 @@ bool ParseSeconds(const std::string& text, double* out) {
     return true;
 }
 
-bool ParseStreamId(const std::string& text, int* out) {
-    long n;
-    if (!ParseInteger(text, &n)) return false;
-    if (n >= 0 && n <= 31) {
-        *out = int(0x1C0 + n);
-        return true;
-    }
-    if (n == 0x1BD || (n >= 0x1C0 && n <= 0x1DF)) {
-        *out = int(n);
-        return true;
-    }
-    return false;
+bool ParseStreamChoice(const std::string& text, int* identifier, int* index) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const size_t digits = hex ? 2 : 0;
+    if (text.size() <= digits || text.size() > digits + 4) return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
+                  : std::isdigit(static_cast<unsigned char>(text[i]))))
+            return false;
+    const long n = std::strtol(text.c_str() + digits, nullptr, hex ? 16 : 10);
+    if (n > 0x1FFF) return false;
+    *identifier = hex ? int(n) : -1;
+    *index = hex ? -1 : int(n);
+    return true;
 }
 
 ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
@@ -233,6 +237,13 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* o) {
     if (o->json && !o->info && !o->listStreams)
         return Fail("--json goes with --info or --list-streams");
     if (o->duration == 0) return Fail("--duration must be more than 0");
+    if (!o->cover.empty()) {
+        if (o->inputs.size() > 1)
+            return Fail("--cover names one file, but " + std::to_string(o->inputs.size()) +
+                        " inputs are given");
+        if (o->input == "-") return Fail("--cover reads the tags of a file, not standard input");
+        if (o->cover == "-") return Fail("--cover needs a file name, not standard output");
+    }
     return {};
 }
 
@@ -261,8 +272,9 @@ std::string OutputPathFor(const Options& o, const std::string& input) {
 std::string HelpText() {
     return "Usage: zavdecode [options] INPUT...\n"
            "Decode MPEG audio (Layers I, II, III) from each INPUT (a file, or - for standard\n"
-           "input) to PCM. An INPUT may be an elementary stream (.mp3, .mp2, ...) or an\n"
-           "MPEG-1 system or MPEG-2 program stream (.mpg, .vob, ...).\n"
+           "input) to PCM. An INPUT may be an elementary stream (.mp3, .mp2, ...), an\n"
+           "MPEG-1 system or MPEG-2 program stream (.mpg, .vob, ...) or an MPEG transport\n"
+           "stream (.ts, .m2ts, .mts).\n"
            "\n"
            "Output:\n"
            "  -o, --output FILE   write to FILE (- for standard output; one INPUT only);\n"
@@ -294,12 +306,20 @@ std::string HelpText() {
            "      --duration TIME stop after TIME of output\n"
            "      --fuzzy         seek by estimate (table of contents or bit rate) instead of\n"
            "                      counting frames; faster on long files, less exact\n"
-           "      --stream ID     decode this audio stream of a program stream: 0..31, or an\n"
-           "                      identifier such as 0x1c1\n"
-           "      --list-streams  list the audio streams of each INPUT and exit\n"
+           "      --stream N|ID   decode this audio stream of a multiplex: N counts the\n"
+           "                      streams as --list-streams numbers them, from 0; ID is a\n"
+           "                      hexadecimal identifier: a stream id (0x1c1) or a transport\n"
+           "                      stream's PID (0x101)\n"
+           "      --list-streams  list the audio streams of each INPUT (number, identifier,\n"
+           "                      kind, language, format) and exit\n"
            "\n"
            "Information:\n"
-           "      --info          describe each stream instead of decoding it\n"
+           "      --info          describe each stream instead of decoding it, with the\n"
+           "                      values of its tags (ID3v2, APE, ID3v1: title, artist,\n"
+           "                      album, album artist, track, disc, date, genre, comment),\n"
+           "                      its pictures and ReplayGain, each with the tag it is from\n"
+           "      --cover FILE    write the front cover from the tags to FILE (one INPUT, not\n"
+           "                      standard input), then decode or describe as asked\n"
            "      --json          with --info or --list-streams: print JSON (an array for\n"
            "                      several inputs)\n"
            "      --strict        damaged data in a stream fails it (exit status 3)\n"

@@ -23,7 +23,9 @@ struct Options {
     ResamplerKind resampler = DefaultResampler();
     double start = 0;     // seconds
     double duration = -1; // seconds; negative: to the end
-    int stream = -1;      // stream identifier; negative: the library's choice
+    int stream = -1;      // stream identifier (0x... on the command line); negative: none given
+    int streamIndex = -1; // --stream N: the Nth stream of the listing; negative: none given
+    std::string cover;    // --cover: where the front cover goes; empty: nowhere
     bool listStreams = false;
     bool info = false;
     bool json = false;
@@ -45,9 +47,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options* out);
 
 // Seconds as "90", "90.5", "1:30" or "0:01:30.5"; false if malformed.
 bool ParseSeconds(const std::string& text, double* out);
-// A stream identifier: 0..31 (MPEG audio stream number), 445 or 448..479,
-// in decimal or with 0x in hexadecimal.
-bool ParseStreamId(const std::string& text, int* out);
+// --stream's value: a decimal number is the Nth stream of --list-streams
+// (*index), from 0; 0x and hexadecimal digits an identifier (*identifier): a
+// program stream's stream id (0x1c0..0x1df, 0x1bd) or a transport stream's
+// PID (up to 0x1fff). The other one is set to -1.
+bool ParseStreamChoice(const std::string& text, int* identifier, int* index);
 
 std::string HelpText();
 

@@ -94,7 +94,7 @@ bool ProgramStream::Detect(ByteStream& file) {
     return i + 14 <= got && ParseSystemUnit(b + i, got - i, &u) && u.code == kPackCode;
 }
 
-ProgramStream::ProgramStream(ByteStream& file) : file_(file) {
+ProgramStream::ProgramStream(ByteStream& file) : Multiplex(file) {
     uint8_t b[4096];
     size_t got = file.ReadAt(0, b, sizeof b);
     for (size_t i = 0; i + 5 <= got; ++i) {
@@ -148,9 +148,7 @@ bool ProgramStream::ScanOne() {
         if (std::optional<uint64_t> size = file_.Size())
             length = payload >= *size ? 0 : std::min<uint64_t>(length, *size - payload);
         if (length > 0) {
-            StreamIndex& s = streams_[0x100 | u.code];
-            s.packets.push_back({payload, s.total, static_cast<uint32_t>(length)});
-            s.total += length;
+            streams_[0x100 | u.code].Add(payload, length);
         }
     }
     scan_ += u.length;
@@ -162,80 +160,24 @@ std::vector<StreamEntry> ProgramStream::Streams() {
     }
     std::vector<StreamEntry> list;
     for (auto& [identifier, index] : streams_)
-        if (index.total > 0 && IsAudioCode(identifier & 0xFF))
-            list.push_back({identifier, kStreamKindMpegAudio});
+        if (!index.Empty() && IsAudioCode(identifier & 0xFF))
+            list.push_back({identifier, kStreamKindMpegAudio, identifier, "MPEG audio", "", 0});
     for (auto& [identifier, index] : streams_)
-        if (index.total > 0 && !IsAudioCode(identifier & 0xFF))
-            list.push_back({identifier, kStreamKindOther});
+        if (!index.Empty() && !IsAudioCode(identifier & 0xFF))
+            list.push_back({identifier, kStreamKindOther, identifier, "private stream 1", "", 0});
     return list;
 }
 
 bool ProgramStream::Select(int identifier) {
     auto it = streams_.find(identifier);
-    if (it == streams_.end() || it->second.total == 0) return false;
+    if (it == streams_.end() || it->second.Empty()) return false;
     selected_ = identifier;
     return true;
 }
 
-void ProgramStream::ScanSelectedTo(uint64_t streamEnd) {
-    while (Current().total < streamEnd && ScanOne()) {
-    }
-}
-
-uint64_t ProgramStream::ToFileOffset(uint64_t streamOffset) {
-    ScanSelectedTo(streamOffset + 1);
-    StreamIndex& s = Current();
-    auto it = std::upper_bound(s.packets.begin(), s.packets.end(), streamOffset,
-                               [](uint64_t v, const Packet& p) { return v < p.streamOffset; });
-    if (it == s.packets.begin()) return s.packets.empty() ? 0 : s.packets.front().fileOffset;
-    const Packet& p = *(it - 1);
-    if (streamOffset < p.streamOffset + p.length)
-        return p.fileOffset + (streamOffset - p.streamOffset);
-    return scan_;
-}
-
-uint64_t ProgramStream::FromFileOffset(uint64_t fileOffset) {
-    while (scan_ <= fileOffset && ScanOne()) {
-    }
-    StreamIndex& s = Current();
-    for (auto it = std::lower_bound(
-             s.packets.begin(), s.packets.end(), fileOffset,
-             [](const Packet&p, uint64_t v) { return p.fileOffset + p.length <= v; });
-         it != s.packets.end(); ++it) {
-        if (it->fileOffset <= fileOffset) return it->streamOffset + (fileOffset - it->fileOffset);
-        return it->streamOffset;
-    }
-    return s.total;
-}
-
-size_t ProgramStream::PayloadView::ReadAt(uint64_t offset, uint8_t* destination, size_t n) {
-    owner_.ScanSelectedTo(offset + n);
-    StreamIndex& s = owner_.Current();
-    auto it = std::upper_bound(s.packets.begin(), s.packets.end(), offset,
-                               [](uint64_t v, const Packet& p) { return v < p.streamOffset; });
-    if (it == s.packets.begin()) return 0;
-    --it;
-    size_t done = 0;
-    for (; done < n && it != s.packets.end(); ++it) {
-        uint64_t at = offset + done;
-        if (at >= it->streamOffset + it->length) continue;
-        uint64_t within = at - it->streamOffset;
-        size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->length - within));
-        size_t got = owner_.file_.ReadAt(it->fileOffset + within, destination + done, take);
-        done += got;
-        if (got < take) break;
-    }
-    return done;
-}
-
-std::optional<uint64_t> ProgramStream::PayloadView::Size() const {
-    if (!owner_.scanDone_) return {};
-    auto it = owner_.streams_.find(owner_.selected_);
-    return it == owner_.streams_.end() ? 0 : it->second.total;
-}
-
-void ProgramStream::PayloadView::Prefetch(uint64_t end) {
-    owner_.ScanSelectedTo(end);
+const PayloadIndex* ProgramStream::SelectedIndex() const {
+    auto it = streams_.find(selected_);
+    return it == streams_.end() ? nullptr : &it->second;
 }
 
 } // namespace zavdecode

@@ -1,14 +1,60 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/session.h"
 
+#include <algorithm>
+
 namespace zavdecode {
 
 std::string StreamListText(Container& container) {
     std::string list;
-    for (const StreamEntry& e : container.Streams())
-        list += (list.empty() ? "" : ", ") + StreamIdText(e.identifier);
+    std::vector<StreamEntry> streams = container.Streams();
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const StreamEntry& e = streams[i];
+        list += (list.empty() ? "" : ", ") + std::to_string(i) + " (" + StreamIdText(e.identifier) +
+                (e.kind == kStreamKindMpegAudio ? "" : ", " + e.kindName) + ")";
+    }
     return list.empty() ? "none" : list;
 }
+
+namespace {
+
+// Selects the stream that --stream names in the container; with no
+// --stream, checks that a multiplex has MPEG audio at all. Returns kExitOk
+// or the exit status after saying why not.
+int ChooseStream(const Options& o, Container& container, const std::string& name,
+                 const Messages& m) {
+    std::vector<StreamEntry> streams = container.Streams();
+    const bool byIndex = o.streamIndex >= 0;
+    if (!byIndex && o.stream < 0) {
+        const bool audio = std::any_of(streams.begin(), streams.end(), [](const StreamEntry& e) {
+            return e.kind == kStreamKindMpegAudio;
+        });
+        if (audio || !container.IsMultiplex()) return kExitOk;
+        m.Error(name + ": an " + container.Description() + " without MPEG audio (streams: " +
+                StreamListText(container) + ")");
+        return kExitFailure;
+    }
+    auto chosen = byIndex ? (size_t(o.streamIndex) < streams.size()
+                                 ? streams.begin() + o.streamIndex
+                                 : streams.end())
+                          : std::find_if(streams.begin(), streams.end(), [&](const StreamEntry& e) {
+                                return e.identifier == o.stream;
+                            });
+    const std::string asked = byIndex ? std::to_string(o.streamIndex) : StreamIdText(o.stream);
+    if (chosen == streams.end()) {
+        m.Error(name + " has no stream " + asked + " (streams: " + StreamListText(container) +
+                ")");
+        return kExitFailure;
+    }
+    if (chosen->kind != kStreamKindMpegAudio || !container.Select(chosen->identifier)) {
+        m.Error(name + ": stream " + asked + " (" + StreamIdText(chosen->identifier) + ") is " +
+                chosen->kindName + ", not MPEG audio");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+} // namespace
 
 int WorseStatus(int a, int b) {
     auto rank = [](int status) {
@@ -39,15 +85,13 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
         return kExitFailure;
     }
     Container& container = *s->input.container;
+    if (o.info && container.MayHaveTags()) s->leadingTags = ReadLeadingTags(container.Payload(), false);
     s->source = std::make_unique<FileSource>(container, o.estimateSeek ? SeekMode::kEstimate
                                                                        : SeekMode::kExact);
     // The wanted stream is opened first so that its audio is checked before
     // the library sees it; the library then selects it by identifier.
-    if (o.stream >= 0 && !container.Select(o.stream)) {
-        m.Error(name + " has no stream " + StreamIdText(o.stream) +
-                " (streams: " + StreamListText(container) + ")");
-        return kExitFailure;
-    }
+    if (int status = ChooseStream(o, container, name, m)) return status;
+    const int wanted = container.Selected();
     if (!s->source->OpenTrack(&error)) {
         m.Error(name + ": " + error);
         return kExitFailure;
@@ -65,11 +109,19 @@ int OpenSession(const Options& o, const ZavApi& api, const Messages& m, Session*
                      : "the decoder cannot open the stream (" + StatusText(status) + ")"));
         return kExitFailure;
     }
-    if (o.stream >= 0) {
-        status = api.zavSetActiveAudioLayer(s->stream->Handle(), o.stream);
+    // The library selects a stream of its own when it opens the source;
+    // the wanted one is selected through it.
+    const int libraryId = container.LibraryIdOf(wanted);
+    const bool asked = o.stream >= 0 || o.streamIndex >= 0;
+    if (asked || container.Selected() != wanted) {
+        status = libraryId ? api.zavSetActiveAudioLayer(s->stream->Handle(), libraryId)
+                           : ZAV_STATUS_INVALID_ARGUMENT;
+        if (status == 0 && container.Selected() != wanted) status = ZAV_STATUS_NOT_READY;
         if (status != 0) {
-            std::string why = s->source->SelectionError();
-            m.Error(name + ": cannot select stream " + StreamIdText(o.stream) + ": " +
+            std::string why = libraryId ? s->source->SelectionError()
+                                        : "the decoder selects only the first 32 MPEG audio "
+                                          "streams of a multiplex";
+            m.Error(name + ": cannot select stream " + StreamIdText(wanted) + ": " +
                     (why.empty() ? StatusText(status) : why));
             return kExitFailure;
         }

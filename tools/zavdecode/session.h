@@ -9,6 +9,7 @@
 #include "tools/zavdecode/file_source.h"
 #include "tools/host/library_stream.h"
 #include "tools/zavdecode/messages.h"
+#include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/options.h"
 
 namespace zavdecode {
@@ -30,6 +31,9 @@ int WorseStatus(int a, int b);
 
 struct Session {
     OpenedInput input;
+    // With --info, the tags at the start of a plain file, read before the
+    // audio is looked for (a pipe lets go of what lies far behind).
+    std::vector<TagContents> leadingTags;
     std::unique_ptr<FileSource> source;
     std::unique_ptr<LibraryStream> stream;
 };
@@ -40,7 +44,7 @@ int OpenSession(const Options& options, const ZavApi& api, const Messages& messa
 // The message for a stream the decoder refuses (-14).
 std::string RefusalText(const AudioTrack& track, int32_t status);
 
-// "0x1c0, 0x1c1"
+// "0 (0x1c0), 1 (0x1c1), 2 (0x104, AC-3 audio)": the numbers --stream takes
 std::string StreamListText(Container& container);
 
 } // namespace zavdecode

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/zavdecode/container.h"
 #include "tools/host/mpeg_header.h"
+#include "tools/zavdecode/container.h"
+#include "tools/zavdecode/metadata_description.h"
 
 namespace zavdecode {
 namespace {
@@ -74,7 +75,10 @@ std::string DescribeText(const StreamDescription& d) {
     };
     line("File:        ", d.file);
     line("Container:   ", d.container);
-    line("Stream:      ", StreamIdText(d.stream));
+    line("Stream:      ", StreamIdText(d.stream) +
+                              (d.multiplex ? " (--stream " + std::to_string(d.streamIndex) + ")"
+                                           : "") +
+                              (d.language.empty() ? "" : ", language " + d.language));
     line("Format:      ",
          VersionName(d.version) + " " + LayerName(d.layer) + ", " + ModeName(d.mode));
     line("Sample rate: ", std::to_string(d.sampleRate) + " Hz");
@@ -121,6 +125,7 @@ std::string DescribeText(const StreamDescription& d) {
         }
     }
     if (d.truncated) line("Truncated:   ", "yes, the last frame is incomplete");
+    t += MetadataText(d.metadata, d.replayGain);
     return t;
 }
 
@@ -135,6 +140,8 @@ std::string DescribeJson(const StreamDescription& d) {
     field("container", JsonString(d.container));
     field("stream", std::to_string(d.stream));
     field("stream_hex", JsonString(StreamIdText(d.stream)));
+    field("stream_index", std::to_string(d.streamIndex));
+    field("language", d.language.empty() ? "null" : JsonString(d.language));
     field("version", JsonString(VersionName(d.version)));
     field("layer", std::to_string(d.layer));
     field("mode", JsonString(ModeName(d.mode)));
@@ -166,6 +173,8 @@ std::string DescribeJson(const StreamDescription& d) {
                  ", \"count_agrees\": " + (p.countAgrees ? "true" : "false") + "}";
     }
     field("parts", parts + "]");
+    for (const auto& [name, value] : MetadataJson(d.metadata, d.replayGain))
+        field(name.c_str(), value);
     field("truncated", d.truncated ? "true" : "false", true);
     return j + "}\n";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/host/xing_header.h"
+#include "tools/zavdecode/metadata.h"
 
 namespace zavdecode {
 
@@ -27,6 +28,9 @@ struct StreamDescription {
     std::string file;
     std::string container;
     int stream = 0;
+    int streamIndex = 0;  // as --list-streams numbers it
+    std::string language; // that a multiplex gives for the stream
+    bool multiplex = false;
     // From the library (zavGetAudioStreamInfo after the first frame).
     int version = 0; // 1, 2, 25
     int layer = 0;   // 1..3
@@ -48,6 +52,9 @@ struct StreamDescription {
     uint64_t leadingTagBytes = 0, trailingTagBytes = 0;
     uint64_t skippedBytes = 0;
     std::vector<PartDescription> parts;
+    // The tags' values, and all ReplayGain (the LAME tag's first).
+    Metadata metadata;
+    std::vector<ReplayGain> replayGain;
 };
 
 std::string DescribeText(const StreamDescription& d);

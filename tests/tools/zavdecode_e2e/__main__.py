@@ -41,11 +41,15 @@ from standard_streams import Pipes
 from info import Info
 from batch import Batch
 from wine import Wine
+from transport_streams import TransportStreams
+from metadata import Metadata
+from wine_inputs import WineInputs
 
 
 GROUPS = {"vectors": Vectors, "wav": Wav, "gapless": Gapless, "ps": ProgramStreams, "seek": Seek,
           "tags": Tags, "rate": Rate, "errors": Errors, "pipes": Pipes, "info": Info,
           "batch": Batch, "wine": Wine}
+GROUPS.update({"ts": TransportStreams, "metadata": Metadata, "wine_inputs": WineInputs})
 
 
 def main():

@@ -29,7 +29,7 @@ class Errors(ZavdecodeTest):
             (["--lib", "fast", "x.mp3"], "--lib must be"),
             (["--start", "soon", "x.mp3"], "--start needs a time"),
             (["--duration", "-2", "x.mp3"], "--duration needs a time"),
-            (["--stream", "99", "x.mp3"], "--stream needs"),
+            (["--stream", "0x2000", "x.mp3"], "--stream needs"),
             (["x.mp3", "-o"], "needs a value"),
             ([], "no input file"),
             (["a.mp3", "b.mp3"], "-o names one output"),
@@ -297,13 +297,17 @@ class Errors(ZavdecodeTest):
                           "a free-format stream", "MPEG-1 Layer III", "does not support")
         self.expect_error(["--info", self.fx("freeformat.mp3")], 2, "free-format")
         self.expect_error([self.fx("mpeg25.mp3"), "-o", self.z.path("f.wav")], 2, "MPEG-2.5")
-        # Tags whose size covers all the audio.
+        # Tags whose size covers all the rest: a tag of text only, and one
+        # whose damaged size would take the audio too (which is found all the same).
         plain = read_file(self.fx("plain128.mp3"))
         path = self.z.path("tagged-over.mp3")
         with open(path, "wb") as f:
-            f.write(b"ID3" + bytes([3, 0, 0]) + syncsafe(len(plain) + 100) + plain)
+            f.write(b"ID3" + bytes([3, 0, 0]) + syncsafe(2000) + b"\x00" * 1000)
         self.expect_error([path, "-o", self.z.path("f.wav")], 2,
-                          "an ID3v2 tag of %d bytes covers the rest of the file" % (len(plain) + 110))
+                          "an ID3v2 tag of 2010 bytes covers the rest of the file")
+        with open(path, "wb") as f:
+            f.write(b"ID3" + bytes([3, 0, 0]) + syncsafe(len(plain) + 100) + plain)
+        check(self.raw(path) == self.raw(self.fx("plain128.mp3")), "the audio behind a damaged tag")
         items = b"\x00" * 300
         size = len(items) + 32
 

@@ -42,6 +42,8 @@ class ProgramStreams(ZavdecodeTest):
         check(info["stream"] == 0x1C1, "--info stream %r" % info["stream"])
         h = walk_frames(read_file(self.fx(elementary[1])))[0][1]
         check(info["layer"] == h["layer"] and info["sample_rate"] == h["rate"], "info %r" % info)
-        r = self.z.run(["--stream", "5", self.fx(container), "-o", self.z.path("none.wav")])
-        check(r.returncode == 2 and b"has no stream 0x1c5" in r.stderr, "absent stream: %d %r" %
-              (r.returncode, r.stderr))
+        for absent in ("5", "0x1c5"):
+            r = self.z.run(["--stream", absent, self.fx(container), "-o", self.z.path("none.wav")])
+            check(r.returncode == 2 and b"has no stream " + absent.encode() in r.stderr and
+                  b"(streams: 0 (0x1c0), 1 (0x1c1))" in r.stderr,
+                  "absent stream %s: %d %r" % (absent, r.returncode, r.stderr))

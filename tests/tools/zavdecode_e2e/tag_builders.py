@@ -53,3 +53,95 @@ def id3v2_text(title=b"joined part"):
 def lyrics3():
     body = b"LYRICSBEGIN" + b"IND00003" + b"110" + b"LYR00010" + b"\xff\xfb\x90\x64abcdef"
     return body + b"%06d" % len(body) + b"LYRICS200"
+
+
+# Tags with values, as the formats define them, for reading them back.
+
+def _size(n, version):
+    if version == 2:
+        return struct.pack(">I", n)[1:]
+    return syncsafe(n) if version == 4 else struct.pack(">I", n)
+
+
+def _unsynchronised(data):
+    out = bytearray()
+    for i, b in enumerate(data):
+        out.append(b)
+        if b == 0xFF and (i + 1 == len(data) or data[i + 1] >= 0xE0 or data[i + 1] == 0):
+            out.append(0)
+    return bytes(out)
+
+
+ENCODINGS = {"latin-1": (0, "latin-1", b"\x00"), "utf-16": (1, "utf-16", b"\x00\x00"),
+             "utf-16be": (2, "utf-16-be", b"\x00\x00"), "utf-8": (3, "utf-8", b"\x00")}
+
+
+def encoded(text, encoding):
+    """An ID3v2 string: its bytes and terminator (UTF-16 with a byte order mark)."""
+    code, codec, end = ENCODINGS[encoding]
+    return text.encode(codec) + end
+
+
+def frame(version, fid, body, format_flags=0):
+    header = fid.encode() + _size(len(body), version)
+    if version > 2:
+        header += bytes([0, format_flags])
+    return header + body
+
+
+def text_frame(version, fid, text, encoding="latin-1"):
+    return frame(version, fid, bytes([ENCODINGS[encoding][0]]) + encoded(text, encoding))
+
+
+def user_text_frame(version, description, value, encoding="latin-1"):
+    return frame(version, "TXX" if version == 2 else "TXXX", bytes([ENCODINGS[encoding][0]]) +
+                 encoded(description, encoding) + encoded(value, encoding))
+
+
+def comment_frame(version, text, description="", encoding="latin-1"):
+    return frame(version, "COM" if version == 2 else "COMM", bytes([ENCODINGS[encoding][0]]) +
+                 b"eng" + encoded(description, encoding) + encoded(text, encoding))
+
+
+def picture_frame(version, mime, picture_type, description, data, encoding="latin-1"):
+    if version == 2:
+        kind = {"image/jpeg": b"JPG", "image/png": b"PNG"}[mime]
+        return frame(2, "PIC", bytes([ENCODINGS[encoding][0]]) + kind + bytes([picture_type]) +
+                     encoded(description, encoding) + data)
+    return frame(version, "APIC", bytes([ENCODINGS[encoding][0]]) + mime.encode() + b"\x00" +
+                 bytes([picture_type]) + encoded(description, encoding) + data)
+
+
+def id3v2_with(version, frames, unsynchronise=False, extended=False, padding=64):
+    """A tag of the frames; unsynchronised as the version does it (the whole
+    tag up to 2.3, each frame in 2.4), with an extended header if asked."""
+    flags = (0x80 if unsynchronise else 0) | (0x40 if extended else 0)
+    if version == 4 and unsynchronise:
+        frames = [f[:8] + bytes([0, f[9] | 0x02]) + _unsynchronised(f[10:]) for f in frames]
+        frames = [f[:4] + syncsafe(len(f) - 10) + f[8:] for f in frames]
+    ext = b""
+    if extended:
+        ext = struct.pack(">I", 6) + b"\x00" * 6 if version == 3 else syncsafe(6) + b"\x01\x00"
+    body = ext + b"".join(frames) + b"\x00" * padding
+    if unsynchronise and version < 4:
+        body = _unsynchronised(body)
+    return b"ID3" + bytes([version, 0, flags]) + syncsafe(len(body)) + body
+
+
+def ape_with(items, header=True):
+    """An APEv2 tag of (key, value bytes, binary) items."""
+    body = b"".join(struct.pack("<II", len(v), 2 if binary else 0) + k.encode() + b"\x00" + v
+                    for k, v, binary in items)
+
+    def block(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, len(body) + 32, len(items), flags) + \
+            b"\x00" * 8
+    return (block(0xA0000000) if header else b"") + body + block(0x80000000 if header else 0)
+
+
+def id3v1_with(title="", artist="", album="", year="", comment="", track=None, genre=255):
+    def field(text, n):
+        return text.encode("latin-1")[:n].ljust(n, b"\x00")
+    tail = field(comment, 28) + b"\x00" + bytes([track]) if track else field(comment, 30)
+    return b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + \
+        tail + bytes([genre])

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// AVX2 kernels of the fixed-point synthesis: the matrixing of two blocks
+// side by side (one per 128-bit lane), sixteen output positions per register
+// in the windowing, each lane doing the SSE2 kernel's arithmetic.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "audio/decoder/synthesis/synthesis_fixed_kernels.h"
+#include "audio/decoder/synthesis/synthesis_fixed_lanes.h"
+
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kValues = 16;
+
+    static V Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static void Store(int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+    static V Broadcast(const int16_t* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static V Set32(int32_t v) { return _mm256_set1_epi32(v); }
+
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Adds16(V a, V b) { return _mm256_adds_epi16(a, b); }
+    static V Subs16(V a, V b) { return _mm256_subs_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V Mulhi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V Srai16(V v, int n) { return _mm256_srai_epi16(v, n); }
+    static V Srai32(V v, int n) { return _mm256_srai_epi32(v, n); }
+    static V Slli32(V v, int n) { return _mm256_slli_epi32(v, n); }
+    static V Cmpeq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V Cmpeq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V Unpacklo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V Unpackhi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V Unpacklo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V Unpackhi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V Unpacklo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    static V Unpackhi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+
+    // The 32-bit lane p of each 128-bit lane in all four.
+    template <int p> static V SpreadPair(V v) { return _mm256_shuffle_epi32(v, 0x55 * p); }
+    // Lanes 7, 6, ..., 0 of each 128-bit lane.
+    static V Reverse(V v) {
+        const V order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14,
+                                         15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+        return _mm256_shuffle_epi8(v, order);
+    }
+    static V DownOne32(V v) { return _mm256_bsrli_epi128(v, 4); }
+    static V UpThree32(V v) { return _mm256_bslli_epi128(v, 12); }
+    static V UpOne16(V v) { return _mm256_bslli_epi128(v, 2); }
+    static V DownSeven16(V v) { return _mm256_bsrli_epi128(v, 14); }
+    // Bit b for a nonzero 128-bit lane b.
+    static unsigned NonzeroLanes(V v) {
+        const unsigned zero = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Zero())));
+        return ((zero & 0xFFFF) != 0xFFFF) | ((zero >> 16) != 0xFFFF) << 1;
+    }
+};
+
+// Blocks x[0] and x[1] (zeros for a missing second one) with values 8q ..
+// 8q + 7 of each block in its lane of in[q].
+void LoadBlocks(const int16_t* const* x, int blocks, __m256i* in) {
+    const __m256i a0 = Avx2::Load(x[0]), a1 = Avx2::Load(x[0] + 16);
+    const __m256i b0 = blocks > 1 ? Avx2::Load(x[1]) : Avx2::Zero();
+    const __m256i b1 = blocks > 1 ? Avx2::Load(x[1] + 16) : Avx2::Zero();
+    in[0] = _mm256_permute2x128_si256(a0, b0, 0x20);
+    in[1] = _mm256_permute2x128_si256(a0, b0, 0x31);
+    in[2] = _mm256_permute2x128_si256(a1, b1, 0x20);
+    in[3] = _mm256_permute2x128_si256(a1, b1, 0x31);
+}
+
+// The exact matrixing's Y for the block of one lane.
+void ReplaceLane(const int16_t* x, int lane, __m256i* y) {
+    alignas(16) int16_t exact[32];
+    FixedMatrixExact(x, exact);
+    for (int q = 0; q < 4; q++) {
+        const __m128i e = _mm_load_si128(reinterpret_cast<const __m128i*>(exact + 8 * q));
+        y[q] = lane ? _mm256_inserti128_si256(y[q], e, 1) : _mm256_inserti128_si256(y[q], e, 0);
+    }
+}
+
+// The ring values of the block in one lane, whole registers at ring + o.
+void StoreRingValues(const __m256i* v, int lane, int16_t* ring) {
+    for (int q = 0; q < 4; q++)
+        Avx2::Store(ring + 16 * q, lane ? _mm256_permute2x128_si256(v[2 * q], v[2 * q + 1], 0x31)
+                                        : _mm256_permute2x128_si256(v[2 * q], v[2 * q + 1], 0x20));
+}
+
+} // namespace
+
+void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    // The blocks of all channels, channel after channel, two at a time: the
+    // matrixing does not touch the rings, and each channel's blocks still go
+    // through the ring store and the windowing in order.
+    const int32_t total = count * n;
+    for (int32_t j = 0; j < total; j += 2) {
+        const int blocks = total - j < 2 ? 1 : 2;
+        const FixedSynthesisChannel* ch[2];
+        const int16_t* x[2];
+        int32_t b[2];
+        for (int lane = 0; lane < blocks; lane++) {
+            ch[lane] = channels + (j + lane) / n;
+            b[lane] = (j + lane) % n;
+            x[lane] = ch[lane]->x + 32 * b[lane];
+        }
+        __m256i in[4], y[4], v[8];
+        LoadBlocks(x, blocks, in);
+        const unsigned outside = fixed_lanes::Matrix<Avx2>(in, y);
+        for (int lane = 0; lane < blocks; lane++)
+            if (outside >> lane & 1) ReplaceLane(x[lane], lane, y);
+        fixed_lanes::RingValues<Avx2>(y, v);
+        for (int lane = 0; lane < blocks; lane++) {
+            const int o = (ch[lane]->offset - 64 * b[lane]) & 1023;
+            StoreRingValues(v, lane, ch[lane]->ring + o);
+            fixed_lanes::Window<Avx2>(ch[lane]->ring, o, ch[lane]->out + 32 * b[lane]);
+        }
+    }
+}
+
+void FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
+    const __m256 top = _mm256_set1_ps(32767.0f);
+    const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
+        for (int n = 0; n < 32; n += 16) {
+            if (n >= count) {
+                Avx2::Store(out + n, Avx2::Zero());
+                continue;
+            }
+            // NaN to zero, the upper limit in float; the conversion rounds to
+            // nearest even and gives INT32_MIN below its range, which the
+            // saturating pack turns into -32768.
+            __m256 lo = _mm256_loadu_ps(in + n), hi = _mm256_loadu_ps(in + n + 8);
+            lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), top);
+            hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), top);
+            const __m256i packed =
+                _mm256_packs_epi32(_mm256_cvtps_epi32(lo), _mm256_cvtps_epi32(hi));
+            const __m256i q14 = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i keep = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(count - n)), lane);
+            Avx2::Store(out + n, _mm256_and_si256(q14, keep));
+        }
+    }
+}
+
+void FixedInterleaveAvx2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {
+    for (int32_t j = 0; j < n; j += 16) {
+        const __m256i l = Avx2::Load(left + j), r = Avx2::Load(right + j);
+        const __m256i lo = _mm256_unpacklo_epi16(l, r), hi = _mm256_unpackhi_epi16(l, r);
+        Avx2::Store(out + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
+        Avx2::Store(out + 2 * j + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+}
