@@ -7,6 +7,7 @@
 
 #include "tools/zavdecode/container.h"
 #include "tools/zavdecode/file_source.h"
+#include "tools/zavdecode/open_input.h"
 #include "tools/host/library_stream.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/metadata.h"
