@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/open_input.h"
 
-#include "tools/zavdecode/elementary_stream.h"
-#include "tools/zavdecode/program_stream.h"
-#include "tools/zavdecode/transport_stream.h"
+#include "tools/host/elementary_stream.h"
+#include "tools/host/program_stream.h"
+#include "tools/host/transport_stream.h"
 
 namespace zavdecode {
 

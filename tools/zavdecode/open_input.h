@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/file_input.h"
 
 namespace zavdecode {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "tools/host/mpeg_header.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/metadata_description.h"
 
 namespace zavdecode {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 
 #include <cstdio>
 
