@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#include "tools/host/elementary_stream.h"
+#include "tools/host/program_stream.h"
+#include "tools/host/transport_stream.h"
+
 namespace zavdecode {
 
 std::string StreamIdText(int identifier) {
@@ -22,6 +26,19 @@ std::optional<int> Container::IdentifierOfLibraryId(int libraryId) {
     for (const StreamEntry& e : Streams())
         if (e.libraryId == libraryId) return e.identifier;
     return std::nullopt;
+}
+
+std::unique_ptr<Container> OpenContainer(ByteStream& bytes,
+                                         const std::function<void(uint64_t)>& prepare) {
+    if (ProgramStream::Detect(bytes)) {
+        if (prepare) prepare(ProgramStream::kListingLimit);
+        return std::make_unique<ProgramStream>(bytes);
+    }
+    if (std::optional<TransportLayout> layout = TransportStream::Detect(bytes)) {
+        if (prepare) prepare(TransportStream::kListingLimit);
+        return std::make_unique<TransportStream>(bytes, *layout);
+    }
+    return std::make_unique<ElementaryStream>(bytes);
 }
 
 } // namespace zavdecode

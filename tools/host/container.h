@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,5 +72,15 @@ class Container {
 
 // "0x1c0"
 std::string StreamIdText(int identifier);
+
+// The container that the bytes hold, recognised by content: a pack header
+// at the start makes them a system or program stream, sync bytes every 188
+// (or 192) bytes a transport stream, anything else is taken for an
+// elementary stream (whatever a file name says). A multiplex lists its
+// streams as it is made, looking up to lookAhead bytes into the input;
+// prepare, if given, hears of that first (a pipe has to keep what the
+// listing looks through).
+std::unique_ptr<Container> OpenContainer(
+    ByteStream& bytes, const std::function<void(uint64_t lookAhead)>& prepare = nullptr);
 
 } // namespace zavdecode

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Opening an input file (or standard input) as what it holds: the container
-// is recognised by content: a pack header at the start makes the input a
-// system or program stream, sync bytes every 188 (or 192) bytes a transport
-// stream, anything else is taken for an elementary stream (whatever the file
-// name says).
+// Opening an input file (or standard input) as the container it holds
+// (OpenContainer, container.h).
 #pragma once
 
 #include <memory>
