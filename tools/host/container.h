@@ -80,7 +80,7 @@ std::string StreamIdText(int identifier);
 // streams as it is made, looking up to lookAhead bytes into the input;
 // prepare, if given, hears of that first (a pipe has to keep what the
 // listing looks through).
-std::unique_ptr<Container> OpenContainer(
-    ByteStream& bytes, const std::function<void(uint64_t lookAhead)>& prepare = nullptr);
+std::unique_ptr<Container>
+OpenContainer(ByteStream& bytes, const std::function<void(uint64_t lookAhead)>& prepare = nullptr);
 
 } // namespace zavdecode
