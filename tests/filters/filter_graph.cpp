@@ -3,6 +3,7 @@
 
 #include <qedit.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace velm_test {
@@ -39,6 +40,7 @@ class Grabber : public ISampleGrabberCB {
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP SampleCB(double, IMediaSample* sample) override {
         RecordSample(sample, &rate_, &channels_, run_);
+        ++received_;
         return S_OK;
     }
     STDMETHODIMP BufferCB(double, BYTE*, LONG) override { return E_NOTIMPL; }
@@ -47,9 +49,13 @@ class Grabber : public ISampleGrabberCB {
         channels_ = channels;
     }
 
+    // Samples received, read from another thread.
+    size_t Received() const { return received_; }
+
   private:
     GraphRun& run_;
     int rate_ = 0, channels_ = 0;
+    std::atomic<size_t> received_{0};
 };
 
 HRESULT Connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, int outIndex = 0) {
@@ -64,9 +70,11 @@ HRESULT Connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, int ou
 // comes in time. (Wine's WaitForCompletion answers at once in a second run
 // of the same graph, its completion still signalled, and its GetEvent does
 // not always wait: the queue is polled.)
-HRESULT WaitForEnd(IMediaEvent* events, DWORD timeoutMs, long* event) {
+HRESULT WaitForEnd(IMediaEvent* events, DWORD timeoutMs, long* event,
+                   const std::function<void()>& poll) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < timeoutMs) {
+        if (poll) poll();
         long code = 0;
         LONG_PTR first = 0, second = 0;
         if (events->GetEvent(&code, &first, &second, 10) != S_OK) {
@@ -239,7 +247,7 @@ GraphRun RunGraph(IBaseFilter* decoder, const std::string& file, const GraphOpti
     // As fast as the decoder goes: no clock.
     ComPtr<IMediaFilter> timing;
     graph->QueryInterface(IID_IMediaFilter, timing.ReleaseAndGetVoidAddressOf());
-    timing->SetSyncSource(nullptr);
+    if (!options.realTime) timing->SetSyncSource(nullptr);
     ComPtr<IMediaSeeking> seeking;
     graph->QueryInterface(IID_IMediaSeeking, seeking.ReleaseAndGetVoidAddressOf());
     ComPtr<IMediaControl> media;
@@ -261,9 +269,16 @@ GraphRun RunGraph(IBaseFilter* decoder, const std::string& file, const GraphOpti
                                            AM_SEEKING_NoPositioning);
             if (FAILED(result)) return fail("seeking", result);
         }
+        if (options.beforeRun) options.beforeRun(decoder);
         result = media->Run();
         if (FAILED(result)) return fail("running", result);
-        run.completed = WaitForEnd(events.Get(), options.timeoutMs, &run.event);
+        bool actionDone = false;
+        run.completed = WaitForEnd(events.Get(), options.timeoutMs, &run.event, [&] {
+            if (actionDone || !options.whileRunning || grabber.Received() < options.actAfter)
+                return;
+            options.whileRunning(decoder);
+            actionDone = true;
+        });
         media->Stop();
         if (run.completed != S_OK) {
             char text[96];

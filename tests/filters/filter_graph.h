@@ -56,6 +56,13 @@ struct GraphOptions {
     // Ends the graph in this filter, which records into the run it is
     // given, instead of the Sample Grabber and the Null Renderer.
     std::function<ComPtr<IBaseFilter>(GraphRun& run)> sink;
+    // Called with the decoder before each run, and (with the grabber) once
+    // while it runs, from the test's thread, when actAfter samples came.
+    std::function<void(IBaseFilter*decoder)> beforeRun, whileRunning;
+    size_t actAfter = 0;
+    // Runs on the graph's clock, in real time (the default runs as fast as
+    // the decoder goes).
+    bool realTime = false;
 };
 
 // The rate and channels of a wave format type (either may be null); false

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -167,7 +168,8 @@ TEST_F(FilterGraphTest, ReportsGaplessDurationAndConvertsFormats) {
     EXPECT_EQ(expected, frames * 10000000 / run.rate);
 }
 
-// Types that are no MPEG audio are refused at the input pin.
+// Types that are no MPEG audio are refused at the input pin, and so are
+// files that hold none.
 TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
     ComPtr<IPin> input = FindPin(decoder_.Get(), PINDIR_INPUT);
     ASSERT_TRUE(input);
@@ -207,6 +209,16 @@ TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
     unnamed.majortype = MEDIATYPE_Stream;
     EXPECT_EQ(input->ReceiveConnection(output.Get(), &unnamed), VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_FALSE(SUCCEEDED(graph->ConnectDirect(output.Get(), input.Get(), nullptr)));
+    // A transport stream whose only audio is AAC has nothing for us.
+    ComPtr<IBaseFilter> multiplex;
+    ASSERT_EQ(CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               multiplex.ReleaseAndGetVoidAddressOf()),
+              S_OK);
+    graph->AddFilter(multiplex.Get(), L"multiplex");
+    multiplex->QueryInterface(IID_IFileSourceFilter, load.ReleaseAndGetVoidAddressOf());
+    ASSERT_EQ(load->Load(Wide(WindowsPath(Fixture("aac.ts"))).c_str(), nullptr), S_OK);
+    EXPECT_FALSE(SUCCEEDED(
+        graph->ConnectDirect(FindPin(multiplex.Get(), PINDIR_OUTPUT).Get(), input.Get(), nullptr)));
     graph->RemoveFilter(decoder_.Get());
 }
 
@@ -409,6 +421,121 @@ TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannelsButNoOtherRate) {
                                      whole.begin() + std::ptrdiff_t(change.mediaStart * 2));
     EXPECT_TRUE(run.pcm == first) << Difference(run.pcm, first);
     for (const GrabbedSample& sample : run.samples) EXPECT_EQ(sample.rate, 44100);
+}
+
+// Program and transport streams in pull mode: IAMStreamSelect offers their
+// MPEG audio streams in zavdecode --list-streams order, and the one enabled
+// is decoded as zavdecode --stream N decodes it.
+struct MultiplexCase {
+    const char* file;
+    std::vector<std::wstring> names; // of the streams offered
+};
+
+const MultiplexCase kMultiplexCases[] = {
+    {"system.mpg", {L"MPEG audio 0x1c0", L"MPEG audio 0x1c1"}},
+    {"program.vob", {L"MPEG audio 0x1c0", L"MPEG audio 0x1c1"}},
+    // Its AC-3 stream is not offered.
+    {"transport.ts", {L"MPEG audio 0x101 (eng)", L"MPEG audio 0x102 (deu)", L"MPEG audio 0x103"}},
+    {"transport.m2ts", {L"MPEG audio 0x1100", L"MPEG audio 0x1101"}},
+};
+
+ComPtr<IAMStreamSelect> StreamSelect(IBaseFilter* decoder) {
+    ComPtr<IAMStreamSelect> select;
+    decoder->QueryInterface(IID_IAMStreamSelect, select.ReleaseAndGetVoidAddressOf());
+    return select;
+}
+
+class MultiplexTest : public FilterGraphTest,
+                      public ::testing::WithParamInterface<MultiplexCase> {};
+
+TEST_P(MultiplexTest, DecodesTheStreamEnabled) {
+    const MultiplexCase& c = GetParam();
+    for (size_t n = 0; n < c.names.size(); ++n) {
+        SCOPED_TRACE("stream " + std::to_string(n));
+        std::vector<int16_t> want;
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture(c.file),
+                                 "--stream " + std::to_string(n), &want));
+        GraphOptions options;
+        options.beforeRun = [&](IBaseFilter* decoder) {
+            ComPtr<IAMStreamSelect> select = StreamSelect(decoder);
+            ASSERT_TRUE(select);
+            DWORD count = 0;
+            ASSERT_EQ(select->Count(&count), S_OK);
+            ASSERT_EQ(count, c.names.size());
+            EXPECT_EQ(select->Enable(LONG(n), AMSTREAMSELECTENABLE_ENABLE), S_OK);
+            for (DWORD i = 0; i < count; ++i) {
+                DWORD flags = 0, group = 1;
+                WCHAR* name = nullptr;
+                AM_MEDIA_TYPE* type = nullptr;
+                ASSERT_EQ(
+                    select->Info(LONG(i), &type, &flags, nullptr, &group, &name, nullptr, nullptr),
+                    S_OK);
+                EXPECT_EQ(std::wstring(name), c.names[i]);
+                EXPECT_EQ(flags,
+                          i == n ? DWORD(AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE)
+                                 : 0u);
+                EXPECT_EQ(group, 0u);
+                ASSERT_NE(type, nullptr);
+                EXPECT_TRUE(IsEqualGUID(type->majortype, MEDIATYPE_Audio));
+                CoTaskMemFree(name);
+                if (type->pbFormat != nullptr) CoTaskMemFree(type->pbFormat);
+                CoTaskMemFree(type);
+            }
+            EXPECT_EQ(select->Info(LONG(count), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr),
+                      S_FALSE);
+            EXPECT_EQ(select->Enable(LONG(count), AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
+        };
+        const GraphRun run = RunGraph(decoder_.Get(), Fixture(c.file), options);
+        ASSERT_EQ(run.completed, S_OK) << run.failure;
+        EXPECT_EQ(run.event, EC_COMPLETE);
+        EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MultiplexTest, ::testing::ValuesIn(kMultiplexCases),
+                         [](const ::testing::TestParamInfo<MultiplexCase>& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
+
+// Another stream enabled while the graph plays: the first stream's audio up
+// to there, then, after a flush, the other one from the time reached, each
+// exactly as zavdecode decodes it.
+TEST_F(FilterGraphTest, SwitchesStreamsWhilePlaying) {
+    std::vector<int16_t> first, second;
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("system.mpg"), "--stream 0", &first));
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("system.mpg"), "--stream 1", &second));
+    GraphOptions options;
+    options.realTime = true;
+    options.actAfter = 20;
+    HRESULT switched = E_FAIL;
+    options.whileRunning = [&](IBaseFilter* decoder) {
+        switched = StreamSelect(decoder)->Enable(1, AMSTREAMSELECTENABLE_ENABLE);
+    };
+    const GraphRun run = RunGraph(decoder_.Get(), Fixture("system.mpg"), options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    EXPECT_EQ(switched, S_OK);
+    size_t at = 1;
+    while (at < run.samples.size() && !run.samples[at].discontinuity) ++at;
+    ASSERT_LT(at, run.samples.size()) << "no discontinuity after the switch";
+    size_t before = 0;
+    for (size_t i = 0; i < at; ++i) before += run.samples[i].bytes / 2;
+    ASSERT_GE(before, 20u * 1152u);
+    ASSERT_LE(before, first.size());
+    EXPECT_TRUE(
+        std::equal(run.pcm.begin(), run.pcm.begin() + std::ptrdiff_t(before), first.begin()))
+        << "before the switch";
+    const size_t from = size_t(run.samples[at].mediaStart) * 2;
+    ASSERT_LT(from, second.size());
+    const std::vector<int16_t> after(run.pcm.begin() + std::ptrdiff_t(before), run.pcm.end());
+    const std::vector<int16_t> tail(second.begin() + std::ptrdiff_t(from), second.end());
+    EXPECT_TRUE(after == tail) << "after the switch: " << Difference(after, tail);
 }
 
 // The settings are read when a graph starts: "fast" decodes with zavopt,
