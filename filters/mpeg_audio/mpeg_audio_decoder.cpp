@@ -70,7 +70,7 @@ bool LooksLikeMpegAudio(zavdecode::ByteStream& bytes, zavdecode::AudioTrack& tra
 
 } // namespace
 
-HRESULT CreateMpegAudioDecoder(REFIID iid, void** object) {
+HRESULT CreateMpegAudioDecoder(REFCLSID, REFIID iid, void** object) {
     return HandOutNew(new MpegAudioDecoder(), iid, object);
 }
 

@@ -45,7 +45,7 @@
 
 namespace velm {
 
-HRESULT CreateMpegAudioDecoder(REFIID iid, void** object);
+HRESULT CreateMpegAudioDecoder(REFCLSID clsid, REFIID iid, void** object);
 
 class MpegAudioDecoder
     : public ComObject<BaseFilter, ISpecifyPropertyPages, IAMStreamSelect, IDecoderStatus> {
