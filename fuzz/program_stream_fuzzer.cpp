@@ -12,7 +12,7 @@
 
 #include "tests/tools/memory_stream.h"
 #include "tools/host/audio_track.h"
-#include "tools/zavdecode/program_stream.h"
+#include "tools/host/program_stream.h"
 
 using namespace zavdecode;
 

@@ -14,7 +14,7 @@
 
 #include "tests/tools/memory_stream.h"
 #include "tools/host/audio_track.h"
-#include "tools/zavdecode/transport_stream.h"
+#include "tools/host/transport_stream.h"
 
 using namespace zavdecode;
 

@@ -84,7 +84,7 @@ const PageDescription* FindPage(REFCLSID clsid) {
     return nullptr;
 }
 
-CreateFunction FindCreateFunction(REFCLSID clsid) {
+velm::CreateFunction FindCreateFunction(REFCLSID clsid) {
     if (FindFilter(clsid) != nullptr) return CreateSampleFilter;
     if (FindPage(clsid) != nullptr) return CreateSamplePage;
     return nullptr;

@@ -4,7 +4,7 @@
 // factories, the filters and the pages all read the same tables.
 #pragma once
 
-#include "examples/sample_filters/class_factory.h"
+#include "filters/base/class_factory.h"
 
 #include <windows.h>
 
@@ -57,6 +57,6 @@ const FilterDescription* FindFilter(REFCLSID clsid);
 const PageDescription* FindPage(REFCLSID clsid);
 
 // The creation function for one of the classes above, or null.
-CreateFunction FindCreateFunction(REFCLSID clsid);
+velm::CreateFunction FindCreateFunction(REFCLSID clsid);
 
 } // namespace velm_sample

@@ -2,8 +2,8 @@
 // Sample filters for trying and testing the configurator: the property page.
 #include "examples/sample_filters/sample_page.h"
 
-#include "examples/sample_filters/server_module.h"
 #include "examples/sample_filters/settings_store.h"
+#include "filters/base/server_module.h"
 
 #include <strmif.h>
 
@@ -32,7 +32,7 @@ DWORD Clamp(DWORD value, const SettingField& field) {
 HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object) {
     const PageDescription* description = FindPage(clsid);
     if (description == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    return HandOutNew(new SamplePage(*description), iid, object);
+    return velm::HandOutNew(new SamplePage(*description), iid, object);
 }
 
 SamplePage::SamplePage(const PageDescription& description)
@@ -68,7 +68,7 @@ STDMETHODIMP SamplePage::Activate(HWND parent, LPCRECT rect, BOOL) {
     if (window_ != nullptr) return E_UNEXPECTED;
     // The dialog is a hidden child control of whatever frame hosts the page,
     // modal or not; the frame shows it through Show.
-    HWND window = CreateDialogParamA(ModuleInstance(), MAKEINTRESOURCEA(description_.dialog),
+    HWND window = CreateDialogParamA(velm::ModuleInstance(), MAKEINTRESOURCEA(description_.dialog),
                                      parent, DialogProc, reinterpret_cast<LPARAM>(this));
     if (window == nullptr) {
         window_ = nullptr;

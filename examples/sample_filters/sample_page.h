@@ -6,7 +6,7 @@
 #pragma once
 
 #include "examples/sample_filters/catalog.h"
-#include "examples/sample_filters/server_object.h"
+#include "filters/base/com_object.h"
 
 #include <ocidl.h>
 
@@ -16,7 +16,7 @@ namespace velm_sample {
 
 HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object);
 
-class SamplePage : public ServerObject<IPropertyPage> {
+class SamplePage : public velm::ComObject<IPropertyPage> {
   public:
     explicit SamplePage(const PageDescription& description);
 

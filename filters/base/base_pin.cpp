@@ -60,7 +60,7 @@ STDMETHODIMP_(ULONG) BasePin::Release() {
 HRESULT BasePin::TryConnection(IPin* receiver, const AM_MEDIA_TYPE& type) {
     if (CheckMediaType(type) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
     peer_ = ComPtr<IPin>(receiver);
-    type_ = MediaType(type);
+    SetConnectedType(type);
     HRESULT result = receiver->ReceiveConnection(this, &type);
     if (SUCCEEDED(result)) {
         result = CompleteConnect(receiver);
@@ -73,7 +73,13 @@ HRESULT BasePin::TryConnection(IPin* receiver, const AM_MEDIA_TYPE& type) {
 
 void BasePin::ClearConnection() {
     peer_ = nullptr;
+    Hold hold(typeLock_);
     type_ = MediaType();
+}
+
+void BasePin::SetConnectedType(const AM_MEDIA_TYPE& type) {
+    Hold hold(typeLock_);
+    type_ = MediaType(type);
 }
 
 STDMETHODIMP BasePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
@@ -112,7 +118,7 @@ STDMETHODIMP BasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* ty
         return VFW_E_INVALID_DIRECTION;
     if (CheckMediaType(*type) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
     peer_ = ComPtr<IPin>(connector);
-    type_ = MediaType(*type);
+    SetConnectedType(*type);
     const HRESULT result = CompleteConnect(connector);
     if (FAILED(result)) {
         ClearConnection();
@@ -146,6 +152,7 @@ STDMETHODIMP BasePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
         std::memset(type, 0, sizeof *type);
         return VFW_E_NOT_CONNECTED;
     }
+    Hold typeHold(typeLock_);
     return CopyMediaTypeInto(type, type_.Get());
 }
 

@@ -73,6 +73,8 @@ class BasePin : public IPin {
     // Tries one type with a receiving pin (output pins).
     HRESULT TryConnection(IPin* receiver, const AM_MEDIA_TYPE& type);
     void ClearConnection();
+    // A new type for the connection that stays (a change while streaming).
+    void SetConnectedType(const AM_MEDIA_TYPE& type);
 
     BaseFilter& filter_;
 
@@ -81,6 +83,9 @@ class BasePin : public IPin {
     PIN_DIRECTION direction_;
     ComPtr<IPin> peer_;
     MediaType type_;
+    // The type may change on the streaming thread, which never takes the
+    // filter lock; ConnectionMediaType reads it under this one.
+    CriticalSection typeLock_;
 };
 
 // Whether a full type matches a partial one (GUID_NULL fields match all).

@@ -14,7 +14,7 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ob
     *object = nullptr;
     // The filters are not written to be aggregated.
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    return create_(iid, object);
+    return create_(clsid_, iid, object);
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {

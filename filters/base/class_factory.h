@@ -6,12 +6,13 @@
 
 namespace velm {
 
-// Makes a new object and hands out the interface asked for.
-using CreateFunction = HRESULT (*)(REFIID iid, void** object);
+// Makes a new object of the class clsid (one function may serve several
+// classes) and hands out the interface asked for.
+using CreateFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 
 class ClassFactory : public ComObject<IClassFactory> {
   public:
-    explicit ClassFactory(CreateFunction create) : create_(create) {}
+    ClassFactory(REFCLSID clsid, CreateFunction create) : clsid_(clsid), create_(create) {}
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     STDMETHODIMP LockServer(BOOL lock) override;
@@ -19,6 +20,7 @@ class ClassFactory : public ComObject<IClassFactory> {
   private:
     void* FindInterface(REFIID iid) override;
 
+    CLSID clsid_;
     CreateFunction create_;
 };
 

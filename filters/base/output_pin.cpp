@@ -76,6 +76,15 @@ HRESULT OutputPin::Deliver(IMediaSample* sample) {
     return input_->Receive(sample);
 }
 
+HRESULT OutputPin::ChangeConnectionType(const AM_MEDIA_TYPE& type) {
+    IPin* peer = Peer();
+    if (peer == nullptr || !input_ || !allocator_) return VFW_E_NOT_CONNECTED;
+    const HRESULT result = peer->ReceiveConnection(this, &type);
+    if (result != S_OK) return FAILED(result) ? result : VFW_E_TYPE_NOT_ACCEPTED;
+    SetConnectedType(type);
+    return input_->NotifyAllocator(allocator_.Get(), FALSE);
+}
+
 HRESULT OutputPin::DeliverEndOfStream() {
     IPin* peer = Peer();
     return peer != nullptr ? peer->EndOfStream() : VFW_E_NOT_CONNECTED;

@@ -24,6 +24,11 @@ class OutputPin : public BasePin {
     HRESULT DeliverBeginFlush();
     HRESULT DeliverEndFlush();
     HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+    // Changes the connection's type while the graph is active, for a peer
+    // that takes no sample of a new type but takes the connection again:
+    // its ReceiveConnection with the new type, then the allocator again.
+    // On the streaming thread, between two deliveries.
+    HRESULT ChangeConnectionType(const AM_MEDIA_TYPE& type);
     // The allocator's buffer size, once connected.
     LONG BufferSize() const { return bufferSize_; }
 

@@ -8,6 +8,7 @@
 // keys themselves when nothing else is left in them.
 #pragma once
 
+#include <objbase.h>
 #include <strmif.h>
 
 #include <string>
@@ -27,5 +28,20 @@ HRESULT UnregisterFilterFromCategory(REFCLSID category, REFCLSID filter);
 
 // "{3F0DBE75-F39C-4B92-911C-C3250E1EB7FC}"
 std::string GuidText(REFGUID guid);
+
+// COM for the registration functions: regsvr32 initialises it, a host
+// that does not gets it here, for the life of the scope.
+class ComScope {
+  public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    HRESULT result_;
+};
 
 } // namespace velm

@@ -30,6 +30,8 @@ size_t AsyncByteStream::ReadAt(uint64_t offset, uint8_t* destination, size_t n) 
     size_t done = 0;
     while (done < n) {
         const uint64_t at = offset + done;
+        // Nothing lies past the end (the last block ends there too).
+        if (!size_ || at >= *size_) return done;
         if (at < blockStart_ || at >= blockStart_ + block_.size()) {
             // Large reads (the decoder's deliveries) go straight to the source.
             if (n - done >= kBlock && at % kBlock == 0 && size_ && at < *size_) {

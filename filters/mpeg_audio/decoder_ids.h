@@ -26,6 +26,11 @@ constexpr GUID kMediaSubtypeMp3 = {
 // MEDIASUBTYPE_MPEG2_AUDIO (ksuuids.h needs the definitions of uuids.h).
 constexpr GUID kMediaSubtypeMpeg2Audio = {
     0xE06D802B, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
+// MEDIASUBTYPE_MPEG2_PROGRAM and MEDIASUBTYPE_MPEG2_TRANSPORT, likewise.
+constexpr GUID kMediaSubtypeMpeg2Program = {
+    0xE06D8022, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
+constexpr GUID kMediaSubtypeMpeg2Transport = {
+    0xE06D8023, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
 
 constexpr const wchar_t kFilterName[] = L"Velm Q8 MPEG Audio Decoder";
 constexpr const wchar_t kPageTitle[] = L"MPEG Audio";

@@ -70,6 +70,12 @@ std::vector<MediaType> DecoderOutputPin::ProposedTypes() {
     return decoder_.OutputTypes();
 }
 
+HRESULT DecoderOutputPin::CompleteConnect(IPin* peer) {
+    const HRESULT result = OutputPin::CompleteConnect(peer);
+    if (SUCCEEDED(result)) decoder_.CompleteOutput();
+    return result;
+}
+
 void DecoderOutputPin::BufferNeeds(LONG* buffers, LONG* size) {
     *buffers = 4;
     *size = kLargestBlockBytes;

@@ -69,6 +69,7 @@ class DecoderOutputPin : public OutputPin, public IMediaSeeking {
   protected:
     void* FindInterface(REFIID iid) override;
     void BufferNeeds(LONG* buffers, LONG* size) override;
+    HRESULT CompleteConnect(IPin* peer) override;
 
   private:
     MpegAudioDecoder& decoder_;

@@ -50,7 +50,11 @@ bool FormatFits(const AM_MEDIA_TYPE& type) {
 InputKind ClassifyInputType(const AM_MEDIA_TYPE& type) {
     if (IsEqualGUID(type.majortype, MEDIATYPE_Stream)) {
         if (IsEqualGUID(type.subtype, MEDIASUBTYPE_MPEG1Audio)) return InputKind::kPull;
-        if (IsEqualGUID(type.subtype, GUID_NULL)) return InputKind::kPullIfMpegAudio;
+        if (IsEqualGUID(type.subtype, GUID_NULL) ||
+            IsEqualGUID(type.subtype, MEDIASUBTYPE_MPEG1System) ||
+            IsEqualGUID(type.subtype, kMediaSubtypeMpeg2Program) ||
+            IsEqualGUID(type.subtype, kMediaSubtypeMpeg2Transport))
+            return InputKind::kPullIfMpegAudio;
         return InputKind::kRefused;
     }
     if (!IsEqualGUID(type.majortype, MEDIATYPE_Audio)) return InputKind::kRefused;

@@ -5,8 +5,11 @@
 // WAVEFORMATEX, MPEG1WAVEFORMAT or MPEGLAYER3WAVEFORMAT (or none). Only the
 // format tag is looked at where there is one: splitters leave nBlockAlign
 // and nAvgBytesPerSec at 0. Pull mode, from a file source: MEDIATYPE_Stream
-// with MEDIASUBTYPE_MPEG1Audio, or GUID_NULL when the bytes turn out to be
-// MPEG audio (checked when the connection completes).
+// with MEDIASUBTYPE_MPEG1Audio, or with GUID_NULL, MPEG-1 system, MPEG-2
+// program or transport stream when the bytes turn out to be MPEG audio or a
+// multiplex with MPEG audio (checked when the connection completes). The
+// multiplexes are taken, not named for intelligent connection: a graph
+// builder gives files with video to a splitter.
 #pragma once
 
 #include <strmif.h>
@@ -17,7 +20,7 @@ enum class InputKind {
     kRefused,
     kPush,
     kPull,            // the source says it is MPEG audio
-    kPullIfMpegAudio, // the source does not say: the bytes decide
+    kPullIfMpegAudio, // the bytes decide
 };
 
 InputKind ClassifyInputType(const AM_MEDIA_TYPE& type);

@@ -57,18 +57,6 @@ HRESULT RegisterFilter(REFCLSID category) {
     return RegisterFilterInCategory(category, kMpegAudioDecoderClsid, kFilterName, description);
 }
 
-// regsvr32 initialises COM; a host that does not gets it here.
-class ComScope {
-  public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-
-  private:
-    HRESULT result_;
-};
-
 } // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -84,7 +72,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     *object = nullptr;
     for (const ServerClass& entry : kClasses)
         if (IsEqualCLSID(*entry.clsid, clsid))
-            return HandOutNew(new ClassFactory(entry.create), iid, object);
+            return HandOutNew(new ClassFactory(clsid, entry.create), iid, object);
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 

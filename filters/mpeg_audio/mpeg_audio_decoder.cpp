@@ -70,7 +70,7 @@ bool LooksLikeMpegAudio(zavdecode::ByteStream& bytes, zavdecode::AudioTrack& tra
 
 } // namespace
 
-HRESULT CreateMpegAudioDecoder(REFIID iid, void** object) {
+HRESULT CreateMpegAudioDecoder(REFCLSID, REFIID iid, void** object) {
     return HandOutNew(new MpegAudioDecoder(), iid, object);
 }
 
@@ -120,34 +120,45 @@ STDMETHODIMP MpegAudioDecoder::GetPages(CAUUID* pages) {
 
 STDMETHODIMP MpegAudioDecoder::Count(DWORD* streams) {
     if (streams == nullptr) return E_POINTER;
-    *streams = input_.IsConnected() ? 1 : 0;
+    Hold hold(FilterLock());
+    *streams = input_.IsConnected() ? DWORD(offered_.size()) : 0;
     return S_OK;
 }
 
+// The streams make one group, of which one is decoded.
 STDMETHODIMP MpegAudioDecoder::Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags, LCID* language,
                                     DWORD* group, WCHAR** name, IUnknown** object,
                                     IUnknown** inner) {
     Hold hold(FilterLock());
-    if (!input_.IsConnected() || index != 0) return S_FALSE;
-    if (type != nullptr) *type = CreateMediaTypeCopy(input_.ConnectedType().Get());
-    if (flags != nullptr) *flags = AMSTREAMSELECTINFO_ENABLED;
+    if (!input_.IsConnected() || index < 0 || size_t(index) >= offered_.size()) return S_FALSE;
+    const OfferedStream& stream = offered_[size_t(index)];
+    if (type != nullptr) *type = CreateMediaTypeCopy(stream.type.Get());
+    if (flags != nullptr)
+        *flags = size_t(index) == enabled_
+                     ? AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE
+                     : 0;
     if (language != nullptr) *language = 0;
     if (group != nullptr) *group = 0;
     if (object != nullptr) *object = nullptr;
     if (inner != nullptr) *inner = nullptr;
     if (name != nullptr) {
-        static const wchar_t kName[] = L"MPEG audio stream 0";
-        *name = static_cast<WCHAR*>(CoTaskMemAlloc(sizeof kName));
-        if (*name != nullptr) std::memcpy(*name, kName, sizeof kName);
+        const size_t bytes = (stream.name.size() + 1) * sizeof(WCHAR);
+        *name = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
+        if (*name != nullptr) std::memcpy(*name, stream.name.c_str(), bytes);
     }
     return S_OK;
 }
 
 STDMETHODIMP MpegAudioDecoder::Enable(LONG index, DWORD flags) {
+    Hold hold(FilterLock());
     if (!input_.IsConnected()) return VFW_E_NOT_CONNECTED;
-    if (index != 0 || (flags & (AMSTREAMSELECTENABLE_ENABLE | AMSTREAMSELECTENABLE_ENABLEALL)) == 0)
-        return E_INVALIDARG;
-    return S_OK;
+    if (index < 0 || size_t(index) >= offered_.size()) return E_INVALIDARG;
+    // One stream is decoded at a time, and always one.
+    if (flags & AMSTREAMSELECTENABLE_ENABLEALL) return offered_.size() == 1 ? S_OK : E_NOTIMPL;
+    if ((flags & AMSTREAMSELECTENABLE_ENABLE) == 0) return E_INVALIDARG;
+    if (size_t(index) == enabled_) return S_OK;
+    if (!offered_[size_t(index)].opens) return VFW_E_TYPE_NOT_ACCEPTED;
+    return SwitchPulled(size_t(index));
 }
 
 STDMETHODIMP MpegAudioDecoder::GetStatus(DecoderStatus* status) {
@@ -201,30 +212,51 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
             if (wave->nChannels == 1 || wave->nChannels == 2)
                 inputFormat_.channels = wave->nChannels;
         }
+        offered_ = {PushedStream(type)};
+        enabled_ = 0;
         return S_OK;
     }
     ComPtr<IAsyncReader> reader;
     if (FAILED(peer->QueryInterface(IID_IAsyncReader, reader.ReleaseAndGetVoidAddressOf())))
         return VFW_E_TYPE_NOT_ACCEPTED;
     auto bytes = std::make_unique<AsyncByteStream>(reader.Get());
+    std::unique_ptr<zavdecode::Container> container = zavdecode::OpenContainer(*bytes);
+    std::vector<OfferedStream> offered = ListOfferedStreams(*container);
+    auto source = std::make_unique<zavdecode::FileSource>(*container, zavdecode::SeekMode::kExact);
+    // The first stream that opens is decoded until another is chosen. A
+    // multiplex is plainly one by its structure; a file taken for an
+    // elementary stream must plainly be MPEG audio.
+    size_t first = 0;
+    while (first < offered.size() && !offered[first].opens) ++first;
     std::string error;
-    std::unique_ptr<PullSource> source = PullSource::Open(*bytes, &error);
-    if (!source) return VFW_E_TYPE_NOT_ACCEPTED;
-    if (!LooksLikeMpegAudio(*bytes, source->Track())) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (first == offered.size() || !container->Select(offered[first].identifier) ||
+        !source->OpenTrack(&error) ||
+        (!container->IsMultiplex() && !LooksLikeMpegAudio(*bytes, source->Track())))
+        return VFW_E_TYPE_NOT_ACCEPTED;
     bytes_ = std::move(bytes);
-    pullSource_ = std::move(source);
+    container_ = std::move(container);
+    fileSource_ = std::move(source);
+    offered_ = std::move(offered);
+    enabled_ = first;
     pull_ = true;
-    const zavdecode::MpegHeader& first = pullSource_->Track().FirstHeader();
+    ConfigurePulled();
+    return S_OK;
+}
+
+void MpegAudioDecoder::ConfigurePulled() {
+    const zavdecode::MpegHeader& first = fileSource_->Track().FirstHeader();
     inputFormat_ = {first.sampleRate, first.channels};
     seeking_.Configure(first.sampleRate, PulledLength(), [this](uint64_t start, uint64_t stop) {
         return RepositionPulled(start, stop);
     });
-    return S_OK;
 }
 
 void MpegAudioDecoder::BreakInput() {
-    pullSource_.reset();
+    fileSource_.reset();
+    container_.reset();
     bytes_.reset();
+    offered_.clear();
+    enabled_ = 0;
     pull_ = false;
     seeking_.Configure(0, 0, nullptr);
 }
@@ -243,6 +275,15 @@ std::vector<MediaType> MpegAudioDecoder::OutputTypes() {
     const PcmFormat format{inputFormat_.rate,
                            OutputChannels(settings_.channels, inputFormat_.channels)};
     return {PcmMediaType(format, false), PcmMediaType(format, true)};
+}
+
+void MpegAudioDecoder::CompleteOutput() {
+    const AM_MEDIA_TYPE& type = output_.ConnectedType().Get();
+    ReadPcmMediaType(type, &deliveredFormat_);
+    pendingType_.reset();
+    extensible_ =
+        type.pbFormat != nullptr &&
+        reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
 }
 
 ComPtr<IMediaSeeking> MpegAudioDecoder::UpstreamSeeking() {
@@ -289,13 +330,13 @@ bool MpegAudioDecoder::CreateStream(const AudioSource* source) {
 int32_t ZAV_CALL MpegAudioDecoder::OnNotification(AudioNotification* notification) {
     if (notification->kind != ZAV_NOTIFY_HEADER) return 0;
     MpegAudioDecoder* self = DecoderInSlot(notification->userData);
-    if (self == nullptr || !self->pullSource_) return 0;
+    if (self == nullptr || !self->fileSource_) return 0;
     // The time query, plain-checked, works inside the decode; the source
     // notes where the decoder stands, just after the four header bytes.
-    self->pullSource_->BeginProbe();
+    self->fileSource_->ProbeNextTimeQuery();
     double ignored = 0;
     self->api_->zavGetTimeAudioPosition(self->stream_->Handle(), &ignored);
-    const std::optional<uint64_t> at = self->pullSource_->EndProbe();
+    const std::optional<uint64_t> at = self->fileSource_->TakeProbedPosition();
     if (at && *at >= 4) self->lastHeader_ = *at - 4;
     return 0;
 }
@@ -330,12 +371,7 @@ HRESULT MpegAudioDecoder::OnPause(FILTER_STATE from) {
     std::string error;
     api_ = LoadLibraryBuild(&error);
     if (api_ == nullptr) return VFW_E_RUNTIME_ERROR;
-    PcmFormat connected;
-    if (ReadPcmMediaType(output_.ConnectedType().Get(), &connected)) outputFormat_ = connected;
-    const AM_MEDIA_TYPE& type = output_.ConnectedType().Get();
-    extensible_ =
-        type.pbFormat != nullptr &&
-        reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+    streamFormat_ = deliveredFormat_;
     {
         Hold hold(statusLock_);
         status_ = DecoderStatus();
@@ -345,7 +381,12 @@ HRESULT MpegAudioDecoder::OnPause(FILTER_STATE from) {
     if (FAILED(result)) return result;
     abort_ = 0;
     if (pull_) {
-        if (!CreateStream(pullSource_->Table())) return VFW_E_RUNTIME_ERROR;
+        if (!CreateStream(fileSource_->Table())) return VFW_E_RUNTIME_ERROR;
+        // The library picks a stream of its own as it opens the source: the
+        // one chosen is selected through it, as zavdecode --stream does.
+        if (container_->IsMultiplex() &&
+            api_->zavSetActiveAudioLayer(stream_->Handle(), offered_[enabled_].libraryId) != 0)
+            return VFW_E_RUNTIME_ERROR;
         LONGLONG current = 0;
         seeking_.GetPositions(&current, nullptr);
         GUID format = TIME_FORMAT_MEDIA_TIME;
@@ -469,7 +510,7 @@ HRESULT MpegAudioDecoder::PushedNewSegment(REFERENCE_TIME start, REFERENCE_TIME 
 // --- Pull mode
 
 uint64_t MpegAudioDecoder::PulledLength() {
-    zavdecode::AudioTrack& track = pullSource_->Track();
+    zavdecode::AudioTrack& track = fileSource_->Track();
     zavdecode::FrameIndex& index = track.Index();
     index.ExtendToEnd();
     const int spf = track.FirstHeader().samplesPerFrame;
@@ -489,7 +530,7 @@ uint64_t MpegAudioDecoder::PulledLength() {
 std::optional<zavdecode::InfoFrame>
 MpegAudioDecoder::InformationFrameAt(std::optional<uint64_t> offset, bool firstBlock) {
     if (!settings_.gapless) return std::nullopt;
-    zavdecode::AudioTrack& track = pullSource_->Track();
+    zavdecode::AudioTrack& track = fileSource_->Track();
     if (!offset) return firstBlock && !seeked_ ? track.Info() : std::nullopt;
     if (*offset == track.FirstFrame()) return track.Info();
     uint8_t bytes[zavdecode::kInfoFrameBytes];
@@ -503,7 +544,7 @@ MpegAudioDecoder::InformationFrameAt(std::optional<uint64_t> offset, bool firstB
 }
 
 void MpegAudioDecoder::SeekPulled(uint64_t sample) {
-    zavdecode::AudioTrack& track = pullSource_->Track();
+    zavdecode::AudioTrack& track = fileSource_->Track();
     const zavdecode::MpegHeader& first = track.FirstHeader();
     const int spf = first.samplesPerFrame;
     const int rate = first.sampleRate;
@@ -525,7 +566,7 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     seeked_ = false;
     deliverFailed_ = false;
     windowBegin_ = sample;
-    windowEnd_ = seeking_.StopSample();
+    windowEnd_ = seeking_.DeliveryEnd();
     windowDone_ = sample >= windowEnd_;
     expectedFrame_.reset();
     mediaPosition_ = sample;
@@ -584,7 +625,7 @@ void MpegAudioDecoder::StopWorker() {
 void MpegAudioDecoder::StreamPulled() {
     const int rate = inputFormat_.rate;
     output_.DeliverNewSegment(LONGLONG(windowBegin_) * kUnitsPerSecond / rate,
-                              LONGLONG(windowEnd_) * kUnitsPerSecond / rate, 1.0);
+                              LONGLONG(seeking_.StopSample()) * kUnitsPerSecond / rate, 1.0);
     BeginSegment(0);
     int failures = 0;
     uint64_t blocks = 0;
@@ -607,7 +648,7 @@ void MpegAudioDecoder::StreamPulled() {
             }
             uint8_t word[4];
             zavdecode::MpegHeader header;
-            if (pullSource_->Track().Data().Read(*offset, word, 4) == 4 &&
+            if (fileSource_->Track().Data().Read(*offset, word, 4) == 4 &&
                 zavdecode::ParseMpegHeader(zavdecode::BigEndian32(word), &header))
                 expectedFrame_ = *offset + uint64_t(header.frameLength);
         }
@@ -638,6 +679,46 @@ HRESULT MpegAudioDecoder::RepositionPulled(uint64_t start, uint64_t) {
     return S_OK;
 }
 
+HRESULT MpegAudioDecoder::SwitchPulled(size_t index) {
+    const OfferedStream& chosen = offered_[index];
+    if (State() == State_Stopped || !stream_) {
+        // The next run decodes it from the start.
+        const int previous = container_->Selected();
+        std::string error;
+        if (!container_->Select(chosen.identifier) || !fileSource_->OpenTrack(&error)) {
+            container_->Select(previous);
+            fileSource_->OpenTrack(&error);
+            return E_FAIL;
+        }
+        enabled_ = index;
+        ConfigurePulled();
+        return S_OK;
+    }
+    // Running: the stream goes on at the time reached, in the new stream,
+    // after a flush, as after a seek.
+    const int oldRate = inputFormat_.rate;
+    const uint64_t reached = mediaPosition_;
+    InterlockedExchange(&abort_, 1);
+    output_.DeliverBeginFlush();
+    StopWorker();
+    output_.DeliverEndFlush();
+    const bool selected = api_->zavSetActiveAudioLayer(stream_->Handle(), chosen.libraryId) == 0 &&
+                          container_->Selected() == chosen.identifier;
+    if (selected) {
+        enabled_ = index;
+        ConfigurePulled();
+    } else {
+        // Refused: the old stream goes on where it was.
+        api_->zavSetActiveAudioLayer(stream_->Handle(), offered_[enabled_].libraryId);
+    }
+    const uint64_t sample =
+        uint64_t(double(reached) * inputFormat_.rate / std::max(oldRate, 1) + 0.5);
+    discontinuity_ = true;
+    SeekPulled(sample);
+    StartWorker();
+    return selected ? S_OK : E_FAIL;
+}
+
 // --- Output
 
 void MpegAudioDecoder::BeginSegment(REFERENCE_TIME timeBase) {
@@ -650,55 +731,74 @@ HRESULT MpegAudioDecoder::DeliverPcm(const int16_t* samples, uint64_t frames, in
                                      int rate) {
     ConvertChannels(samples, channels, size_t(frames), settings_.channels, &converted_);
     const PcmFormat format{rate, OutputChannels(settings_.channels, channels)};
-    const uint64_t perBuffer =
-        std::max<uint64_t>(1, uint64_t(output_.BufferSize()) / uint64_t(format.channels * 2));
+    if (format != streamFormat_) {
+        streamFormat_ = format;
+        const HRESULT result = FollowFormatChange(format);
+        if (result != S_OK) return result;
+    }
+    // Refused: nothing more goes out in the old rate.
+    if (streamFormat_.rate != deliveredFormat_.rate) return VFW_E_TYPE_NOT_ACCEPTED;
+    const int16_t* pcm = converted_.data();
+    if (streamFormat_.channels != deliveredFormat_.channels) {
+        ConvertChannels(pcm, streamFormat_.channels, size_t(frames),
+                        deliveredFormat_.channels == 1 ? ChannelChoice::kMonoMix
+                                                       : ChannelChoice::kStereo,
+                        &kept_);
+        pcm = kept_.data();
+    }
+    const uint64_t perBuffer = std::max<uint64_t>(1, uint64_t(output_.BufferSize()) /
+                                                         uint64_t(deliveredFormat_.channels * 2));
     for (uint64_t done = 0; done < frames;) {
         const uint64_t n = std::min(perBuffer, frames - done);
-        const HRESULT result =
-            DeliverChunk(converted_.data() + done * uint64_t(format.channels), n, format);
+        const HRESULT result = DeliverChunk(pcm + done * uint64_t(deliveredFormat_.channels), n);
         if (result != S_OK) return result;
         done += n;
     }
     return S_OK;
 }
 
-HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames,
-                                       const PcmFormat& format) {
+HRESULT MpegAudioDecoder::FollowFormatChange(const PcmFormat& format) {
+    // Back to what downstream has (after a change of channels it refused).
+    if (format == deliveredFormat_) return S_OK;
+    IPin* peer = output_.Peer();
+    if (peer == nullptr) return VFW_E_NOT_CONNECTED;
+    MediaType type = PcmMediaType(format, extensible_);
+    if (peer->QueryAccept(&type.Get()) == S_OK) {
+        pendingType_ = type;
+        SetDeliveredFormat(format);
+        return S_OK;
+    }
+    if (output_.ChangeConnectionType(type.Get()) == S_OK) {
+        pendingType_.reset();
+        SetDeliveredFormat(format);
+        return S_OK;
+    }
+    // The channels alone can be made to fit; another rate cannot.
+    if (format.rate == deliveredFormat_.rate) return S_OK;
+    NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
+    return VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+void MpegAudioDecoder::SetDeliveredFormat(const PcmFormat& format) {
+    // Time goes on from where the old rate left it.
+    if (deliveredFormat_.rate > 0)
+        timeBase_ += LONGLONG(samplesSinceBase_) * kUnitsPerSecond / deliveredFormat_.rate;
+    samplesSinceBase_ = 0;
+    deliveredFormat_ = format;
+}
+
+HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames) {
     ComPtr<IMediaSample> sample;
     HRESULT result = output_.GetDeliveryBuffer(sample.ReleaseAndGetAddressOf());
     if (FAILED(result)) return result;
-    if (format != outputFormat_) {
-        // A new rate or channel count: the next sample carries the new type
-        // when downstream takes it, else the pin is connected again.
-        MediaType type = PcmMediaType(format, extensible_);
-        IPin* peer = output_.Peer();
-        if (peer == nullptr) return VFW_E_NOT_CONNECTED;
-        if (peer->QueryAccept(&type.Get()) == S_OK) {
-            sample->SetMediaType(&type.Edit());
-        } else {
-            ComPtr<IFilterGraph2> graph;
-            if (Graph() == nullptr ||
-                FAILED(Graph()->QueryInterface(IID_IFilterGraph2,
-                                               graph.ReleaseAndGetVoidAddressOf())) ||
-                FAILED(graph->ReconnectEx(&output_, &type.Get()))) {
-                NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
-                return VFW_E_TYPE_NOT_ACCEPTED;
-            }
-            result = output_.GetDeliveryBuffer(sample.ReleaseAndGetAddressOf());
-            if (FAILED(result)) return result;
-        }
-        // Time goes on from where the old format left it.
-        if (outputFormat_.rate > 0)
-            timeBase_ += LONGLONG(samplesSinceBase_) * kUnitsPerSecond / outputFormat_.rate;
-        samplesSinceBase_ = 0;
-        outputFormat_ = format;
-    }
+    const PcmFormat& format = deliveredFormat_;
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
     const LONG bytes = LONG(frames) * format.channels * 2;
     if (bytes > sample->GetSize()) return E_UNEXPECTED;
     std::memcpy(buffer, samples, size_t(bytes));
     sample->SetActualDataLength(bytes);
+    if (pendingType_) sample->SetMediaType(&pendingType_->Edit());
     REFERENCE_TIME start = timeBase_ + LONGLONG(samplesSinceBase_) * kUnitsPerSecond / format.rate;
     REFERENCE_TIME stop =
         timeBase_ + LONGLONG(samplesSinceBase_ + frames) * kUnitsPerSecond / format.rate;
@@ -711,7 +811,10 @@ HRESULT MpegAudioDecoder::DeliverChunk(const int16_t* samples, uint64_t frames,
     samplesSinceBase_ += frames;
     mediaPosition_ += frames;
     if (pull_) seeking_.NoteOutputPosition(mediaPosition_);
-    return output_.Deliver(sample.Get());
+    result = output_.Deliver(sample.Get());
+    // Taken with its sample; a sample refused while flushing takes it again.
+    if (result == S_OK) pendingType_.reset();
+    return result;
 }
 
 } // namespace velm

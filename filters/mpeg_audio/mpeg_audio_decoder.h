@@ -8,7 +8,11 @@
 // Pull mode (from a file source): the filter reads the file itself, on a
 // worker thread of its own, trims the encoder delay and padding that an
 // information frame gives (as zavdecode does), and answers IMediaSeeking,
-// seeking sample-exactly.
+// seeking sample-exactly. The file may be an MPEG audio file or a program
+// or transport stream, whose audio streams IAMStreamSelect offers.
+//
+// Output: a change of rate or channels mid-stream goes to downstream on the
+// next sample, or as a new connection type (FollowFormatChange).
 //
 // Threads: one library stream per connected input, used by one thread at a
 // time: the upstream thread under the stream lock (push), or the worker
@@ -22,10 +26,12 @@
 #include "filters/mpeg_audio/decoder_pins.h"
 #include "filters/mpeg_audio/decoder_settings.h"
 #include "filters/mpeg_audio/decoder_status.h"
+#include "filters/mpeg_audio/offered_streams.h"
 #include "filters/mpeg_audio/pcm_format.h"
 #include "filters/mpeg_audio/pull_seeking.h"
-#include "filters/mpeg_audio/pull_source.h"
 #include "filters/mpeg_audio/push_source.h"
+#include "tools/host/container.h"
+#include "tools/host/file_source.h"
 #include "tools/host/gapless.h"
 #include "tools/host/library_loader.h"
 #include "tools/host/library_stream.h"
@@ -39,7 +45,7 @@
 
 namespace velm {
 
-HRESULT CreateMpegAudioDecoder(REFIID iid, void** object);
+HRESULT CreateMpegAudioDecoder(REFCLSID clsid, REFIID iid, void** object);
 
 class MpegAudioDecoder
     : public ComObject<BaseFilter, ISpecifyPropertyPages, IAMStreamSelect, IDecoderStatus> {
@@ -48,7 +54,7 @@ class MpegAudioDecoder
 
     // ISpecifyPropertyPages
     STDMETHODIMP GetPages(CAUUID* pages) override;
-    // IAMStreamSelect: the audio stream the input carries.
+    // IAMStreamSelect: the audio streams the input carries, one decoded.
     STDMETHODIMP Count(DWORD* streams) override;
     STDMETHODIMP Info(LONG index, AM_MEDIA_TYPE** type, DWORD* flags, LCID* language, DWORD* group,
                       WCHAR** name, IUnknown** object, IUnknown** inner) override;
@@ -66,6 +72,7 @@ class MpegAudioDecoder
     void BreakInput();
     HRESULT CheckOutputType(const AM_MEDIA_TYPE& type);
     std::vector<MediaType> OutputTypes();
+    void CompleteOutput();
     ComPtr<IMediaSeeking> UpstreamSeeking();
     PullSeeking* OwnSeeking();
 
@@ -99,6 +106,8 @@ class MpegAudioDecoder
     HRESULT DecodePushed(bool draining);
     void ResetPushed();
     // Pull mode.
+    void ConfigurePulled(); // for the stream the source serves
+    HRESULT SwitchPulled(size_t index);
     static DWORD WINAPI WorkerMain(void* self);
     void StreamPulled();
     void StartWorker();
@@ -113,7 +122,12 @@ class MpegAudioDecoder
 
     // Output: gapless audio from either mode, in the format it comes in.
     HRESULT DeliverPcm(const int16_t* samples, uint64_t frames, int channels, int rate);
-    HRESULT DeliverChunk(const int16_t* samples, uint64_t frames, const PcmFormat& format);
+    HRESULT DeliverChunk(const int16_t* samples, uint64_t frames);
+    // The blocks' format changed mid-stream: downstream takes the new one on
+    // the next sample, or on its connection again, or (for the channels
+    // only) keeps the old one, into which the blocks are then converted.
+    HRESULT FollowFormatChange(const PcmFormat& format);
+    void SetDeliveredFormat(const PcmFormat& format);
     void BeginSegment(REFERENCE_TIME timeBase);
 
     DecoderInputPin input_;
@@ -126,7 +140,9 @@ class MpegAudioDecoder
     int notifySlot_ = -1;
 
     bool pull_ = false;
-    PcmFormat inputFormat_; // what the input's type or first header says
+    PcmFormat inputFormat_;              // what the input's type or first header says
+    std::vector<OfferedStream> offered_; // under the filter lock
+    size_t enabled_ = 0;                 // the one decoded
 
     // Push mode, under streamLock_.
     CriticalSection streamLock_;
@@ -134,9 +150,11 @@ class MpegAudioDecoder
     bool pushTimePending_ = true;
     bool endOfStream_ = false;
 
-    // Pull mode.
+    // Pull mode: the file, its container and the library's source over its
+    // chosen stream.
     std::unique_ptr<AsyncByteStream> bytes_;
-    std::unique_ptr<PullSource> pullSource_;
+    std::unique_ptr<zavdecode::Container> container_;
+    std::unique_ptr<zavdecode::FileSource> fileSource_;
     PullSeeking seeking_;
     HANDLE worker_ = nullptr;
     volatile LONG abort_ = 0;
@@ -150,14 +168,18 @@ class MpegAudioDecoder
     std::optional<uint64_t> lastHeader_;    // where the last accepted header began
     bool deliverFailed_ = false;            // downstream stopped taking samples
 
-    // Output, on the streaming thread.
-    PcmFormat outputFormat_; // of the connection, or of the last change
+    // Output, on the streaming thread. What downstream takes lasts from one
+    // run to the next: the connection's format, then each change it took.
+    PcmFormat deliveredFormat_;
+    std::optional<MediaType> pendingType_; // for the next sample delivered
+    PcmFormat streamFormat_;               // of the blocks, after the channel setting
     bool extensible_ = false;
     REFERENCE_TIME timeBase_ = 0;
     uint64_t samplesSinceBase_ = 0;
     uint64_t mediaPosition_ = 0; // the output position of the next sample
     bool discontinuity_ = true;
     std::vector<int16_t> converted_;
+    std::vector<int16_t> kept_; // in the channels downstream kept
 
     CriticalSection statusLock_;
     DecoderStatus status_;

@@ -40,7 +40,7 @@ std::string VersionName(int version) {
 
 } // namespace
 
-HRESULT CreateDecoderPage(REFIID iid, void** object) {
+HRESULT CreateDecoderPage(REFCLSID, REFIID iid, void** object) {
     return HandOutNew(new DecoderPage(), iid, object);
 }
 

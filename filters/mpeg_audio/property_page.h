@@ -16,7 +16,7 @@
 
 namespace velm {
 
-HRESULT CreateDecoderPage(REFIID iid, void** object);
+HRESULT CreateDecoderPage(REFCLSID clsid, REFIID iid, void** object);
 
 class DecoderPage : public ComObject<IPropertyPage> {
   public:

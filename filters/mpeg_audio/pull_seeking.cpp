@@ -36,6 +36,11 @@ uint64_t PullSeeking::StopSample() {
     return stop_;
 }
 
+uint64_t PullSeeking::DeliveryEnd() {
+    Hold hold(lock_);
+    return stop_ >= duration_ ? UINT64_MAX : stop_;
+}
+
 uint64_t PullSeeking::ToSamples(LONGLONG value) const {
     if (value <= 0) return 0;
     if (IsEqualGUID(format_, TIME_FORMAT_SAMPLE)) return uint64_t(value);

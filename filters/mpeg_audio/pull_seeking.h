@@ -26,6 +26,10 @@ class PullSeeking {
     // The output has reached this sample (for GetCurrentPosition).
     void NoteOutputPosition(uint64_t sample);
     uint64_t StopSample();
+    // The first output sample not to deliver: none while the stop position
+    // is at the duration, since the stream may hold more than the frame
+    // walk counted (a joined part at another sample rate).
+    uint64_t DeliveryEnd();
 
     HRESULT GetCapabilities(DWORD* capabilities);
     HRESULT CheckCapabilities(DWORD* capabilities);

@@ -3,6 +3,7 @@
 
 #include <qedit.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace velm_test {
@@ -13,16 +14,6 @@ const CLSID kSampleGrabber = {
     0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 const CLSID kNullRenderer = {
     0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-
-bool ReadWave(const AM_MEDIA_TYPE& type, int* rate, int* channels) {
-    if (!IsEqualGUID(type.formattype, FORMAT_WaveFormatEx) || type.pbFormat == nullptr ||
-        type.cbFormat < sizeof(WAVEFORMATEX))
-        return false;
-    const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
-    *rate = int(wave->nSamplesPerSec);
-    *channels = wave->nChannels;
-    return true;
-}
 
 void FreeType(AM_MEDIA_TYPE* type) {
     if (type == nullptr) return;
@@ -48,28 +39,8 @@ class Grabber : public ISampleGrabberCB {
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP SampleCB(double, IMediaSample* sample) override {
-        GrabbedSample grabbed;
-        grabbed.hasTime = SUCCEEDED(sample->GetTime(&grabbed.start, &grabbed.stop));
-        grabbed.hasMediaTime =
-            sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
-        grabbed.discontinuity = sample->IsDiscontinuity() == S_OK;
-        AM_MEDIA_TYPE* type = nullptr;
-        if (sample->GetMediaType(&type) == S_OK && type != nullptr) {
-            grabbed.newType = true;
-            ReadWave(*type, &rate_, &channels_);
-            FreeType(type);
-        }
-        grabbed.rate = rate_;
-        grabbed.channels = channels_;
-        BYTE* data = nullptr;
-        const LONG length = sample->GetActualDataLength();
-        if (SUCCEEDED(sample->GetPointer(&data)) && data != nullptr && length > 0) {
-            const size_t before = run_.pcm.size();
-            run_.pcm.resize(before + size_t(length) / 2);
-            std::memcpy(run_.pcm.data() + before, data, size_t(length) / 2 * 2);
-            grabbed.bytes = size_t(length);
-        }
-        run_.samples.push_back(grabbed);
+        RecordSample(sample, &rate_, &channels_, run_);
+        ++received_;
         return S_OK;
     }
     STDMETHODIMP BufferCB(double, BYTE*, LONG) override { return E_NOTIMPL; }
@@ -78,9 +49,13 @@ class Grabber : public ISampleGrabberCB {
         channels_ = channels;
     }
 
+    // Samples received, read from another thread.
+    size_t Received() const { return received_; }
+
   private:
     GraphRun& run_;
     int rate_ = 0, channels_ = 0;
+    std::atomic<size_t> received_{0};
 };
 
 HRESULT Connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, int outIndex = 0) {
@@ -90,7 +65,67 @@ HRESULT Connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, int ou
     return graph->ConnectDirect(out.Get(), in.Get(), nullptr);
 }
 
+// Waits for the event that ends a run (EC_COMPLETE, EC_ERRORABORT,
+// EC_USERABORT) in the graph's queue: S_OK with it, or E_ABORT when none
+// comes in time. (Wine's WaitForCompletion answers at once in a second run
+// of the same graph, its completion still signalled, and its GetEvent does
+// not always wait: the queue is polled.)
+HRESULT WaitForEnd(IMediaEvent* events, DWORD timeoutMs, long* event,
+                   const std::function<void()>& poll) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (poll) poll();
+        long code = 0;
+        LONG_PTR first = 0, second = 0;
+        if (events->GetEvent(&code, &first, &second, 10) != S_OK) {
+            Sleep(10);
+            continue;
+        }
+        events->FreeEventParams(code, first, second);
+        if (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT) {
+            *event = code;
+            return S_OK;
+        }
+    }
+    *event = 0;
+    return E_ABORT;
+}
+
 } // namespace
+
+bool ReadWaveFormat(const AM_MEDIA_TYPE& type, int* rate, int* channels) {
+    if (!IsEqualGUID(type.formattype, FORMAT_WaveFormatEx) || type.pbFormat == nullptr ||
+        type.cbFormat < sizeof(WAVEFORMATEX))
+        return false;
+    const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
+    if (rate != nullptr) *rate = int(wave->nSamplesPerSec);
+    if (channels != nullptr) *channels = wave->nChannels;
+    return true;
+}
+
+void RecordSample(IMediaSample* sample, int* rate, int* channels, GraphRun& run) {
+    GrabbedSample grabbed;
+    grabbed.hasTime = SUCCEEDED(sample->GetTime(&grabbed.start, &grabbed.stop));
+    grabbed.hasMediaTime = sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
+    grabbed.discontinuity = sample->IsDiscontinuity() == S_OK;
+    AM_MEDIA_TYPE* type = nullptr;
+    if (sample->GetMediaType(&type) == S_OK && type != nullptr) {
+        grabbed.newType = true;
+        ReadWaveFormat(*type, rate, channels);
+        FreeType(type);
+    }
+    grabbed.rate = *rate;
+    grabbed.channels = *channels;
+    BYTE* data = nullptr;
+    const LONG length = sample->GetActualDataLength();
+    if (SUCCEEDED(sample->GetPointer(&data)) && data != nullptr && length > 0) {
+        const size_t before = run.pcm.size();
+        run.pcm.resize(before + size_t(length) / 2);
+        std::memcpy(run.pcm.data() + before, data, size_t(length) / 2 * 2);
+        grabbed.bytes = size_t(length);
+    }
+    run.samples.push_back(grabbed);
+}
 
 std::wstring Wide(const std::string& text) {
     return std::wstring(text.begin(), text.end());
@@ -168,64 +203,93 @@ GraphRun RunGraph(IBaseFilter* decoder, const std::string& file, const GraphOpti
     result = Connect(graph.Get(), upstream, decoder);
     if (FAILED(result)) return fail("to the decoder", result);
 
-    result = CoCreateInstance(kSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              grab.ReleaseAndGetVoidAddressOf());
-    if (FAILED(result)) return fail("sample grabber", result);
     ComPtr<ISampleGrabber> control;
-    grab->QueryInterface(IID_ISampleGrabber, control.ReleaseAndGetVoidAddressOf());
-    AM_MEDIA_TYPE pcm = {};
-    pcm.majortype = MEDIATYPE_Audio;
-    pcm.subtype = MEDIASUBTYPE_PCM;
-    control->SetMediaType(&pcm);
-    control->SetBufferSamples(FALSE);
-    control->SetOneShot(FALSE);
-    control->SetCallback(&grabber, 0);
-    graph->AddFilter(grab.Get(), L"grabber");
-    result = Connect(graph.Get(), decoder, grab.Get());
-    if (FAILED(result)) return fail("decoder to grabber", result);
+    if (options.sink) {
+        ComPtr<IBaseFilter> sink = options.sink(run);
+        graph->AddFilter(sink.Get(), L"sink");
+        result = Connect(graph.Get(), decoder, sink.Get());
+        if (FAILED(result)) return fail("decoder to sink", result);
+        grab = sink;
+    } else {
+        result = CoCreateInstance(kSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  grab.ReleaseAndGetVoidAddressOf());
+        if (FAILED(result)) return fail("sample grabber", result);
+        grab->QueryInterface(IID_ISampleGrabber, control.ReleaseAndGetVoidAddressOf());
+        AM_MEDIA_TYPE pcm = {};
+        pcm.majortype = MEDIATYPE_Audio;
+        pcm.subtype = MEDIASUBTYPE_PCM;
+        control->SetMediaType(&pcm);
+        control->SetBufferSamples(FALSE);
+        control->SetOneShot(FALSE);
+        control->SetCallback(&grabber, 0);
+        graph->AddFilter(grab.Get(), L"grabber");
+        result = Connect(graph.Get(), decoder, grab.Get());
+        if (FAILED(result)) return fail("decoder to grabber", result);
+    }
     AM_MEDIA_TYPE connected = {};
-    if (SUCCEEDED(control->GetConnectedMediaType(&connected))) {
-        ReadWave(connected, &run.rate, &run.channels);
+    ComPtr<IPin> end = FindPin(grab.Get(), PINDIR_INPUT);
+    if (SUCCEEDED(end->ConnectionMediaType(&connected))) {
+        ReadWaveFormat(connected, &run.rate, &run.channels);
         grabber.SetFormat(run.rate, run.channels);
         if (connected.pbFormat != nullptr) CoTaskMemFree(connected.pbFormat);
         if (connected.pUnk != nullptr) connected.pUnk->Release();
     }
-    result = CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              renderer.ReleaseAndGetVoidAddressOf());
-    if (FAILED(result)) return fail("null renderer", result);
-    graph->AddFilter(renderer.Get(), L"renderer");
-    result = Connect(graph.Get(), grab.Get(), renderer.Get());
-    if (FAILED(result)) return fail("grabber to renderer", result);
+    if (!options.sink) {
+        result = CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  renderer.ReleaseAndGetVoidAddressOf());
+        if (FAILED(result)) return fail("null renderer", result);
+        graph->AddFilter(renderer.Get(), L"renderer");
+        result = Connect(graph.Get(), grab.Get(), renderer.Get());
+        if (FAILED(result)) return fail("grabber to renderer", result);
+    }
     run.built = S_OK;
 
     // As fast as the decoder goes: no clock.
     ComPtr<IMediaFilter> timing;
     graph->QueryInterface(IID_IMediaFilter, timing.ReleaseAndGetVoidAddressOf());
-    timing->SetSyncSource(nullptr);
-    if (options.seekTo) {
-        ComPtr<IMediaSeeking> seeking;
-        graph->QueryInterface(IID_IMediaSeeking, seeking.ReleaseAndGetVoidAddressOf());
-        LONGLONG position = *options.seekTo;
-        result = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
-                                       AM_SEEKING_NoPositioning);
-        if (FAILED(result)) return fail("seeking", result);
-    }
+    if (!options.realTime) timing->SetSyncSource(nullptr);
+    ComPtr<IMediaSeeking> seeking;
+    graph->QueryInterface(IID_IMediaSeeking, seeking.ReleaseAndGetVoidAddressOf());
     ComPtr<IMediaControl> media;
     ComPtr<IMediaEvent> events;
     graph->QueryInterface(IID_IMediaControl, media.ReleaseAndGetVoidAddressOf());
     graph->QueryInterface(IID_IMediaEvent, events.ReleaseAndGetVoidAddressOf());
-    result = media->Run();
-    if (FAILED(result)) return fail("running", result);
-    run.completed = events->WaitForCompletion(LONG(options.timeoutMs), &run.event);
-    media->Stop();
-    if (run.completed != S_OK) {
-        char text[96];
-        snprintf(text, sizeof text, "no completion: 0x%08lx, event %ld",
-                 static_cast<unsigned long>(run.completed), run.event);
-        run.failure = text;
+    for (int i = 0; i < options.runs; ++i) {
+        std::optional<LONGLONG> seekTo = options.seekTo;
+        if (i > 0) {
+            // The next run (after a stop, as a player's) keeps only its own.
+            run.pcm.clear();
+            run.samples.clear();
+            run.reconnections.clear();
+            seekTo = 0;
+        }
+        if (seekTo) {
+            LONGLONG position = *seekTo;
+            result = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                           AM_SEEKING_NoPositioning);
+            if (FAILED(result)) return fail("seeking", result);
+        }
+        if (options.beforeRun) options.beforeRun(decoder);
+        result = media->Run();
+        if (FAILED(result)) return fail("running", result);
+        bool actionDone = false;
+        run.completed = WaitForEnd(events.Get(), options.timeoutMs, &run.event, [&] {
+            if (actionDone || !options.whileRunning || grabber.Received() < options.actAfter)
+                return;
+            options.whileRunning(decoder);
+            actionDone = true;
+        });
+        media->Stop();
+        if (run.completed != S_OK) {
+            char text[96];
+            snprintf(text, sizeof text, "no completion: 0x%08lx, event %ld",
+                     static_cast<unsigned long>(run.completed), run.event);
+            run.failure = text;
+            break;
+        }
     }
     // The graph lets go of the decoder and the grabber's callback here.
-    control->SetCallback(nullptr, 0);
+    if (control) control->SetCallback(nullptr, 0);
     graph->RemoveFilter(decoder);
     return run;
 }

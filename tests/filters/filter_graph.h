@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Real DirectShow graphs under Wine for the decoder filter's tests: File
 // Source (Async) -> [MPEG-1 Splitter] -> the decoder -> Sample Grabber ->
-// Null Renderer, run to EC_COMPLETE. The grabber's sample callback keeps
-// the PCM and every sample's times and media type.
+// Null Renderer (or a sink of the test's own), run to EC_COMPLETE. The
+// grabber's sample callback keeps the PCM and every sample's times and
+// media type.
 #pragma once
 
 #include "configurator/framework/com_ptr.h"
@@ -10,6 +11,7 @@
 #include <dshow.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,10 @@ struct GraphRun {
     std::vector<int16_t> pcm;   // interleaved 16-bit
     std::vector<GrabbedSample> samples;
     int rate = 0, channels = 0; // of the connection
-    std::string failure;        // what went wrong, for the test's message
+    // A sink's changes of its connection while running, each at the index
+    // in samples of the first sample after it.
+    std::vector<size_t> reconnections;
+    std::string failure; // what went wrong, for the test's message
 };
 
 struct GraphOptions {
@@ -45,7 +50,27 @@ struct GraphOptions {
     // own seeking; push: the splitter's, through our output pin).
     std::optional<LONGLONG> seekTo;
     DWORD timeoutMs = 60000;
+    // Runs the graph this many times, seeking back to the start in
+    // between; the run holds what the last one delivered.
+    int runs = 1;
+    // Ends the graph in this filter, which records into the run it is
+    // given, instead of the Sample Grabber and the Null Renderer.
+    std::function<ComPtr<IBaseFilter>(GraphRun& run)> sink;
+    // Called with the decoder before each run, and (with the grabber) once
+    // while it runs, from the test's thread, when actAfter samples came.
+    std::function<void(IBaseFilter*decoder)> beforeRun, whileRunning;
+    size_t actAfter = 0;
+    // Runs on the graph's clock, in real time (the default runs as fast as
+    // the decoder goes).
+    bool realTime = false;
 };
+
+// The rate and channels of a wave format type (either may be null); false
+// for another kind of type.
+bool ReadWaveFormat(const AM_MEDIA_TYPE& type, int* rate, int* channels);
+// Keeps one delivered sample in the run: its times, flags, bytes and the
+// format in force for it (*rate and *channels, changed by a type it carries).
+void RecordSample(IMediaSample* sample, int* rate, int* channels, GraphRun& run);
 
 // The decoder filter, made from the module at this path (not registered).
 HRESULT CreateDecoder(const std::string& modulePath, IBaseFilter** filter);

@@ -4,11 +4,13 @@
 // Renderer. The PCM is compared bit for bit with zavdecode's decode of the
 // same file by the same library build.
 #include "filters/mpeg_audio/decoder_status.h"
+#include "tests/filters/change_sink.h"
 #include "tests/filters/filter_graph.h"
 #include "tests/filters/reference_decode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +38,31 @@ class FilterGraphTest : public ::testing::Test {
     }
     ComPtr<IBaseFilter> decoder_;
 };
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[65536];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// A file of these bytes in the temporary folder (empty on failure); the
+// caller deletes it.
+std::string WriteTemporaryFile(const std::vector<unsigned char>& bytes) {
+    char folder[MAX_PATH], name[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "flt", 0, name) == 0)
+        return "";
+    std::FILE* out = std::fopen(name, "wb");
+    if (out == nullptr) return "";
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    std::fclose(out);
+    return written ? name : "";
+}
 
 // Where two decodes part, for the message.
 std::string Difference(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
@@ -141,7 +168,8 @@ TEST_F(FilterGraphTest, ReportsGaplessDurationAndConvertsFormats) {
     EXPECT_EQ(expected, frames * 10000000 / run.rate);
 }
 
-// Types that are no MPEG audio are refused at the input pin.
+// Types that are no MPEG audio are refused at the input pin, and so are
+// files that hold none.
 TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
     ComPtr<IPin> input = FindPin(decoder_.Get(), PINDIR_INPUT);
     ASSERT_TRUE(input);
@@ -181,6 +209,16 @@ TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
     unnamed.majortype = MEDIATYPE_Stream;
     EXPECT_EQ(input->ReceiveConnection(output.Get(), &unnamed), VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_FALSE(SUCCEEDED(graph->ConnectDirect(output.Get(), input.Get(), nullptr)));
+    // A transport stream whose only audio is AAC has nothing for us.
+    ComPtr<IBaseFilter> multiplex;
+    ASSERT_EQ(CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               multiplex.ReleaseAndGetVoidAddressOf()),
+              S_OK);
+    graph->AddFilter(multiplex.Get(), L"multiplex");
+    multiplex->QueryInterface(IID_IFileSourceFilter, load.ReleaseAndGetVoidAddressOf());
+    ASSERT_EQ(load->Load(Wide(WindowsPath(Fixture("aac.ts"))).c_str(), nullptr), S_OK);
+    EXPECT_FALSE(SUCCEEDED(
+        graph->ConnectDirect(FindPin(multiplex.Get(), PINDIR_OUTPUT).Get(), input.Get(), nullptr)));
     graph->RemoveFilter(decoder_.Get());
 }
 
@@ -188,24 +226,15 @@ TEST_F(FilterGraphTest, RefusesOtherMediaTypes) {
 // routes; pull mode gives zavdecode's PCM of it, and the filter counts the
 // damage.
 TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
-    std::FILE* in = std::fopen(Fixture("cbr128.mp3").c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<unsigned char> bytes(1 << 20);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    std::fclose(in);
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
     ASSERT_GT(bytes.size(), 30000u);
     unsigned state = 12345;
     for (size_t i = 15000; i < 19000; ++i) {
         state = state * 1103515245u + 12345u;
         bytes[i] = (i % 97 == 0) ? 0xFF : (unsigned char)(state >> 16);
     }
-    char folder[MAX_PATH], name[MAX_PATH];
-    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-    ASSERT_NE(GetTempFileNameA(folder, "dmg", 0, name), 0u);
-    std::FILE* out = std::fopen(name, "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    const std::string name = WriteTemporaryFile(bytes);
+    ASSERT_FALSE(name.empty());
 
     std::vector<int16_t> want;
     ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), name, "", &want));
@@ -234,7 +263,279 @@ TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
         EXPECT_EQ(figures.layer, 3);
         EXPECT_EQ(figures.sampleRate, 44100);
     }
-    DeleteFileA(name);
+    DeleteFileA(name.c_str());
+}
+
+// Two files joined, each with its information frame: a mono part, then a
+// stereo one, both at 44.1 kHz, in pull mode. The gapless output is each
+// part's own decode, one after the other.
+class FormatChangeTest : public FilterGraphTest {
+  protected:
+    void SetUp() override {
+        FilterGraphTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::vector<unsigned char> bytes = ReadBytes(Fixture("mono44.mp3"));
+        const std::vector<unsigned char> second = ReadBytes(Fixture("cbr128.mp3"));
+        ASSERT_FALSE(bytes.empty() || second.empty()) << "mono44.mp3 or cbr128.mp3 is missing";
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        joined_ = WriteTemporaryFile(bytes);
+        ASSERT_FALSE(joined_.empty());
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("mono44.mp3"), "", &mono_));
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "", &stereo_));
+    }
+    void TearDown() override {
+        if (!joined_.empty()) DeleteFileA(joined_.c_str());
+    }
+
+    // The index of the sample that begins the stereo part: the first one
+    // past the mono part's samples; every sample before it is mono and
+    // every one from it on stereo, at 44.1 kHz.
+    size_t SecondPartAt(const GraphRun& run) {
+        const LONGLONG monoFrames = LONGLONG(mono_.size());
+        size_t at = run.samples.size();
+        for (size_t i = 0; i < run.samples.size(); ++i) {
+            const GrabbedSample& sample = run.samples[i];
+            const bool mono = sample.mediaStart < monoFrames;
+            if (!mono && at == run.samples.size()) at = i;
+            if (sample.rate != 44100 || sample.channels != (mono ? 1 : 2) ||
+                (mono && sample.mediaStop > monoFrames)) {
+                ADD_FAILURE() << "sample " << i << " at " << sample.mediaStart << ".."
+                              << sample.mediaStop << " in " << sample.rate << " Hz with "
+                              << sample.channels << " channels; the mono part has " << monoFrames
+                              << " frames";
+                break;
+            }
+        }
+        EXPECT_LT(at, run.samples.size()) << "no sample of the stereo part";
+        if (at < run.samples.size()) {
+            EXPECT_EQ(run.samples[at].mediaStart, monoFrames);
+        }
+        return at;
+    }
+    std::vector<int16_t> BothParts() const {
+        std::vector<int16_t> both = mono_;
+        both.insert(both.end(), stereo_.begin(), stereo_.end());
+        return both;
+    }
+    // The samples that carried a type, by index.
+    static std::vector<size_t> Typed(const GraphRun& run) {
+        std::vector<size_t> typed;
+        for (size_t i = 0; i < run.samples.size(); ++i)
+            if (run.samples[i].newType) typed.push_back(i);
+        return typed;
+    }
+
+    std::string joined_;
+    std::vector<int16_t> mono_, stereo_;
+};
+
+// Downstream that takes the new type on a sample (Wine's Sample Grabber)
+// gets it on the first sample of the stereo part, and only there. Run
+// again in the same graph, the first sample says mono again: downstream
+// was left at stereo.
+TEST_F(FormatChangeTest, TheNewTypeComesOnTheFirstSampleOfThePart) {
+    GraphRun run = RunGraph(decoder_.Get(), joined_, GraphOptions());
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    ASSERT_EQ(run.channels, 1);
+    size_t at = SecondPartAt(run);
+    EXPECT_EQ(Typed(run), std::vector<size_t>{at});
+    const std::vector<int16_t> both = BothParts();
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+
+    GraphOptions twice;
+    twice.runs = 2;
+    run = RunGraph(decoder_.Get(), joined_, twice);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    at = SecondPartAt(run);
+    EXPECT_EQ(Typed(run), (std::vector<size_t>{0, at}));
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+}
+
+// Downstream that takes no sample of a new type but takes its connection
+// again while running: the connection changes just before the stereo part,
+// and no sample carries a type.
+TEST_F(FormatChangeTest, ASinkThatReconnectsGetsTheNewConnection) {
+    GraphOptions options;
+    options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kReconnects, run); };
+    const GraphRun run = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    const size_t at = SecondPartAt(run);
+    EXPECT_EQ(run.reconnections, std::vector<size_t>{at});
+    EXPECT_TRUE(Typed(run).empty());
+    const std::vector<int16_t> both = BothParts();
+    EXPECT_TRUE(run.pcm == both) << Difference(run.pcm, both);
+}
+
+// Downstream that takes neither keeps its channels: the stereo part comes
+// mixed to mono, as zavdecode --channels 1 mixes it, and the graph plays
+// to the end. Another rate cannot be made to fit: the graph is aborted
+// there (EC_ERRORABORT), after the samples at the old rate.
+TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannelsButNoOtherRate) {
+    GraphOptions options;
+    options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kRefuses, run); };
+    GraphRun run = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    EXPECT_TRUE(run.reconnections.empty());
+    EXPECT_TRUE(Typed(run).empty());
+    for (const GrabbedSample& sample : run.samples) ASSERT_EQ(sample.channels, 1);
+    std::vector<int16_t> mixed;
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "--channels 1", &mixed));
+    std::vector<int16_t> want = mono_;
+    want.insert(want.end(), mixed.begin(), mixed.end());
+    EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+
+    // 44.1 kHz, then 48 kHz. The library passes over the first header at
+    // the new rate, and the first part's frame count then no longer holds,
+    // so both decodes keep every frame; zavdecode gives the whole.
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
+    const std::vector<unsigned char> second = ReadBytes(Fixture("plain48.mp3"));
+    ASSERT_FALSE(second.empty());
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::string rates = WriteTemporaryFile(bytes);
+    ASSERT_FALSE(rates.empty());
+    std::vector<int16_t> whole;
+    ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), rates, "", &whole));
+    // Downstream that takes the new rate on a sample gets it on time: the
+    // time stamps go on without a gap or an overlap.
+    GraphRun taken = RunGraph(decoder_.Get(), rates, GraphOptions());
+    run = RunGraph(decoder_.Get(), rates, options);
+    DeleteFileA(rates.c_str());
+    ASSERT_EQ(taken.completed, S_OK) << taken.failure;
+    EXPECT_EQ(taken.event, EC_COMPLETE);
+    EXPECT_TRUE(taken.pcm == whole) << Difference(taken.pcm, whole);
+    const std::vector<size_t> typed = Typed(taken);
+    ASSERT_EQ(typed.size(), 1u);
+    const GrabbedSample& change = taken.samples[typed[0]];
+    EXPECT_EQ(change.rate, 48000);
+    for (size_t i = 1; i < taken.samples.size(); ++i)
+        ASSERT_EQ(taken.samples[i].start, taken.samples[i - 1].stop) << "sample " << i;
+    // Downstream that takes no other rate: the first part at its own rate,
+    // then the abort.
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_ERRORABORT);
+    const std::vector<int16_t> first(whole.begin(),
+                                     whole.begin() + std::ptrdiff_t(change.mediaStart * 2));
+    EXPECT_TRUE(run.pcm == first) << Difference(run.pcm, first);
+    for (const GrabbedSample& sample : run.samples) EXPECT_EQ(sample.rate, 44100);
+}
+
+// Program and transport streams in pull mode: IAMStreamSelect offers their
+// MPEG audio streams in zavdecode --list-streams order, and the one enabled
+// is decoded as zavdecode --stream N decodes it.
+struct MultiplexCase {
+    const char* file;
+    std::vector<std::wstring> names; // of the streams offered
+};
+
+const MultiplexCase kMultiplexCases[] = {
+    {"system.mpg", {L"MPEG audio 0x1c0", L"MPEG audio 0x1c1"}},
+    {"program.vob", {L"MPEG audio 0x1c0", L"MPEG audio 0x1c1"}},
+    // Its AC-3 stream is not offered.
+    {"transport.ts", {L"MPEG audio 0x101 (eng)", L"MPEG audio 0x102 (deu)", L"MPEG audio 0x103"}},
+    {"transport.m2ts", {L"MPEG audio 0x1100", L"MPEG audio 0x1101"}},
+};
+
+ComPtr<IAMStreamSelect> StreamSelect(IBaseFilter* decoder) {
+    ComPtr<IAMStreamSelect> select;
+    decoder->QueryInterface(IID_IAMStreamSelect, select.ReleaseAndGetVoidAddressOf());
+    return select;
+}
+
+class MultiplexTest : public FilterGraphTest,
+                      public ::testing::WithParamInterface<MultiplexCase> {};
+
+TEST_P(MultiplexTest, DecodesTheStreamEnabled) {
+    const MultiplexCase& c = GetParam();
+    for (size_t n = 0; n < c.names.size(); ++n) {
+        SCOPED_TRACE("stream " + std::to_string(n));
+        std::vector<int16_t> want;
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture(c.file),
+                                 "--stream " + std::to_string(n), &want));
+        GraphOptions options;
+        options.beforeRun = [&](IBaseFilter* decoder) {
+            ComPtr<IAMStreamSelect> select = StreamSelect(decoder);
+            ASSERT_TRUE(select);
+            DWORD count = 0;
+            ASSERT_EQ(select->Count(&count), S_OK);
+            ASSERT_EQ(count, c.names.size());
+            EXPECT_EQ(select->Enable(LONG(n), AMSTREAMSELECTENABLE_ENABLE), S_OK);
+            for (DWORD i = 0; i < count; ++i) {
+                DWORD flags = 0, group = 1;
+                WCHAR* name = nullptr;
+                AM_MEDIA_TYPE* type = nullptr;
+                ASSERT_EQ(
+                    select->Info(LONG(i), &type, &flags, nullptr, &group, &name, nullptr, nullptr),
+                    S_OK);
+                EXPECT_EQ(std::wstring(name), c.names[i]);
+                EXPECT_EQ(flags,
+                          i == n ? DWORD(AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE)
+                                 : 0u);
+                EXPECT_EQ(group, 0u);
+                ASSERT_NE(type, nullptr);
+                EXPECT_TRUE(IsEqualGUID(type->majortype, MEDIATYPE_Audio));
+                CoTaskMemFree(name);
+                if (type->pbFormat != nullptr) CoTaskMemFree(type->pbFormat);
+                CoTaskMemFree(type);
+            }
+            EXPECT_EQ(select->Info(LONG(count), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr),
+                      S_FALSE);
+            EXPECT_EQ(select->Enable(LONG(count), AMSTREAMSELECTENABLE_ENABLE), E_INVALIDARG);
+        };
+        const GraphRun run = RunGraph(decoder_.Get(), Fixture(c.file), options);
+        ASSERT_EQ(run.completed, S_OK) << run.failure;
+        EXPECT_EQ(run.event, EC_COMPLETE);
+        EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MultiplexTest, ::testing::ValuesIn(kMultiplexCases),
+                         [](const ::testing::TestParamInfo<MultiplexCase>& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
+
+// Another stream enabled while the graph plays: the first stream's audio up
+// to there, then, after a flush, the other one from the time reached, each
+// exactly as zavdecode decodes it.
+TEST_F(FilterGraphTest, SwitchesStreamsWhilePlaying) {
+    std::vector<int16_t> first, second;
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("system.mpg"), "--stream 0", &first));
+    ASSERT_TRUE(
+        ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("system.mpg"), "--stream 1", &second));
+    GraphOptions options;
+    options.realTime = true;
+    options.actAfter = 20;
+    HRESULT switched = E_FAIL;
+    options.whileRunning = [&](IBaseFilter* decoder) {
+        switched = StreamSelect(decoder)->Enable(1, AMSTREAMSELECTENABLE_ENABLE);
+    };
+    const GraphRun run = RunGraph(decoder_.Get(), Fixture("system.mpg"), options);
+    ASSERT_EQ(run.completed, S_OK) << run.failure;
+    EXPECT_EQ(run.event, EC_COMPLETE);
+    EXPECT_EQ(switched, S_OK);
+    size_t at = 1;
+    while (at < run.samples.size() && !run.samples[at].discontinuity) ++at;
+    ASSERT_LT(at, run.samples.size()) << "no discontinuity after the switch";
+    size_t before = 0;
+    for (size_t i = 0; i < at; ++i) before += run.samples[i].bytes / 2;
+    ASSERT_GE(before, 20u * 1152u);
+    ASSERT_LE(before, first.size());
+    EXPECT_TRUE(
+        std::equal(run.pcm.begin(), run.pcm.begin() + std::ptrdiff_t(before), first.begin()))
+        << "before the switch";
+    const size_t from = size_t(run.samples[at].mediaStart) * 2;
+    ASSERT_LT(from, second.size());
+    const std::vector<int16_t> after(run.pcm.begin() + std::ptrdiff_t(before), run.pcm.end());
+    const std::vector<int16_t> tail(second.begin() + std::ptrdiff_t(from), second.end());
+    EXPECT_TRUE(after == tail) << "after the switch: " << Difference(after, tail);
 }
 
 // The settings are read when a graph starts: "fast" decodes with zavopt,

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/elementary_stream.h"
-#include "tools/zavdecode/file_source.h"
-#include "tools/zavdecode/program_stream.h"
+#include "tools/host/elementary_stream.h"
+#include "tools/host/file_source.h"
+#include "tools/host/program_stream.h"
 
 namespace zavdecode {
 namespace {

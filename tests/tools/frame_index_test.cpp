@@ -5,7 +5,7 @@
 #include "tools/host/audio_track.h"
 #include "tools/host/frame_index.h"
 #include "tools/host/gapless.h"
-#include "tools/zavdecode/elementary_stream.h"
+#include "tools/host/elementary_stream.h"
 #include "tools/zavdecode/resampler.h"
 #include "tools/zavdecode/stream_parts.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/program_stream.h"
+#include "tools/host/program_stream.h"
 
 namespace zavdecode {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/container.h"
-#include "tools/zavdecode/transport_stream.h"
+#include "tools/host/container.h"
+#include "tools/host/transport_stream.h"
 
 namespace zavdecode {
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "tools/host/id3_tags.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/session.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "tools/host/audio_data.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/frame_watch.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/host/xing_header.h"

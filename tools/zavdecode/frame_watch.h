@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/zavdecode/file_source.h"
+#include "tools/host/file_source.h"
 #include "tools/host/library_loader.h"
 
 namespace zavdecode {

@@ -5,8 +5,9 @@
 
 #include <memory>
 
-#include "tools/zavdecode/container.h"
-#include "tools/zavdecode/file_source.h"
+#include "tools/host/container.h"
+#include "tools/host/file_source.h"
+#include "tools/zavdecode/open_input.h"
 #include "tools/host/library_stream.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/metadata.h"

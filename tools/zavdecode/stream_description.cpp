@@ -10,7 +10,7 @@
 #endif
 
 #include "tools/host/mpeg_header.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/metadata_description.h"
 
 namespace zavdecode {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tools/host/frame_index.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {

@@ -9,9 +9,11 @@
 
 using Arguments = std::vector<std::string>;
 
-// Main window: wait-window, layout, tree, pane, select, tab, box, press, focus, wait-gone.
+// Main window: wait-window, layout, resize, tree, pane, select, tab, box, press, focus,
+// wait-gone.
 int WaitWindowCommand(const Arguments& args);
 int LayoutCommand(const Arguments& args);
+int ResizeCommand(const Arguments& args);
 int TreeCommand(const Arguments& args);
 int PaneCommand(const Arguments& args);
 int SelectCommand(const Arguments& args);
@@ -27,6 +29,11 @@ int NumberCommand(const Arguments& args);
 int ChooseCommand(const Arguments& args);
 int ReadCommand(const Arguments& args);
 int EscapeCommand(const Arguments& args);
+
+// A page's size: page-info (what a filter's page says of itself, and its
+// dialog template at this dpi), page-geometry (the page shown and its controls).
+int PageInfoCommand(const Arguments& args);
+int PageGeometryCommand(const Arguments& args);
 
 // The program file's application manifest: manifest.
 int ManifestCommand(const Arguments& args);

@@ -19,6 +19,7 @@ struct Command {
 const Command kCommands[] = {
     {"wait-window", WaitWindowCommand, "SECONDS: wait for the main window"},
     {"layout", LayoutCommand, ": client size and control rectangles of the main window"},
+    {"resize", ResizeCommand, "WIDTH HEIGHT: give the main window this size, then its layout"},
     {"tree", TreeCommand, ": the filter list"},
     {"pane", PaneCommand, ": the pane shown, its tabs and the page shown"},
     {"select", SelectCommand, "NAME: choose a filter in the list"},
@@ -34,6 +35,11 @@ const Command kCommands[] = {
     {"choose", ChooseCommand, "ID INDEX: pick an entry of a drop-down list of the page shown"},
     {"read", ReadCommand, "ID: the state of a control of the page shown"},
     {"escape", EscapeCommand, "ID: press Escape in a control of the page shown"},
+    {"page-info", PageInfoCommand,
+     "NAME [MODULE DIALOG]: the size that the filter's first page gives, and that of the dialog "
+     "template DIALOG of MODULE at this dpi"},
+    {"page-geometry", PageGeometryCommand,
+     ": the page shown, the part of it that can be seen and its controls, in its coordinates"},
     {"enumerate", EnumerateCommand, ": the package's category through the device enumerator"},
     {"manifest", ManifestCommand, "PATH: the application manifest that a program file carries"},
 };

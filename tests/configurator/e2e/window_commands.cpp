@@ -80,6 +80,19 @@ int LayoutCommand(const Arguments&) {
     return 0;
 }
 
+int ResizeCommand(const Arguments& args) {
+    const long width = NumberArgument(args, 0, 0), height = NumberArgument(args, 1, 0);
+    if (width <= 0 || height <= 0) return Fail("resize needs a width and a height");
+    HWND main = RequireMainWindow();
+    if (main == nullptr) return 1;
+    SetWindowPos(main, nullptr, 0, 0, int(width), int(height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The layout may grow the window again and posts its panes' moves; they
+    // are done once the window answers twice.
+    if (!Responds(main) || !Responds(main)) return Fail("the main window does not answer");
+    return LayoutCommand(args);
+}
+
 int TreeCommand(const Arguments&) {
     HWND main = RequireMainWindow();
     if (main == nullptr) return 1;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/file_source.h"
+#include "tools/host/file_source.h"
 
 #include <algorithm>
 #include <cmath>

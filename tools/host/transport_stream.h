@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-#include "tools/zavdecode/multiplex.h"
+#include "tools/host/multiplex.h"
 
 namespace zavdecode {
 

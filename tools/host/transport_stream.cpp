@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/transport_stream.h"
+#include "tools/host/transport_stream.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the input file holds: one elementary MPEG audio stream, or a
 // multiplex of streams (MPEG-1 system stream, MPEG-2 program stream, MPEG
-// transport stream) of which one is selected at a time; and opening an
-// input as the one or the other.
+// transport stream) of which one is selected at a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/host/byte_stream.h"
-#include "tools/zavdecode/file_input.h"
 
 namespace zavdecode {
 
@@ -74,16 +73,14 @@ class Container {
 // "0x1c0"
 std::string StreamIdText(int identifier);
 
-// The container is recognised by content: a pack header at the start makes
-// the input a system or program stream, sync bytes every 188 (or 192) bytes
-// a transport stream, anything else is taken for an elementary stream
-// (whatever the file name says).
-struct OpenedInput {
-    std::unique_ptr<FileInput> file;
-    std::unique_ptr<Container> container;
-};
-
-// On failure returns false and says why in *error (without the file name).
-bool OpenInput(const std::string& path, OpenedInput* out, std::string* error);
+// The container that the bytes hold, recognised by content: a pack header
+// at the start makes them a system or program stream, sync bytes every 188
+// (or 192) bytes a transport stream, anything else is taken for an
+// elementary stream (whatever a file name says). A multiplex lists its
+// streams as it is made, looking up to lookAhead bytes into the input;
+// prepare, if given, hears of that first (a pipe has to keep what the
+// listing looks through).
+std::unique_ptr<Container>
+OpenContainer(ByteStream& bytes, const std::function<void(uint64_t lookAhead)>& prepare = nullptr);
 
 } // namespace zavdecode

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "tools/zavdecode/multiplex.h"
+#include "tools/host/multiplex.h"
 
 namespace zavdecode {
 

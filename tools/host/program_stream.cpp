@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/program_stream.h"
+#include "tools/host/program_stream.h"
 
 #include <algorithm>
 #include <cstring>

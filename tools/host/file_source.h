@@ -23,7 +23,7 @@
 #include "audio/interface/zav.h"
 #include "tools/host/audio_source_adapter.h"
 #include "tools/host/audio_track.h"
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 
 namespace zavdecode {
 

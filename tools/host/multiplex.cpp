@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/multiplex.h"
+#include "tools/host/multiplex.h"
 
 #include <algorithm>
 

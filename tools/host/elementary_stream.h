@@ -3,7 +3,7 @@
 // bytes are the file's bytes, and its identifier is MPEG audio stream 0.
 #pragma once
 
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 
 namespace zavdecode {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "tools/zavdecode/container.h"
+#include "tools/host/container.h"
 
 namespace zavdecode {
 
