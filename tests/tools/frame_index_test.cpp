@@ -7,7 +7,8 @@
 #include "tools/host/gapless.h"
 #include "tools/host/elementary_stream.h"
 #include "tools/zavdecode/resampler.h"
-#include "tools/zavdecode/stream_parts.h"
+#include "tools/host/stream_parts.h"
+#include "tools/zavdecode/output_plan.h"
 
 namespace zavdecode {
 namespace {

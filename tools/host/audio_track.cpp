@@ -110,4 +110,19 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(ByteStream& bytes, bool mayHaveTags
     return track;
 }
 
+std::optional<InfoFrame> AudioTrack::InformationFrameAt(uint64_t offset, int* samplesPerFrame) {
+    if (offset == firstFrame_) {
+        *samplesPerFrame = first_.samplesPerFrame;
+        return info_;
+    }
+    uint8_t bytes[kInfoFrameBytes];
+    size_t got = data_.Read(offset, bytes, kInfoTagProbeBytes);
+    MpegHeader h;
+    if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &h) || !HasInfoFrameTag(bytes, got, h))
+        return std::nullopt;
+    got = data_.Read(offset, bytes, sizeof bytes);
+    *samplesPerFrame = h.samplesPerFrame;
+    return ParseInfoFrame(bytes, got, h);
+}
+
 } // namespace zavdecode

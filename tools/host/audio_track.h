@@ -32,6 +32,10 @@ class AudioTrack {
     uint64_t LeadingTagBytes() const { return leadingTags_; }
     const MpegHeader& FirstHeader() const { return first_; }
     const std::optional<InfoFrame>& Info() const { return info_; }
+    // The information frame whose header is at offset (a frame start), if
+    // one is there, as at the start of a joined part; *samplesPerFrame:
+    // those of its header, for the part it begins.
+    std::optional<InfoFrame> InformationFrameAt(uint64_t offset, int* samplesPerFrame);
     // Duration of one frame (all frames of a stream have the same).
     double FrameSeconds() const { return double(first_.samplesPerFrame) / first_.sampleRate; }
 

@@ -86,6 +86,12 @@ OutputLocation LocateOutputSample(FrameIndex& index, int samplesPerFrame, uint64
     }
 }
 
+bool FormatChangesBy(FrameIndex& index, const OutputLocation& at) {
+    for (const FrameIndex::FormatChange& change : index.Formats())
+        if (change.frame > 0 && (change.frame <= at.frame || at.beyondEnd)) return true;
+    return false;
+}
+
 GaplessTimeline::GaplessTimeline(int samplesPerFrame, Sink sink)
     : spf_(uint64_t(samplesPerFrame)), sink_(std::move(sink)) {}
 

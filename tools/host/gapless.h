@@ -62,6 +62,12 @@ struct OutputLocation {
 OutputLocation LocateOutputSample(FrameIndex& index, int samplesPerFrame, uint64_t sample,
                                   const std::optional<InfoFrame>& firstInfo, bool gapless);
 
+// Whether the format changes (files of other rates joined) at or before the
+// location's frame, or anywhere for a location beyond the end: frames are
+// counted in the first format's, so a seek cannot reach it, and it is
+// reached by decoding from the start.
+bool FormatChangesBy(FrameIndex& index, const OutputLocation& at);
+
 // Follows the decoded blocks and passes on the samples that are audio. The
 // padding at a part's counted end is held back until the stream shows
 // whether the part really ends there.

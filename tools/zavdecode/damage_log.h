@@ -15,7 +15,7 @@
 
 #include "tools/host/audio_data.h"
 #include "tools/host/container.h"
-#include "tools/zavdecode/frame_watch.h"
+#include "tools/host/frame_watch.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/host/xing_header.h"
 

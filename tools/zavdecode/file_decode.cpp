@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tools/zavdecode/damage_log.h"
-#include "tools/zavdecode/frame_watch.h"
+#include "tools/host/format_change.h"
+#include "tools/host/frame_watch.h"
 #include "tools/host/gapless.h"
+#include "tools/host/stream_parts.h"
+#include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"
@@ -19,7 +21,6 @@
 #include "tools/zavdecode/progress.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
-#include "tools/zavdecode/stream_parts.h"
 
 namespace zavdecode {
 namespace {
@@ -236,8 +237,7 @@ bool FileDecode::SeekToStart() {
     }
     // Positions are counted in the first format's frames: a start beyond
     // where the format changes is reached by decoding from the beginning.
-    for (const FrameIndex::FormatChange& change : track_->Index().Formats())
-        if (change.frame > 0 && (change.frame <= at.frame || at.beyondEnd)) return true;
+    if (FormatChangesBy(track_->Index(), at)) return true;
     if (at.beyondEnd) chain_->Close();
     int64_t frame = int64_t(at.frame) - WarmUpFrames(first_.layer);
     // Not before the part's own information frame: nothing before it
@@ -302,15 +302,7 @@ std::optional<InfoFrame> FileDecode::InformationFrameOf(const std::optional<Acce
     *samplesPerFrame = first_.samplesPerFrame;
     if (!o_.gapless) return std::nullopt;
     if (!header) return firstBlock && !seeked_ ? track_->Info() : std::nullopt;
-    if (header->offset == track_->FirstFrame()) return track_->Info();
-    uint8_t bytes[kInfoFrameBytes];
-    size_t got = track_->Data().Read(header->offset, bytes, kInfoTagProbeBytes);
-    MpegHeader mh;
-    if (got < 4 || !ParseMpegHeader(BigEndian32(bytes), &mh) || !HasInfoFrameTag(bytes, got, mh))
-        return std::nullopt;
-    got = track_->Data().Read(header->offset, bytes, sizeof bytes);
-    *samplesPerFrame = mh.samplesPerFrame;
-    return ParseInfoFrame(bytes, got, mh);
+    return track_->InformationFrameAt(header->offset, samplesPerFrame);
 }
 
 void FileDecode::ShowProgress(const AudioFrame& f) {
@@ -426,35 +418,23 @@ FileDecode::Next FileDecode::DecodeBlock() {
     return Next::kBlock;
 }
 
-// Where the format changes (files of other rates joined), the library's
-// header search would take the first frame of the new format for damage and
-// search on from inside it. A fresh library stream takes the stream up
-// there instead, as it takes up a file of its own. The old one stays until
-// the end: a resampler of the part before may still convert in its block.
-// (Not in a multiplex, where a new stream's creation selects the first
-// audio stream before the wanted one.)
+// Where the format changes (files of other rates joined), a fresh library
+// stream takes the stream up (format_change.h). The old one stays until the
+// end: a resampler of the part before may still convert in its block.
 bool FileDecode::FollowFormatChange(uint64_t frameEnd) {
-    if (s_.input.container->IsMultiplex()) return true;
-    FrameIndex& index = track_->Index();
-    // One format as far as the walk has come, and it has come past here.
-    if (index.Formats().size() <= 1 && index.Reached(frameEnd)) return true;
-    const std::optional<uint64_t> next = index.FirstStartAtOrAfter(frameEnd);
-    const auto& changes = index.Formats();
-    if (!next || std::none_of(changes.begin(), changes.end(), [&](const auto& change) {
-            return change.frame > 0 && change.offset == *next;
-        }))
-        return true;
-    watch_.reset();
-    retired_.push_back(std::move(s_.stream));
-    s_.stream = std::make_unique<LibraryStream>(api_);
-    int32_t status = s_.source->TakeUpAt(*next) ? s_.stream->Create(s_.source->Table())
-                                                : ZAV_STATUS_SET_POSITION_REFUSED;
+    int32_t status = 0;
+    std::unique_ptr<LibraryStream> fresh =
+        TakeUpAtFormatChange(api_, *s_.source, frameEnd, &status);
     if (status != 0) {
         m_.Error(inName_ + ": cannot take up the stream where its format changes (" +
                  StatusText(status) + ")");
         status_ = kExitFailure;
         return false;
     }
+    if (!fresh) return true;
+    watch_.reset();
+    retired_.push_back(std::move(s_.stream));
+    s_.stream = std::move(fresh);
     h_ = s_.stream->Handle();
     watch_ = std::make_unique<FrameWatch>(api_, h_, *s_.source);
     watch_->Install();

@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "tools/host/gapless.h"
-#include "tools/zavdecode/frame_watch.h"
+#include "tools/host/frame_watch.h"
 #include "tools/zavdecode/metadata_description.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
-#include "tools/zavdecode/stream_parts.h"
+#include "tools/host/stream_parts.h"
+#include "tools/zavdecode/output_plan.h"
 
 namespace zavdecode {
 namespace {

@@ -59,4 +59,19 @@ OutputChain::Format PlanOutputFormat(const Options& o, AudioTrack& track,
     return format;
 }
 
+uint64_t OutputSamples(const std::vector<PartDescription>& parts) {
+    if (parts.empty()) return 0;
+    const int rate = parts.front().sampleRate;
+    uint64_t total = 0;
+    for (size_t i = 0; i < parts.size();) {
+        uint64_t run = 0;
+        size_t j = i;
+        for (; j < parts.size() && parts[j].sampleRate == parts[i].sampleRate; ++j)
+            run += parts[j].samples;
+        total += ResampledLength(run, parts[i].sampleRate, rate);
+        i = j;
+    }
+    return total;
+}
+
 } // namespace zavdecode

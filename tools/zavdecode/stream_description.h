@@ -8,22 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/stream_parts.h"
 #include "tools/host/xing_header.h"
 #include "tools/zavdecode/metadata.h"
 
 namespace zavdecode {
-
-// A part of the stream: the frames before the first information frame, or
-// an information frame and the frames up to the next one (joined files).
-struct PartDescription {
-    uint64_t firstFrameOffset = 0; // in the file: the information frame, if any
-    uint64_t frames = 0;           // audio frames
-    uint64_t samples = 0;          // as decoded, at the part's own rate
-    int sampleRate = 0, channels = 0, samplesPerFrame = 0; // of its first frame
-    std::optional<InfoFrame> infoFrame;
-    bool gapless = false;    // encoder delay trimmed
-    bool countAgrees = true; // the information frame's count is the stream's
-};
 
 struct StreamDescription {
     std::string file;

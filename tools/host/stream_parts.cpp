@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/stream_parts.h"
+#include "tools/host/stream_parts.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "tools/host/gapless.h"
-#include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {
 namespace {
@@ -79,18 +77,9 @@ std::vector<PartDescription> DescribeParts(FrameIndex& index, Container& contain
     return parts;
 }
 
-uint64_t OutputSamples(const std::vector<PartDescription>& parts) {
-    if (parts.empty()) return 0;
-    const int rate = parts.front().sampleRate;
+uint64_t PartSamplesInAll(const std::vector<PartDescription>& parts) {
     uint64_t total = 0;
-    for (size_t i = 0; i < parts.size();) {
-        uint64_t run = 0;
-        size_t j = i;
-        for (; j < parts.size() && parts[j].sampleRate == parts[i].sampleRate; ++j)
-            run += parts[j].samples;
-        total += ResampledLength(run, parts[i].sampleRate, rate);
-        i = j;
-    }
+    for (const PartDescription& p : parts) total += p.samples;
     return total;
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "tools/zavdecode/frame_watch.h"
+#include "tools/host/frame_watch.h"
 
 #include <mutex>
 #include <vector>
