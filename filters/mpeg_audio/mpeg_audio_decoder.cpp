@@ -4,6 +4,8 @@
 #include "filters/base/server_module.h"
 #include "filters/mpeg_audio/decoder_ids.h"
 #include "filters/mpeg_audio/input_types.h"
+#include "tools/host/format_change.h"
+#include "tools/host/stream_parts.h"
 
 #include <evcode.h>
 #include <mmreg.h>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace velm {
 namespace {
@@ -28,31 +29,6 @@ constexpr int kMaxFailuresInARow = 1000;
 // are what they would be in a decode from the start (zavdecode's --start).
 int WarmUpFrames(int layer) {
     return layer == 3 ? 8 : layer == 2 ? 2 : 3;
-}
-
-// The library's user data is a 32-bit number: the filter's slot here.
-std::mutex g_slotsMutex;
-std::vector<MpegAudioDecoder*> g_slots;
-
-int TakeSlot(MpegAudioDecoder* decoder) {
-    std::lock_guard<std::mutex> lock(g_slotsMutex);
-    for (size_t i = 0; i < g_slots.size(); ++i)
-        if (g_slots[i] == nullptr) {
-            g_slots[i] = decoder;
-            return int(i);
-        }
-    g_slots.push_back(decoder);
-    return int(g_slots.size() - 1);
-}
-
-void FreeSlot(int slot) {
-    std::lock_guard<std::mutex> lock(g_slotsMutex);
-    if (slot >= 0 && size_t(slot) < g_slots.size()) g_slots[size_t(slot)] = nullptr;
-}
-
-MpegAudioDecoder* DecoderInSlot(int32_t slot) {
-    std::lock_guard<std::mutex> lock(g_slotsMutex);
-    return slot >= 0 && size_t(slot) < g_slots.size() ? g_slots[size_t(slot)] : nullptr;
 }
 
 // A file is taken for MPEG audio only when it plainly is, whatever its
@@ -318,39 +294,19 @@ bool MpegAudioDecoder::CreateStream(const AudioSource* source) {
     auto stream = std::make_unique<zavdecode::LibraryStream>(*api_);
     if (stream->Create(source) != 0) return false;
     stream_ = std::move(stream);
-    if (pull_) {
-        // Where each frame begins, for the information frames of joined
-        // parts and for damage: the header notification asks.
-        notifySlot_ = TakeSlot(this);
-        api_->zavSetUserAudioCallback(stream_->Handle(), OnNotification, notifySlot_);
-    }
     return true;
 }
 
-int32_t ZAV_CALL MpegAudioDecoder::OnNotification(AudioNotification* notification) {
-    if (notification->kind != ZAV_NOTIFY_HEADER) return 0;
-    MpegAudioDecoder* self = DecoderInSlot(notification->userData);
-    if (self == nullptr || !self->fileSource_) return 0;
-    // The time query, plain-checked, works inside the decode; the source
-    // notes where the decoder stands, just after the four header bytes.
-    self->fileSource_->ProbeNextTimeQuery();
-    double ignored = 0;
-    self->api_->zavGetTimeAudioPosition(self->stream_->Handle(), &ignored);
-    const std::optional<uint64_t> at = self->fileSource_->TakeProbedPosition();
-    if (at && *at >= 4) self->lastHeader_ = *at - 4;
-    return 0;
-}
-
 void MpegAudioDecoder::DestroyStream() {
+    watch_.reset();
     stream_.reset();
-    FreeSlot(notifySlot_);
-    notifySlot_ = -1;
 }
 
-int32_t MpegAudioDecoder::DecodeFrame(AudioFrame** frame, std::optional<uint64_t>* headerOffset) {
-    lastHeader_.reset();
+int32_t MpegAudioDecoder::DecodeFrame(AudioFrame** frame,
+                                      std::optional<zavdecode::AcceptedHeader>* header) {
+    if (watch_) watch_->BeginCall();
     const int32_t status = api_->zavGetNextAudioFrame(stream_->Handle(), frame);
-    if (headerOffset != nullptr) *headerOffset = lastHeader_;
+    if (header != nullptr && watch_) *header = watch_->LastHeader();
     if (status == 0 && *frame != nullptr) {
         NoteStreamInfo();
         Hold hold(statusLock_);
@@ -381,12 +337,7 @@ HRESULT MpegAudioDecoder::OnPause(FILTER_STATE from) {
     if (FAILED(result)) return result;
     abort_ = 0;
     if (pull_) {
-        if (!CreateStream(fileSource_->Table())) return VFW_E_RUNTIME_ERROR;
-        // The library picks a stream of its own as it opens the source: the
-        // one chosen is selected through it, as zavdecode --stream does.
-        if (container_->IsMultiplex() &&
-            api_->zavSetActiveAudioLayer(stream_->Handle(), offered_[enabled_].libraryId) != 0)
-            return VFW_E_RUNTIME_ERROR;
+        if (!StartPulledStream()) return VFW_E_RUNTIME_ERROR;
         LONGLONG current = 0;
         seeking_.GetPositions(&current, nullptr);
         GUID format = TIME_FORMAT_MEDIA_TIME;
@@ -509,38 +460,54 @@ HRESULT MpegAudioDecoder::PushedNewSegment(REFERENCE_TIME start, REFERENCE_TIME 
 
 // --- Pull mode
 
+// Part by part, as the timeline cuts them (each at its own rate: output
+// positions count the samples of every rate alike).
 uint64_t MpegAudioDecoder::PulledLength() {
-    zavdecode::AudioTrack& track = fileSource_->Track();
-    zavdecode::FrameIndex& index = track.Index();
+    zavdecode::FrameIndex& index = fileSource_->Track().Index();
     index.ExtendToEnd();
-    const int spf = track.FirstHeader().samplesPerFrame;
-    const uint64_t frames = index.FramesKnown();
-    if (!settings_.gapless) return frames * uint64_t(spf);
-    // Part by part, as the timeline cuts them.
-    uint64_t total = 0, partStart = 0;
-    std::optional<zavdecode::PartPlan> plan;
-    for (const zavdecode::FrameIndex::InformationFrame& info : index.InformationFrames()) {
-        total += zavdecode::PartSamples(spf, plan, info.frame - partStart);
-        plan = zavdecode::PlanPart(spf, info.info);
-        partStart = info.frame + 1;
-    }
-    return total + zavdecode::PartSamples(spf, plan, frames > partStart ? frames - partStart : 0);
+    return zavdecode::PartSamplesInAll(
+        zavdecode::DescribeParts(index, *container_, settings_.gapless));
+}
+
+bool MpegAudioDecoder::StartPulledStream() {
+    auto stream = std::make_unique<zavdecode::LibraryStream>(*api_);
+    if (!fileSource_->TakeUpAt(fileSource_->Track().FirstFrame()) ||
+        stream->Create(fileSource_->Table()) != 0)
+        return false;
+    // The library picks a stream of its own as it opens the source: the one
+    // chosen is selected through it, as zavdecode --stream does.
+    if (container_->IsMultiplex() &&
+        api_->zavSetActiveAudioLayer(stream->Handle(), offered_[enabled_].libraryId) != 0)
+        return false;
+    watch_.reset();
+    stream_ = std::move(stream);
+    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
+    watch_->Install();
+    takenUp_ = partAtChange_ = false;
+    return true;
+}
+
+bool MpegAudioDecoder::TakeUpNewFormat(uint64_t frameEnd) {
+    int32_t status = 0;
+    std::unique_ptr<zavdecode::LibraryStream> fresh =
+        zavdecode::TakeUpAtFormatChange(*api_, *fileSource_, frameEnd, &status);
+    if (!fresh) return status == 0;
+    watch_.reset();
+    stream_ = std::move(fresh);
+    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
+    watch_->Install();
+    takenUp_ = partAtChange_ = true;
+    return true;
 }
 
 std::optional<zavdecode::InfoFrame>
-MpegAudioDecoder::InformationFrameAt(std::optional<uint64_t> offset, bool firstBlock) {
-    if (!settings_.gapless) return std::nullopt;
+MpegAudioDecoder::InformationFrameOf(const std::optional<zavdecode::AcceptedHeader>& header,
+                                     bool firstBlock, int* samplesPerFrame) {
     zavdecode::AudioTrack& track = fileSource_->Track();
-    if (!offset) return firstBlock && !seeked_ ? track.Info() : std::nullopt;
-    if (*offset == track.FirstFrame()) return track.Info();
-    uint8_t bytes[zavdecode::kInfoFrameBytes];
-    size_t got = track.Data().Read(*offset, bytes, zavdecode::kInfoTagProbeBytes);
-    zavdecode::MpegHeader header;
-    if (got < 4 || !zavdecode::ParseMpegHeader(zavdecode::BigEndian32(bytes), &header) ||
-        !zavdecode::HasInfoFrameTag(bytes, got, header))
-        return std::nullopt;
-    got = track.Data().Read(*offset, bytes, sizeof bytes);
-    return zavdecode::ParseInfoFrame(bytes, got, header);
+    *samplesPerFrame = track.FirstHeader().samplesPerFrame;
+    if (!settings_.gapless) return std::nullopt;
+    if (!header) return firstBlock && !seeked_ ? track.Info() : std::nullopt;
+    return track.InformationFrameAt(header->offset, samplesPerFrame);
 }
 
 void MpegAudioDecoder::SeekPulled(uint64_t sample) {
@@ -571,18 +538,25 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     expectedFrame_.reset();
     mediaPosition_ = sample;
     seeking_.NoteOutputPosition(sample);
+    // A stream taken up where the format changes knows that format only:
+    // the place is sought in a fresh one.
+    if (takenUp_) StartPulledStream();
+    partAtChange_ = false;
     AudioStream* handle = stream_->Handle();
 
     zavdecode::OutputLocation at;
     if (sample > 0)
         at = zavdecode::LocateOutputSample(track.Index(), spf, sample, firstInfo_,
                                            settings_.gapless);
-    if (at.beyondEnd) windowDone_ = true;
+    // Positions are counted in the first format's frames: a place beyond
+    // where the format changes is reached by decoding from the start.
+    const bool fromStart = sample == 0 || zavdecode::FormatChangesBy(track.Index(), at);
+    if (at.beyondEnd && !fromStart) windowDone_ = true;
     int64_t frame = int64_t(at.frame) - WarmUpFrames(first.layer);
     const int64_t lowest = at.partFirstFrame > 0 ? int64_t(at.partFirstFrame) - 1 : 0;
     frame = std::max(frame, lowest);
     // Seeking to the first frames gains nothing over decoding them.
-    if (sample == 0 || at.beyondEnd || frame <= int64_t(firstInfo_ ? 1 : 0)) {
+    if (fromStart || at.beyondEnd || frame <= int64_t(firstInfo_ ? 1 : 0)) {
         api_->zavSetTimeAudioPosition(handle, 0.0);
         return;
     }
@@ -631,8 +605,8 @@ void MpegAudioDecoder::StreamPulled() {
     uint64_t blocks = 0;
     while (abort_ == 0 && !windowDone_ && !deliverFailed_) {
         AudioFrame* frame = nullptr;
-        std::optional<uint64_t> offset;
-        const int32_t status = DecodeFrame(&frame, &offset);
+        std::optional<zavdecode::AcceptedHeader> header;
+        const int32_t status = DecodeFrame(&frame, &header);
         if (status == ZAV_STATUS_END_OF_STREAM) break;
         if (status == ZAV_STATUS_UNSUPPORTED_STREAM || status == ZAV_STATUS_FAILED) {
             if (++failures >= kMaxFailuresInARow) break;
@@ -640,25 +614,31 @@ void MpegAudioDecoder::StreamPulled() {
         }
         if (status != 0 || frame == nullptr) break;
         failures = 0;
-        if (offset) {
+        if (header) {
             // Bytes passed over between two frames are damage (or a tag).
-            if (expectedFrame_ && *offset != *expectedFrame_) {
+            if (expectedFrame_ && header->offset != *expectedFrame_) {
                 Hold hold(statusLock_);
                 ++status_.damagedFrames;
             }
-            uint8_t word[4];
-            zavdecode::MpegHeader header;
-            if (fileSource_->Track().Data().Read(*offset, word, 4) == 4 &&
-                zavdecode::ParseMpegHeader(zavdecode::BigEndian32(word), &header))
-                expectedFrame_ = *offset + uint64_t(header.frameLength);
+            expectedFrame_ = header->offset + header->length;
         }
         ++blocks;
-        const std::optional<zavdecode::InfoFrame> info = InformationFrameAt(offset, blocks == 1);
-        if (info)
-            timeline_->InformationBlock(*info);
-        else
+        int samplesPerFrame = 0;
+        const std::optional<zavdecode::InfoFrame> info =
+            InformationFrameOf(header, blocks == 1, &samplesPerFrame);
+        if (info) {
+            timeline_->InformationBlock(*info, samplesPerFrame);
+        } else {
+            // A part taken up where the format changes, without an
+            // information frame of its own: nothing of it is cut.
+            if (partAtChange_) timeline_->PlainPart(frame->samplesPerChannel);
             timeline_->AudioBlock(frame->samples, uint64_t(frame->samplesPerChannel),
                                   frame->channels, frame->sampleRate);
+        }
+        partAtChange_ = false;
+        // Without a fresh stream for the new format the output ends there,
+        // as zavdecode's does.
+        if (header && !TakeUpNewFormat(header->offset + header->length)) break;
     }
     if (abort_ != 0 || deliverFailed_) return;
     timeline_->End();

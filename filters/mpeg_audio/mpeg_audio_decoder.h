@@ -9,7 +9,10 @@
 // worker thread of its own, trims the encoder delay and padding that an
 // information frame gives (as zavdecode does), and answers IMediaSeeking,
 // seeking sample-exactly. The file may be an MPEG audio file or a program
-// or transport stream, whose audio streams IAMStreamSelect offers.
+// or transport stream, whose audio streams IAMStreamSelect offers. Where the
+// format changes in an MPEG audio file (files of other rates joined), a
+// fresh library stream takes over, as in zavdecode, so that each part comes
+// out as it decodes alone.
 //
 // Output: a change of rate or channels mid-stream goes to downstream on the
 // next sample, or as a new connection type (FollowFormatChange).
@@ -32,6 +35,7 @@
 #include "filters/mpeg_audio/push_source.h"
 #include "tools/host/container.h"
 #include "tools/host/file_source.h"
+#include "tools/host/frame_watch.h"
 #include "tools/host/gapless.h"
 #include "tools/host/library_loader.h"
 #include "tools/host/library_stream.h"
@@ -91,15 +95,15 @@ class MpegAudioDecoder
     ~MpegAudioDecoder() override;
     void* FindInterface(REFIID iid) override;
     const CLSID& ClassId() const override;
-    static int32_t ZAV_CALL OnNotification(AudioNotification* notification);
 
     // The library build the settings choose, loaded once.
     const zavdecode::ZavApi* LoadLibraryBuild(std::string* error);
+    // Push mode: a stream over the bytes pushed.
     bool CreateStream(const AudioSource* source);
     void DestroyStream();
     // One zavGetNextAudioFrame with the bookkeeping of status and damage;
-    // the header's offset in pull mode.
-    int32_t DecodeFrame(AudioFrame** frame, std::optional<uint64_t>* headerOffset);
+    // in pull mode, the frame's header where the frame watch saw it.
+    int32_t DecodeFrame(AudioFrame** frame, std::optional<zavdecode::AcceptedHeader>* header);
     void NoteStreamInfo();
 
     // Push mode.
@@ -107,6 +111,13 @@ class MpegAudioDecoder
     void ResetPushed();
     // Pull mode.
     void ConfigurePulled(); // for the stream the source serves
+    // A library stream over the file from its first frame, the chosen
+    // stream of a multiplex selected, with the frame watch on it; false
+    // (the stream before kept) if it cannot be made.
+    bool StartPulledStream();
+    // After a block whose frame ends at frameEnd: a fresh stream takes over
+    // where the format changes. False if it cannot be made.
+    bool TakeUpNewFormat(uint64_t frameEnd);
     HRESULT SwitchPulled(size_t index);
     static DWORD WINAPI WorkerMain(void* self);
     void StreamPulled();
@@ -116,8 +127,11 @@ class MpegAudioDecoder
     // Places the stream and the timeline so that output sample `sample` is
     // the next one delivered.
     void SeekPulled(uint64_t sample);
-    std::optional<zavdecode::InfoFrame> InformationFrameAt(std::optional<uint64_t> offset,
-                                                           bool firstBlock);
+    // The information frame of a block, if it is one; *samplesPerFrame:
+    // those of the part it begins.
+    std::optional<zavdecode::InfoFrame>
+    InformationFrameOf(const std::optional<zavdecode::AcceptedHeader>& header, bool firstBlock,
+                       int* samplesPerFrame);
     uint64_t PulledLength();
 
     // Output: gapless audio from either mode, in the format it comes in.
@@ -137,7 +151,7 @@ class MpegAudioDecoder
     std::unique_ptr<zavdecode::Library> libraries_[2];
     const zavdecode::ZavApi* api_ = nullptr;
     std::unique_ptr<zavdecode::LibraryStream> stream_;
-    int notifySlot_ = -1;
+    std::unique_ptr<zavdecode::FrameWatch> watch_; // pull mode: where each frame begins
 
     bool pull_ = false;
     PcmFormat inputFormat_;              // what the input's type or first header says
@@ -165,8 +179,9 @@ class MpegAudioDecoder
     uint64_t windowEnd_ = UINT64_MAX; // and from this one on
     bool windowDone_ = false;
     std::optional<uint64_t> expectedFrame_; // where the next frame should start
-    std::optional<uint64_t> lastHeader_;    // where the last accepted header began
     bool deliverFailed_ = false;            // downstream stopped taking samples
+    bool takenUp_ = false;                  // where the format changes: a seek needs a fresh stream
+    bool partAtChange_ = false;             // the next block begins the part taken up
 
     // Output, on the streaming thread. What downstream takes lasts from one
     // run to the next: the connection's format, then each change it took.

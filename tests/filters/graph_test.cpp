@@ -266,6 +266,14 @@ TEST_F(FilterGraphTest, DamagedFilePlaysToTheEnd) {
     DeleteFileA(name.c_str());
 }
 
+// The samples that carried a type, by index.
+std::vector<size_t> Typed(const GraphRun& run) {
+    std::vector<size_t> typed;
+    for (size_t i = 0; i < run.samples.size(); ++i)
+        if (run.samples[i].newType) typed.push_back(i);
+    return typed;
+}
+
 // Two files joined, each with its information frame: a mono part, then a
 // stereo one, both at 44.1 kHz, in pull mode. The gapless output is each
 // part's own decode, one after the other.
@@ -317,14 +325,6 @@ class FormatChangeTest : public FilterGraphTest {
         both.insert(both.end(), stereo_.begin(), stereo_.end());
         return both;
     }
-    // The samples that carried a type, by index.
-    static std::vector<size_t> Typed(const GraphRun& run) {
-        std::vector<size_t> typed;
-        for (size_t i = 0; i < run.samples.size(); ++i)
-            if (run.samples[i].newType) typed.push_back(i);
-        return typed;
-    }
-
     std::string joined_;
     std::vector<int16_t> mono_, stereo_;
 };
@@ -370,12 +370,11 @@ TEST_F(FormatChangeTest, ASinkThatReconnectsGetsTheNewConnection) {
 
 // Downstream that takes neither keeps its channels: the stereo part comes
 // mixed to mono, as zavdecode --channels 1 mixes it, and the graph plays
-// to the end. Another rate cannot be made to fit: the graph is aborted
-// there (EC_ERRORABORT), after the samples at the old rate.
-TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannelsButNoOtherRate) {
+// to the end.
+TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannels) {
     GraphOptions options;
     options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kRefuses, run); };
-    GraphRun run = RunGraph(decoder_.Get(), joined_, options);
+    const GraphRun run = RunGraph(decoder_.Get(), joined_, options);
     ASSERT_EQ(run.completed, S_OK) << run.failure;
     EXPECT_EQ(run.event, EC_COMPLETE);
     EXPECT_TRUE(run.reconnections.empty());
@@ -387,40 +386,142 @@ TEST_F(FormatChangeTest, ASinkThatRefusesKeepsItsChannelsButNoOtherRate) {
     std::vector<int16_t> want = mono_;
     want.insert(want.end(), mixed.begin(), mixed.end());
     EXPECT_TRUE(run.pcm == want) << Difference(run.pcm, want);
+}
 
-    // 44.1 kHz, then 48 kHz. The library passes over the first header at
-    // the new rate, and the first part's frame count then no longer holds,
-    // so both decodes keep every frame; zavdecode gives the whole.
-    std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
-    const std::vector<unsigned char> second = ReadBytes(Fixture("plain48.mp3"));
-    ASSERT_FALSE(second.empty());
-    bytes.insert(bytes.end(), second.begin(), second.end());
-    const std::string rates = WriteTemporaryFile(bytes);
-    ASSERT_FALSE(rates.empty());
-    std::vector<int16_t> whole;
-    ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), rates, "", &whole));
-    // Downstream that takes the new rate on a sample gets it on time: the
-    // time stamps go on without a gap or an overlap.
-    GraphRun taken = RunGraph(decoder_.Get(), rates, GraphOptions());
-    run = RunGraph(decoder_.Get(), rates, options);
-    DeleteFileA(rates.c_str());
+// Two files joined at other rates, in pull mode: cbr128.mp3 (44.1 kHz, with
+// its information frame), then a 48 kHz file. The filter hands each part
+// out at its own rate, each exactly as it decodes alone: every frame of
+// both, none lost or made up where the rate changes, and the first part's
+// padding trimmed. (zavdecode converts such a part to the first part's
+// rate, so the reference is the two files decoded one by one.)
+class RateChangeTest : public FilterGraphTest {
+  protected:
+    void TearDown() override {
+        if (!joined_.empty()) DeleteFileA(joined_.c_str());
+    }
+    void Join(const char* second) {
+        std::vector<unsigned char> bytes = ReadBytes(Fixture("cbr128.mp3"));
+        const std::vector<unsigned char> more = ReadBytes(Fixture(second));
+        ASSERT_FALSE(bytes.empty() || more.empty()) << "cbr128.mp3 or " << second << " is missing";
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        joined_ = WriteTemporaryFile(bytes);
+        ASSERT_FALSE(joined_.empty());
+        std::vector<int16_t> after;
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture("cbr128.mp3"), "", &first_));
+        ASSERT_TRUE(ZavdecodePcm(Setting("ZAV_ZAVDECODE"), Fixture(second), "", &after));
+        both_ = first_;
+        both_.insert(both_.end(), after.begin(), after.end());
+    }
+    // Sample frames of the first part (both are stereo).
+    LONGLONG FirstFrames() const { return LONGLONG(first_.size() / 2); }
+
+    std::string joined_;
+    std::vector<int16_t> first_, both_;
+};
+
+class RateChangeCaseTest : public RateChangeTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+// Downstream that takes the new rate on a sample gets it on the first sample
+// of the second part, and the time stamps go on without a gap or an overlap;
+// the duration counts both parts. Downstream that takes no other rate gets
+// the first part at its own rate, then the abort (EC_ERRORABORT).
+TEST_P(RateChangeCaseTest, EachPartComesAtItsOwnRate) {
+    ASSERT_NO_FATAL_FAILURE(Join(GetParam()));
+    GraphOptions options;
+    LONGLONG duration = -1;
+    options.beforeRun = [&](IBaseFilter* decoder) {
+        ComPtr<IMediaSeeking> seeking;
+        FindPin(decoder, PINDIR_OUTPUT)
+            ->QueryInterface(IID_IMediaSeeking, seeking.ReleaseAndGetVoidAddressOf());
+        ASSERT_TRUE(seeking);
+        LONGLONG time = 0;
+        ASSERT_EQ(seeking->GetDuration(&time), S_OK);
+        ASSERT_EQ(seeking->ConvertTimeFormat(&duration, &TIME_FORMAT_SAMPLE, time,
+                                             &TIME_FORMAT_MEDIA_TIME),
+                  S_OK);
+    };
+    const GraphRun taken = RunGraph(decoder_.Get(), joined_, options);
     ASSERT_EQ(taken.completed, S_OK) << taken.failure;
     EXPECT_EQ(taken.event, EC_COMPLETE);
-    EXPECT_TRUE(taken.pcm == whole) << Difference(taken.pcm, whole);
+    EXPECT_EQ(duration, LONGLONG(both_.size() / 2));
+    EXPECT_TRUE(taken.pcm == both_) << Difference(taken.pcm, both_);
     const std::vector<size_t> typed = Typed(taken);
     ASSERT_EQ(typed.size(), 1u);
-    const GrabbedSample& change = taken.samples[typed[0]];
-    EXPECT_EQ(change.rate, 48000);
-    for (size_t i = 1; i < taken.samples.size(); ++i)
-        ASSERT_EQ(taken.samples[i].start, taken.samples[i - 1].stop) << "sample " << i;
-    // Downstream that takes no other rate: the first part at its own rate,
-    // then the abort.
+    EXPECT_EQ(taken.samples[typed[0]].mediaStart, FirstFrames());
+    for (size_t i = 0; i < taken.samples.size(); ++i) {
+        ASSERT_EQ(taken.samples[i].rate, i < typed[0] ? 44100 : 48000) << "sample " << i;
+        if (i > 0) {
+            ASSERT_EQ(taken.samples[i].start, taken.samples[i - 1].stop) << "sample " << i;
+        }
+    }
+
+    options.beforeRun = nullptr;
+    options.sink = [](GraphRun& run) { return CreateChangeSink(ChangeSinkMode::kRefuses, run); };
+    const GraphRun refused = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(refused.completed, S_OK) << refused.failure;
+    EXPECT_EQ(refused.event, EC_ERRORABORT);
+    EXPECT_TRUE(refused.pcm == first_) << Difference(refused.pcm, first_);
+    for (const GrabbedSample& sample : refused.samples) EXPECT_EQ(sample.rate, 44100);
+}
+
+// The second part without an information frame of its own (plain48.mp3),
+// and with one (cbr48.mp3), which trims its delay and padding.
+INSTANTIATE_TEST_SUITE_P(SecondParts, RateChangeCaseTest,
+                         ::testing::Values("plain48.mp3", "cbr48.mp3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string file = info.param;
+                             return file.substr(0, file.find('.'));
+                         });
+
+// A place in the second part is reached by decoding from the start: frames
+// are counted in the first part's. Sought before the run (3.000 s), and while
+// the graph plays the second part (4.500 s), after the stream was taken up
+// at the change: the output from there is the two parts' from that sample.
+TEST_F(RateChangeTest, SeeksIntoTheSecondPart) {
+    ASSERT_NO_FATAL_FAILURE(Join("plain48.mp3"));
+    auto from = [&](LONGLONG sample) {
+        return std::vector<int16_t>(both_.begin() + std::ptrdiff_t(sample * 2), both_.end());
+    };
+    GraphOptions options;
+    options.seekTo = 30000000;
+    const GraphRun sought = RunGraph(decoder_.Get(), joined_, options);
+    ASSERT_EQ(sought.completed, S_OK) << sought.failure;
+    ASSERT_FALSE(sought.samples.empty());
+    EXPECT_EQ(sought.samples.front().mediaStart, 3 * 44100);
+    EXPECT_EQ(sought.samples.front().rate, 48000);
+    const std::vector<int16_t> tail = from(3 * 44100);
+    EXPECT_TRUE(sought.pcm == tail) << Difference(sought.pcm, tail);
+
+    // In real time, the seek once the first sample at 48 kHz has come.
+    const GraphRun plain = RunGraph(decoder_.Get(), joined_, GraphOptions());
+    const std::vector<size_t> typed = Typed(plain);
+    ASSERT_EQ(typed.size(), 1u);
+    GraphOptions playing;
+    playing.realTime = true;
+    playing.actAfter = typed[0] + 1;
+    HRESULT seek = E_FAIL;
+    playing.whileRunning = [&](IBaseFilter* decoder) {
+        ComPtr<IMediaSeeking> seeking;
+        FindPin(decoder, PINDIR_OUTPUT)
+            ->QueryInterface(IID_IMediaSeeking, seeking.ReleaseAndGetVoidAddressOf());
+        LONGLONG position = 45000000;
+        seek = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                     AM_SEEKING_NoPositioning);
+    };
+    const GraphRun run = RunGraph(decoder_.Get(), joined_, playing);
     ASSERT_EQ(run.completed, S_OK) << run.failure;
-    EXPECT_EQ(run.event, EC_ERRORABORT);
-    const std::vector<int16_t> first(whole.begin(),
-                                     whole.begin() + std::ptrdiff_t(change.mediaStart * 2));
-    EXPECT_TRUE(run.pcm == first) << Difference(run.pcm, first);
-    for (const GrabbedSample& sample : run.samples) EXPECT_EQ(sample.rate, 44100);
+    EXPECT_EQ(seek, S_OK);
+    size_t at = 1;
+    while (at < run.samples.size() && !run.samples[at].discontinuity) ++at;
+    ASSERT_LT(at, run.samples.size()) << "no discontinuity after the seek";
+    EXPECT_GT(at, typed[0]);
+    EXPECT_EQ(run.samples[at].mediaStart, 45 * 4410);
+    size_t before = 0;
+    for (size_t i = 0; i < at; ++i) before += run.samples[i].bytes / 2;
+    const std::vector<int16_t> after(run.pcm.begin() + std::ptrdiff_t(before), run.pcm.end());
+    const std::vector<int16_t> rest = from(45 * 4410);
+    EXPECT_TRUE(after == rest) << "after the seek: " << Difference(after, rest);
 }
 
 // Program and transport streams in pull mode: IAMStreamSelect offers their
