@@ -479,10 +479,7 @@ bool MpegAudioDecoder::StartPulledStream() {
     if (container_->IsMultiplex() &&
         api_->zavSetActiveAudioLayer(stream->Handle(), offered_[enabled_].libraryId) != 0)
         return false;
-    watch_.reset();
-    stream_ = std::move(stream);
-    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
-    watch_->Install();
+    UsePulledStream(std::move(stream));
     takenUp_ = partAtChange_ = false;
     return true;
 }
@@ -492,12 +489,16 @@ bool MpegAudioDecoder::TakeUpNewFormat(uint64_t frameEnd) {
     std::unique_ptr<zavdecode::LibraryStream> fresh =
         zavdecode::TakeUpAtFormatChange(*api_, *fileSource_, frameEnd, &status);
     if (!fresh) return status == 0;
-    watch_.reset();
-    stream_ = std::move(fresh);
-    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
-    watch_->Install();
+    UsePulledStream(std::move(fresh));
     takenUp_ = partAtChange_ = true;
     return true;
+}
+
+void MpegAudioDecoder::UsePulledStream(std::unique_ptr<zavdecode::LibraryStream> stream) {
+    watch_.reset();
+    stream_ = std::move(stream);
+    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
+    watch_->Install();
 }
 
 std::optional<zavdecode::InfoFrame>

@@ -118,6 +118,8 @@ class MpegAudioDecoder
     // After a block whose frame ends at frameEnd: a fresh stream takes over
     // where the format changes. False if it cannot be made.
     bool TakeUpNewFormat(uint64_t frameEnd);
+    // The stream decoded from here on, with the frame watch on it.
+    void UsePulledStream(std::unique_ptr<zavdecode::LibraryStream> stream);
     HRESULT SwitchPulled(size_t index);
     static DWORD WINAPI WorkerMain(void* self);
     void StreamPulled();
