@@ -147,6 +147,8 @@ TEST(FrameIndex, FindsWhereTheFormatChanges) {
     EXPECT_EQ(parts[1].samples, 4u * 1152);
     EXPECT_EQ(parts[2].firstFrameOffset, third);
     EXPECT_EQ(OutputSamples(parts), 7u * 1152 + ResampledLength(4 * 1152, 48000, 44100) + 3 * 1152);
+    // Each part at its own rate, as the filter hands them out.
+    EXPECT_EQ(PartSamplesInAll(parts), (7u + 4 + 3) * 1152);
     // A decodable cut last frame counts in the last part.
     EXPECT_EQ(DescribeParts(index, container, true, true)[2].samples, 4u * 1152);
 }
