@@ -126,26 +126,37 @@ void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, i
     }
 }
 
+namespace {
+
+// The first k floats at p (k >= 0; all eight from 8 on), the other lanes
+// zero: a masked load reads nothing past p[k - 1].
+inline __m256 LoadFirst(const float* p, int k) {
+    if (k >= 8) return _mm256_loadu_ps(p);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(k), lane));
+}
+
+} // namespace
+
 void FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
     const __m256 top = _mm256_set1_ps(32767.0f);
-    const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
         for (int n = 0; n < 32; n += 16) {
-            if (n >= count) {
+            // The samples at and above the count are not read: they are zero.
+            const int left = count - n;
+            if (left <= 0) {
                 Avx2::Store(out + n, Avx2::Zero());
                 continue;
             }
+            __m256 lo = LoadFirst(in + n, left), hi = LoadFirst(in + n + 8, left - 8);
             // NaN to zero, the upper limit in float; the conversion rounds to
             // nearest even and gives INT32_MIN below its range, which the
             // saturating pack turns into -32768.
-            __m256 lo = _mm256_loadu_ps(in + n), hi = _mm256_loadu_ps(in + n + 8);
             lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), top);
             hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), top);
             const __m256i packed =
                 _mm256_packs_epi32(_mm256_cvtps_epi32(lo), _mm256_cvtps_epi32(hi));
-            const __m256i q14 = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i keep = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(count - n)), lane);
-            Avx2::Store(out + n, _mm256_and_si256(q14, keep));
+            Avx2::Store(out + n, _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
         }
     }
 }

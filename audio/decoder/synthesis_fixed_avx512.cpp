@@ -147,18 +147,21 @@ void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count,
 
 void FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
     const __m512 top = _mm512_set1_ps(32767.0f);
+    // The samples at and above the count are not read (masked loads): they
+    // are zero.
     const __mmask32 keep = count >= 32 ? ~__mmask32(0) : (__mmask32(1) << count) - 1;
+    const __mmask16 keepLo = __mmask16(keep), keepHi = __mmask16(keep >> 16);
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
         // NaN to zero, the upper limit in float; the conversion rounds to
         // nearest even and gives INT32_MIN below its range, which the
         // saturating narrowing turns into -32768.
-        __m512 lo = _mm512_loadu_ps(in), hi = _mm512_loadu_ps(in + 16);
+        __m512 lo = _mm512_maskz_loadu_ps(keepLo, in), hi = _mm512_maskz_loadu_ps(keepHi, in + 16);
         lo = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(lo, lo, _CMP_ORD_Q), lo), top);
         hi = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(hi, hi, _CMP_ORD_Q), hi), top);
         const __m512i q14 = _mm512_inserti64x4(
             _mm512_castsi256_si512(_mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(lo))),
             _mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(hi)), 1);
-        _mm512_storeu_si512(out, _mm512_maskz_mov_epi16(keep, q14));
+        _mm512_storeu_si512(out, q14);
     }
 }
 

@@ -86,25 +86,53 @@ void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, i
     }
 }
 
+namespace {
+
+// The first k floats at p (0 <= k <= 4), the other lanes zero; nothing past
+// p[k - 1] is read.
+inline __m128 LoadFirst(const float* p, int k) {
+    switch (k) {
+    case 0:
+        return _mm_setzero_ps();
+    case 1:
+        return _mm_load_ss(p);
+    case 2:
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    case 3:
+        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                             _mm_load_ss(p + 2));
+    default:
+        return _mm_loadu_ps(p);
+    }
+}
+
+} // namespace
+
 void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
     const __m128 top = _mm_set1_ps(32767.0f);
-    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
         for (int n = 0; n < 32; n += 8) {
-            if (n >= count) {
+            // The samples at and above the count are not read: they are zero.
+            const int left = count - n;
+            if (left <= 0) {
                 Sse2::Store(out + n, _mm_setzero_si128());
                 continue;
+            }
+            __m128 lo, hi;
+            if (left >= 8) {
+                lo = _mm_loadu_ps(in + n);
+                hi = _mm_loadu_ps(in + n + 4);
+            } else {
+                lo = LoadFirst(in + n, left < 4 ? left : 4);
+                hi = LoadFirst(in + n + 4, left > 4 ? left - 4 : 0);
             }
             // NaN to zero, then the upper limit in float: the conversion
             // rounds to nearest even and gives INT32_MIN beyond its range,
             // which the saturating pack turns into -32768 like any sum
             // below -32768.
-            __m128 lo = _mm_loadu_ps(in + n), hi = _mm_loadu_ps(in + n + 4);
             lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), top);
             hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), top);
-            const __m128i q14 = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
-            const __m128i keep = _mm_cmpgt_epi16(_mm_set1_epi16(int16_t(count - n)), lane);
-            Sse2::Store(out + n, _mm_and_si128(q14, keep));
+            Sse2::Store(out + n, _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi)));
         }
     }
 }
