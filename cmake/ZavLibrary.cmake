@@ -52,6 +52,7 @@ set(ZAV_FLOAT_SYNTHESIS_SOURCES
     audio/decoder/synthesis_float_window.cpp)
 set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis_fixed.cpp
+    audio/decoder/synthesis_fixed_full_width.cpp
     audio/decoder/synthesis_fixed_handover.cpp
     audio/decoder/synthesis_fixed_scalar.cpp
     audio/decoder/synthesis_fixed_tables.cpp)

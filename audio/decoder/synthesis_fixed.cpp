@@ -39,10 +39,40 @@ void FixedSynthesizeBlockWith(const FixedSynthesisKernels& kernels, SynthesisSta
     if (count > 32) count = 32;
     int16_t block[32];
     for (int n = 0; n < 32; n++) block[n] = n < count ? x[n] : 0;
-    int32_t& offset = state->ringOffset[channel];
-    const FixedSynthesisChannel part = {block, state->ring[channel], offset, out};
-    kernels.synthesize(&part, 1, 1);
-    offset = (offset - 64) & 1023;
+    const FixedChannelBlocks blocks = {channel, block, 0, nullptr, out};
+    FixedSynthesizeChannels(kernels, state, &blocks, 1, 1);
+}
+
+void FixedSynthesizeChannels(const FixedSynthesisKernels& kernels, SynthesisState* state,
+                             const FixedChannelBlocks* channels, int count, int n) {
+    // The channels whose samples fit 16 bits, and whose rings hold no block
+    // at full width, go through the kernel together (part[c] is channel c's
+    // place in its call, or -1).
+    FixedSynthesisChannel parts[2] = {};
+    int part[2] = {-1, -1}, used = 0;
+    for (int c = 0; c < count; c++) {
+        const FixedChannelBlocks& ch = channels[c];
+        if (ch.beyond || state->wideSlots[ch.channel]) continue;
+        part[c] = used;
+        parts[used++] = {ch.x, state->ring[ch.channel], state->ringOffset[ch.channel], ch.out};
+    }
+    const uint64_t saturated = used ? kernels.synthesize(parts, used, n) : 0;
+    // The others, and from its first saturated block on a channel of the
+    // call, at full width.
+    const uint32_t all = (uint32_t(1) << n) - 1;
+    for (int c = 0; c < count; c++) {
+        int from = 0;
+        if (part[c] >= 0) {
+            const uint32_t loud = uint32_t(saturated >> (32 * part[c])) & all;
+            if (!loud) continue;
+            from = __builtin_ctz(loud);
+        }
+        FixedSynthesizeFullWidth(state, channels[c], from, n);
+    }
+    for (int c = 0; c < count; c++) {
+        int32_t& offset = state->ringOffset[channels[c].channel];
+        offset = (offset - 64 * n) & 1023;
+    }
 }
 
 void InterleaveChannels(const int16_t* left, const int16_t* right, int n, int16_t* out) {

@@ -6,7 +6,8 @@
 // the block's values fit them and exactly where they do not (see
 // synthesis_fixed_scalar.cpp); every saturation, wrap and shift is fixed, so
 // the C kernels and the packed ones of every processor level give identical
-// PCM. The kernels and their tables are in synthesis_fixed_kernels.h.
+// PCM. The kernels and their tables are in synthesis_fixed_kernels.h; blocks
+// beyond the 16 bits take the full-width path below.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,10 @@ inline int FixedStageShift(int i) {
 inline int FixedWindowShift(int r) {
     return r == 3 || r == 4 ? 7 : 9;
 }
+// Where FixedWindow holds the pair of row r for output position i.
+inline int FixedWindowPair(int r, int i) {
+    return 2 * (64 * (i >> 3) + 8 * r + (i & 7));
+}
 
 // Builds the pair-ordered window from the unscaled coefficients D[0..511].
 void BuildFixedWindow(const float* coefficients, int16_t* window);
@@ -34,6 +39,42 @@ void BuildFixedStageConstants(FixedStageConstants* constants);
 // Fills a kernel table for a processor level: the C kernels, then the SIMD
 // ones the level allows.
 void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level);
+
+// Overdriven material: the 16 bits of the samples and of the ring hold Q14
+// values up to 2.0, twice full scale. A block whose samples or ring values
+// go beyond them (Layer III's gains reach far past full scale, and so does
+// an encoder fed more than full scale) is synthesised at full width
+// instead: samples of up to kFixedWideSampleLimit, ring values in 32 bits,
+// the window's sums in 64, with the same stages, roundings and shifts as
+// the 16-bit arithmetic, which they equal wherever the values fit 16 bits.
+// Saturating there instead would clip inside the filterbank, and the
+// output of clipped samples or ring values can have the opposite sign of
+// the signal's. The PCM saturates at the end as always.
+enum : int32_t { kFixedWideSampleLimit = 1 << 24 }; // 1024 times full scale
+
+// One synthesis call's blocks of one channel: n blocks of 32 Q14 samples at
+// x (saturated to 16 bits), and for each block b with a sample beyond them
+// (bit b of beyond) its samples at full width, wide[b]; 32 n PCM samples
+// at out.
+struct FixedChannelBlocks {
+    int channel; // 0 or 1: the ring
+    const int16_t* x;
+    uint32_t beyond;
+    const int32_t (*wide)[32];
+    int16_t* out;
+};
+
+// n blocks (1..kMaxFixedBlocks) of each of count channels (1 or 2): through
+// the kernels of the table, both channels in one call, where every value
+// fits 16 bits; at full width from the first block that leaves them, and for
+// as long as the windowing reads a ring slot that holds a block at full
+// width (16 blocks). Moves each channel's ring offset back by 64 n.
+void FixedSynthesizeChannels(const FixedSynthesisKernels& kernels, SynthesisState* state,
+                             const FixedChannelBlocks* channels, int count, int n);
+// Blocks from..n-1 of one channel at full width (the ring offset is the
+// channel's before the call; the caller moves it).
+void FixedSynthesizeFullWidth(SynthesisState* state, const FixedChannelBlocks& blocks, int from,
+                              int n);
 
 // One block of one channel through the process's kernels: x[0..count-1] are
 // the block's Q14 samples (the rest is taken as zero and not read), out
@@ -52,3 +93,7 @@ void InterleaveChannels(const int16_t* left, const int16_t* right, int n, int16_
 // A requantised or filterbank sample, already scaled to Q14, rounded to the
 // nearest integer (ties to even) and saturated to -32768..+32767. NaN gives 0.
 int16_t ToQ14Sample(float value);
+// Whether that rounding saturates the sample.
+bool BeyondQ14Sample(float value);
+// The same rounding at full width, kept to +-kFixedWideSampleLimit.
+int32_t ToWideQ14Sample(float value);

@@ -78,8 +78,9 @@ template <class O> ZAV_LANES_INLINE typename O::V ToQ14(typename O::V lo, typena
 // Y of the block in each 128-bit lane: x[q] holds the block's samples 8q ..
 // 8q + 7, y[q] receives Y[8q .. 8q + 7]. Returns a bit per lane whose block
 // has a stage-one or stage-two value outside 16 bits (the lanes would
-// saturate or wrap); that lane's y is then not valid, and the caller takes
-// the exact matrixing for its block.
+// saturate or wrap), or a Y at a 16-bit limit; that lane's y is then not
+// valid, and the caller takes the exact matrixing for its block, which also
+// tells whether its ring values fit 16 bits.
 template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, typename O::V* y) {
     using V = typename O::V;
     const V x0 = x[0], x1 = x[1];
@@ -138,6 +139,13 @@ template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, type
     const V y2 = ToQ14<O>(sf0, sf1); // Y[4n + 2]
     const V y1 = ToQ14<O>(O::Add32(sh0, sg0), O::Add32(sh1, sg1));
     const V y3 = ToQ14<O>(O::Add32(sh0, sgNext0), O::Add32(sh1, sgNext1));
+    // A Y at a 16-bit limit may have been saturated by the pack, and the
+    // ring store's negation saturates -32768: the exact matrixing tells
+    // whether the block's ring values fit.
+    const V top = O::Max16(O::Max16(y0, y1), O::Max16(y2, y3));
+    const V bottom = O::Min16(O::Min16(y0, y1), O::Min16(y2, y3));
+    outside = O::Or(outside,
+                    O::Or(O::Cmpeq16(top, O::Set16(32767)), O::Cmpeq16(bottom, O::Set16(-32768))));
 
     // Back to index order.
     const V lo01 = O::Unpacklo16(y0, y1), lo23 = O::Unpacklo16(y2, y3);

@@ -27,6 +27,8 @@ struct Sse2 {
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Adds16(V a, V b) { return _mm_adds_epi16(a, b); }
+    static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V Subs16(V a, V b) { return _mm_subs_epi16(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
@@ -66,7 +68,8 @@ struct Sse2 {
 
 } // namespace
 
-void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+uint64_t FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    uint64_t saturated = 0;
     for (int32_t c = 0; c < count; c++) {
         const FixedSynthesisChannel& ch = channels[c];
         for (int32_t b = 0; b < n; b++) {
@@ -76,7 +79,10 @@ void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, i
             for (int q = 0; q < 4; q++) in[q] = Sse2::Load(x + 8 * q);
             if (fixed_lanes::Matrix<Sse2>(in, y)) {
                 alignas(16) int16_t exact[32];
-                FixedMatrixExact(x, exact);
+                if (!FixedMatrixExact(x, exact)) {
+                    saturated |= uint64_t(1) << (32 * c + b);
+                    break;
+                }
                 for (int q = 0; q < 4; q++) y[q] = Sse2::Load(exact + 8 * q);
             }
             fixed_lanes::RingValues<Sse2>(y, v);
@@ -84,6 +90,7 @@ void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, i
             fixed_lanes::Window<Sse2>(ch.ring, o, ch.out + 32 * b);
         }
     }
+    return saturated;
 }
 
 namespace {
@@ -106,11 +113,20 @@ inline __m128 LoadFirst(const float* p, int k) {
     }
 }
 
+// Lanes whose samples round beyond the 16 bits.
+inline __m128 Beyond(__m128 v) {
+    return _mm_or_ps(_mm_cmpge_ps(v, _mm_set1_ps(32767.5f)),
+                     _mm_cmplt_ps(v, _mm_set1_ps(-32768.5f)));
+}
+
 } // namespace
 
-void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
+uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count,
+                        int16_t* out) {
     const __m128 top = _mm_set1_ps(32767.0f);
+    uint32_t beyond = 0;
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
+        __m128 loud = _mm_setzero_ps();
         for (int n = 0; n < 32; n += 8) {
             // The samples at and above the count are not read: they are zero.
             const int left = count - n;
@@ -126,6 +142,7 @@ void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count
                 lo = LoadFirst(in + n, left < 4 ? left : 4);
                 hi = LoadFirst(in + n + 4, left > 4 ? left - 4 : 0);
             }
+            loud = _mm_or_ps(loud, _mm_or_ps(Beyond(lo), Beyond(hi)));
             // NaN to zero, then the upper limit in float: the conversion
             // rounds to nearest even and gives INT32_MIN beyond its range,
             // which the saturating pack turns into -32768 like any sum
@@ -134,7 +151,9 @@ void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count
             hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), top);
             Sse2::Store(out + n, _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi)));
         }
+        if (_mm_movemask_ps(loud)) beyond |= uint32_t(1) << r;
     }
+    return beyond;
 }
 
 void FixedInterleaveSse2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {

@@ -19,8 +19,7 @@ constexpr int kStreamListCapacity = 32;
 constexpr size_t kSampleBufferBytes = ZAV_FRAME_CAPACITY * sizeof(int16_t);
 
 void ClearSynthesisState(AudioStream* stream) {
-    stream->synthesis.ringOffset[0] = stream->synthesis.ringOffset[1] = 0;
-    std::memset(stream->synthesis.ring, 0, sizeof stream->synthesis.ring);
+    ClearSynthesisRings(&stream->synthesis);
     std::memset(stream->overlap, 0, sizeof stream->overlap);
     stream->header.frameCount = 0;
     if (stream->soundSystem == 0) stream->soundSystem = 2;

@@ -167,9 +167,10 @@ ChannelCase MakeChannelCase(KernelInputs& in, int kind, int n, bool extremeRing)
 }
 
 // One call for the channels (one or two), every buffer fenced; each
-// channel's ring and PCM as the call leaves them.
-void Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n,
-                Placement at) {
+// channel's ring and PCM as the call leaves them. Returns the kernel's bits
+// of saturated blocks.
+uint64_t Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n,
+                    Placement at) {
     std::vector<std::unique_ptr<Guarded<int16_t>>> buffers;
     auto guard = [&](const char* name, size_t ch, const std::vector<int16_t>& v, size_t align) {
         buffers.push_back(std::make_unique<Guarded<int16_t>>(
@@ -182,11 +183,12 @@ void Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channe
         parts[ch] = {guard("samples", ch, c.x, 2), guard("ring", ch, c.ring, 64), c.offset,
                      guard("PCM", ch, c.out, 2)};
     }
-    k.synthesize(parts.data(), int32_t(channels.size()), n);
+    const uint64_t saturated = k.synthesize(parts.data(), int32_t(channels.size()), n);
     for (size_t ch = 0; ch < channels.size(); ch++) {
         channels[ch].ring = buffers[3 * ch + 1]->values();
         channels[ch].out = buffers[3 * ch + 2]->values();
     }
+    return saturated;
 }
 
 // The same without fences, for timing.
@@ -208,6 +210,9 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
         // One kind per call, then every block of a call of its own kind, so
         // that blocks in the exact matrixing sit in a register beside blocks
         // in the lanes; one or two channels, whose blocks share registers.
+        // The bits of blocks whose ring values saturated must agree too;
+        // both kinds of block occur.
+        int saturatedBlocks = 0, fittingBlocks = 0;
         for (int kind = 0; kind <= kBlockKindCount; kind++) {
             SCOPED_TRACE(kind < kBlockKindCount ? kBlockKinds[kind].name : "mixed kinds");
             for (int round = 0; round < 150; round++) {
@@ -217,8 +222,12 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
                     want.push_back(MakeChannelCase(inputs, kind, n, round % 3 == 0));
                 std::vector<ChannelCase> got = want;
                 const Placement fence = kPlacements[round % 2];
-                Synthesize(c, want, n, fence);
-                Synthesize(simd, got, n, fence);
+                const uint64_t saturated = Synthesize(c, want, n, fence);
+                ASSERT_EQ(Synthesize(simd, got, n, fence), saturated)
+                    << CpuLevelName(level) << " round " << round << ": saturated blocks";
+                const int blocks = n * int(want.size());
+                saturatedBlocks += __builtin_popcountll(saturated);
+                fittingBlocks += blocks - __builtin_popcountll(saturated);
                 for (size_t ch = 0; ch < want.size(); ch++) {
                     const long ringAt =
                         FirstDifference(want[ch].ring.data(), got[ch].ring.data(), 1024);
@@ -236,6 +245,8 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
                 }
             }
         }
+        EXPECT_GT(saturatedBlocks, 0);
+        EXPECT_GT(fittingBlocks, 0);
         for (int channels : {1, 2}) {
             for (int n : {18, 3, 1}) {
                 std::vector<ChannelCase> cases;
@@ -296,14 +307,17 @@ TEST(FixedSynthesisKernels, ToQ14EqualsTheCKernel) {
             std::vector<float> in = RoundingInputs(inputs, size_t(stride * rows), round % 4);
             in.resize(size_t(stride * (rows - 1) + count));
             const Placement fence = kPlacements[round % 2];
-            auto run = [&](const FixedSynthesisKernels& k) {
+            uint32_t beyond[2];
+            auto run = [&](const FixedSynthesisKernels& k, uint32_t* loud) {
                 const Guarded<float> samples("float samples", in, fence);
                 Guarded<int16_t> out("Q14 samples", 32 * size_t(rows), fence);
                 out.Fill(0x5A5A);
-                k.toQ14(samples.data(), stride, rows, count, out.data());
+                *loud = k.toQ14(samples.data(), stride, rows, count, out.data());
                 return out.values();
             };
-            const std::vector<int16_t> outC = run(c), outSimd = run(simd);
+            const std::vector<int16_t> outC = run(c, &beyond[0]), outSimd = run(simd, &beyond[1]);
+            ASSERT_EQ(beyond[0], beyond[1]) << CpuLevelName(level) << " round " << round
+                                            << " count " << count << ": rows beyond 16 bits";
             const long at = FirstDifference(outC.data(), outSimd.data(), outC.size());
             ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " count " << count
                               << " " << PlacementName(fence) << ": sample " << at;
@@ -319,12 +333,19 @@ TEST(FixedSynthesisKernels, ToQ14EqualsTheCKernel) {
 
 TEST(FixedSynthesisKernels, ToQ14CKernelRoundsEachSampleAndClearsAboveTheCount) {
     const FixedSynthesisKernels c = KernelsFor(kCpuC);
-    const float in[2][32] = {{2.5f, -3.5f, 40000.0f, -40000.0f, NAN, 7.0f},
-                             {1.5f, 0.49f, -0.51f, 32767.5f, -32768.5f, 99.0f}};
-    int16_t out[64];
-    c.toQ14(in[0], 32, 2, 5, out);
-    const int16_t expected[2][5] = {{2, -4, 32767, -32768, 0}, {2, 0, -1, 32767, -32768}};
-    for (int r = 0; r < 2; r++) {
+    const float in[4][32] = {{2.5f, -3.5f, 40000.0f, -40000.0f, NAN, 7.0f},
+                             {1.5f, 0.49f, -0.51f, 32767.4f, -32768.5f, 99.0f},
+                             {1.0f, 2.0f, 32767.5f, 0.0f, 0.0f, 0.0f},
+                             {1.0f, 2.0f, 3.0f, -32768.52f, 0.0f, 1e9f}};
+    int16_t out[128];
+    // Rows 0, 2 and 3 hold samples that round beyond the 16 bits (row 3's
+    // last one lies above the count).
+    EXPECT_EQ(c.toQ14(in[0], 32, 4, 5, out), 0xDu);
+    const int16_t expected[4][5] = {{2, -4, 32767, -32768, 0},
+                                    {2, 0, -1, 32767, -32768},
+                                    {1, 2, 32767, 0, 0},
+                                    {1, 2, 3, -32768, 0}};
+    for (int r = 0; r < 4; r++) {
         for (int n = 0; n < 5; n++) EXPECT_EQ(out[32 * r + n], expected[r][n]) << r << " " << n;
         for (int n = 5; n < 32; n++) EXPECT_EQ(out[32 * r + n], 0) << r << " " << n;
     }
