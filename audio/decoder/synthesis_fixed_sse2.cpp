@@ -95,6 +95,11 @@ uint64_t FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t coun
 
 namespace {
 
+// Two floats at any alignment, the upper lanes zero.
+inline __m128 LoadTwo(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 // The first k floats at p (0 <= k <= 4), the other lanes zero; nothing past
 // p[k - 1] is read.
 inline __m128 LoadFirst(const float* p, int k) {
@@ -104,10 +109,9 @@ inline __m128 LoadFirst(const float* p, int k) {
     case 1:
         return _mm_load_ss(p);
     case 2:
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        return LoadTwo(p);
     case 3:
-        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
-                             _mm_load_ss(p + 2));
+        return _mm_movelh_ps(LoadTwo(p), _mm_load_ss(p + 2));
     default:
         return _mm_loadu_ps(p);
     }

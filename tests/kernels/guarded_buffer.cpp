@@ -147,13 +147,14 @@ GuardedBytes::GuardedBytes(std::string name, size_t bytes, size_t alignment, Pla
         const uintptr_t end = uintptr_t(usable_ + usableSize_);
         data_ = reinterpret_cast<uint8_t*>((end - bytes) / alignment * alignment);
     }
+    Poison(false); // a spare mapping comes poisoned as its last buffer left it
     std::memcpy(usable_, GuardPattern(usableSize_), usableSize_);
     Poison(true);
 }
 
 GuardedBytes::~GuardedBytes() {
-    Poison(false);
     EXPECT_TRUE(GuardsIntact()) << name_ << ": a guard byte beside the buffer was overwritten";
+    Poison(false);
     Unmap(mapping_, mappingSize_);
 }
 
