@@ -86,7 +86,7 @@ if(TARGET zavdecode)
         # library directory, wherever that lies relative to bin/.
         file(RELATIVE_PATH zav_library_dir ${CMAKE_INSTALL_FULL_BINDIR}
             ${CMAKE_INSTALL_FULL_LIBDIR})
-        target_compile_definitions(zavdecode_host PRIVATE
+        target_compile_definitions(zav_host PRIVATE
             ZAV_INSTALLED_LIBRARY_DIR="${zav_library_dir}")
         install(FILES ${ZAV_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT zavdecode)
@@ -95,6 +95,11 @@ endif()
 if(TARGET VelmConfig)
     install(TARGETS VelmConfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT configurator)
+endif()
+# The decoder filter beside the library builds it loads from its own folder.
+if(TARGET VelmMpegAudio)
+    install(TARGETS VelmMpegAudio LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT filters)
 endif()
 if(TARGET velm_sample_filters)
     install(TARGETS velm_sample_filters LIBRARY DESTINATION samples

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Line coverage of a fuzzing corpus: builds the replay programs with clang's
 # source-based coverage, replays each target's corpus and regression corpus,
-# and reports the lines of audio/ (and of tools/zavdecode/) that were run.
+# and reports the lines of audio/ (and of tools/host/ and tools/zavdecode/) that were run.
 # Usage: fuzz/coverage.sh CORPUS_ROOT [BUILD_DIR]
 #   CORPUS_ROOT  holds one folder per target (as FUZZ_WORK/corpus does)
 #   BUILD_DIR    the coverage build (default: build-cov), made when absent
@@ -33,7 +33,7 @@ for target in "${TARGETS[@]}"; do
     objects+=("$program")
 done
 llvm-profdata merge -o "$BUILD/profiles/all.profdata" "$BUILD"/profiles/*.profraw
-for area in audio tools/zavdecode; do
+for area in audio tools/host tools/zavdecode; do
     echo "== $area"
     llvm-cov report "${objects[0]}" $(printf -- '-object=%s ' "${objects[@]:1}") \
         -instr-profile="$BUILD/profiles/all.profdata" "$ROOT/$area" | tail -1

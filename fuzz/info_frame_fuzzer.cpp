@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/audio_track.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/audio_track.h"
+#include "tools/host/xing_header.h"
 
 using namespace zavdecode;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/audio_track.h"
+#include "tools/host/audio_track.h"
 #include "tools/zavdecode/program_stream.h"
 
 using namespace zavdecode;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/audio_track.h"
-#include "tools/zavdecode/id3_tags.h"
+#include "tools/host/audio_track.h"
+#include "tools/host/id3_tags.h"
 
 using namespace zavdecode;
 

@@ -25,6 +25,10 @@ TEST_PACKAGES=(
     mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 llvm lld
     wine wine32 wine64 xvfb xdotool imagemagick
+    # Wine's MPEG-1 Splitter, which the decoder filter's push-mode tests put
+    # before it, is built on GStreamer's MPEG audio parser: the plugin
+    # package for each of Wine's architectures
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-good:i386
     # Debian packages (CPack needs dpkg-shlibdeps and file), their checks,
     # the manual page, the Windows zips
     dpkg-dev file lintian groff-base unzip

@@ -4,7 +4,8 @@
 #   zav-<version>-<arch>.zip          the product: zavgen.dll, zavopt.dll, their
 #                                     import libraries for MinGW (.dll.a) and
 #                                     MSVC (.lib), zav.h, zav_functions.h,
-#                                     zavdecode.exe, VelmConfig.exe,
+#                                     zavdecode.exe, VelmConfig.exe, the
+#                                     decoder filter VelmMpegAudio.ax,
 #                                     README.md, LICENSE
 #   zav-<version>-<arch>-samples.zip  the sample filters (examples/sample_filters),
 #                                     apart from the product
@@ -37,7 +38,7 @@ else
     cmake "$build" >/dev/null
 fi
 cmake --build "$build" -j"${JOBS:-$(nproc)}" \
-    --target zavgen zavopt zavdecode VelmConfig velm_sample_filters >"$build/package-build.log" 2>&1 ||
+    --target zavgen zavopt zavdecode VelmConfig VelmMpegAudio velm_sample_filters >"$build/package-build.log" 2>&1 ||
     { tail -40 "$build/package-build.log"; exit 1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -46,7 +47,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 product=$stage/$name
-for component in runtime development zavdecode configurator; do
+for component in runtime development zavdecode configurator filters; do
     cmake --install "$build" --prefix "$product" --component "$component" --strip >/dev/null
 done
 # The pkg-config files name the staging folder as their prefix; the CMake

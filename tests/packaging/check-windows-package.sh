@@ -39,7 +39,7 @@ done
 product=$work/$name
 
 echo "--- contents of $name.zip and $name-samples.zip"
-expected="LICENSE README.md bin/VelmConfig.exe bin/zavdecode.exe bin/zavgen.dll bin/zavopt.dll
+expected="LICENSE README.md bin/VelmConfig.exe bin/VelmMpegAudio.ax bin/zavdecode.exe bin/zavgen.dll bin/zavopt.dll
 include/zav/zav.h include/zav/zav_functions.h
 lib/cmake/zav/zavConfig.cmake lib/cmake/zav/zavConfigVersion.cmake
 lib/cmake/zav/zavTargets-release.cmake lib/cmake/zav/zavTargets.cmake
@@ -59,6 +59,11 @@ for library in zavgen zavopt; do
     bash "$root/tests/interface/check_exports.sh" pe "$build/generated/exported_functions.txt" \
         "$product/bin/$library.dll" "$triplet-objdump"
 done
+# The filter's COM entry points, by their plain names, for regsvr32.
+exports=$("$triplet-objdump" -p "$product/bin/VelmMpegAudio.ax" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ')
+[ "$exports" = "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer " ] ||
+    fail "VelmMpegAudio.ax exports $exports"
 echo "    exactly the product and the samples, all $pe_format"
 
 # Programs run beside the DLLs they load, as on Windows.

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/audio_track.h"
-#include "tools/zavdecode/frame_index.h"
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/audio_track.h"
+#include "tools/host/frame_index.h"
+#include "tools/host/gapless.h"
 
 namespace zavdecode {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 
 namespace zavdecode {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/id3_tags.h"
+#include "tools/host/id3_tags.h"
 
 namespace zavdecode {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/zavdecode/byte_stream.h"
+#include "tools/host/byte_stream.h"
 
 namespace zavdecode {
 

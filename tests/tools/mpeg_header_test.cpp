@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include <gtest/gtest.h>
 
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 namespace {

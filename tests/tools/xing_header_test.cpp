@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/tools/memory_stream.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/byte_stream.h"
+#include "tools/host/byte_stream.h"
 #include "tools/zavdecode/file_input.h"
 
 namespace zavdecode {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "tools/zavdecode/id3_tags.h"
-#include "tools/zavdecode/library_stream.h"
+#include "tools/host/id3_tags.h"
+#include "tools/host/library_stream.h"
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "tools/zavdecode/audio_data.h"
+#include "tools/host/audio_data.h"
 #include "tools/zavdecode/container.h"
 #include "tools/zavdecode/frame_watch.h"
 #include "tools/zavdecode/messages.h"
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 

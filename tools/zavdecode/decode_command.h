@@ -3,7 +3,7 @@
 // own output, with a summary line for several.
 #pragma once
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
 

@@ -7,7 +7,7 @@
 
 #include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/frame_watch.h"
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
 

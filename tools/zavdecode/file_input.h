@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/byte_stream.h"
+#include "tools/host/byte_stream.h"
 
 namespace zavdecode {
 

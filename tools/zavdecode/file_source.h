@@ -20,7 +20,7 @@
 
 #include "audio/interface/zav.h"
 #include "tools/source_adapter/audio_source_adapter.h"
-#include "tools/zavdecode/audio_track.h"
+#include "tools/host/audio_track.h"
 #include "tools/zavdecode/container.h"
 
 namespace zavdecode {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "tools/zavdecode/file_source.h"
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 
 namespace zavdecode {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "tools/zavdecode/gapless.h"
+#include "tools/host/gapless.h"
 #include "tools/zavdecode/session.h"
 #include "tools/zavdecode/stream_description.h"
 

@@ -2,7 +2,7 @@
 // --info and --list-streams: describe instead of decoding.
 #pragma once
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
 

@@ -5,7 +5,7 @@
 // carries from block to block.
 #pragma once
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {

@@ -8,7 +8,7 @@
 #include "tools/zavdecode/decode_command.h"
 #include "tools/zavdecode/info_command.h"
 #include "tools/zavdecode/interruption.h"
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
 #include "tools/zavdecode/session.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/library_loader.h"
+#include "tools/host/library_loader.h"
 #include "tools/zavdecode/resampler.h"
 
 namespace zavdecode {

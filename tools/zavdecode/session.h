@@ -7,7 +7,7 @@
 
 #include "tools/zavdecode/container.h"
 #include "tools/zavdecode/file_source.h"
-#include "tools/zavdecode/library_stream.h"
+#include "tools/host/library_stream.h"
 #include "tools/zavdecode/messages.h"
 #include "tools/zavdecode/options.h"
 

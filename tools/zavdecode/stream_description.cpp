@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "tools/zavdecode/container.h"
-#include "tools/zavdecode/mpeg_header.h"
+#include "tools/host/mpeg_header.h"
 
 namespace zavdecode {
 namespace {

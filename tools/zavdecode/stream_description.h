@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zavdecode/xing_header.h"
+#include "tools/host/xing_header.h"
 
 namespace zavdecode {
 

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// One decoding stream of the library, destroyed with its owner.
+#pragma once
+
+#include <string>
+
+#include "tools/host/library_loader.h"
+
+namespace zavdecode {
+
+class LibraryStream {
+  public:
+    explicit LibraryStream(const ZavApi& api) : api_(api) {}
+    ~LibraryStream() {
+        if (handle_) api_.zavDestroyAudioStream(handle_);
+    }
+    LibraryStream(const LibraryStream&) = delete;
+    LibraryStream& operator=(const LibraryStream&) = delete;
+
+    // Creations are serialised: the library fills its shared tables in the
+    // first one, unguarded, so it must end before another thread creates.
+    int32_t Create(const AudioSource* source);
+    AudioStream* Handle() const { return handle_; }
+    const ZavApi& Api() const { return api_; }
+
+  private:
+    const ZavApi& api_;
+    AudioStream* handle_ = nullptr;
+};
+
+// "-14 (stream not supported)" and the like, for messages.
+std::string StatusText(int32_t status);
+
+} // namespace zavdecode
