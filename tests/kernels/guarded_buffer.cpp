@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tests/kernels/guarded_buffer.h"
+#include "tests/support/address_sanitizer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +15,6 @@
 #include <csignal>
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if ZAV_TEST_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {

@@ -8,14 +8,7 @@
 #include <cstdint>
 
 #include "tests/kernels/guarded_buffer.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "tests/support/address_sanitizer.h"
 
 namespace {
 
