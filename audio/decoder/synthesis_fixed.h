@@ -53,9 +53,10 @@ void InitFixedSynthesisKernels(FixedSynthesisKernels* kernels, CpuLevel level);
 enum : int32_t { kFixedWideSampleLimit = 1 << 24 }; // 1024 times full scale
 
 // One synthesis call's blocks of one channel: n blocks of 32 Q14 samples at
-// x (saturated to 16 bits), and for each block b with a sample beyond them
-// (bit b of beyond) its samples at full width, wide[b]; 32 n PCM samples
-// at out.
+// x (saturated to 16 bits), and for each block b with a sample at a 16-bit
+// limit, which it may have reached by saturation (bit b of beyond), its
+// samples at full width, wide[b]; 32 n PCM samples at out. (A block at a
+// limit that fits all the same gives the same PCM at full width.)
 struct FixedChannelBlocks {
     int channel; // 0 or 1: the ring
     const int16_t* x;
@@ -93,7 +94,5 @@ void InterleaveChannels(const int16_t* left, const int16_t* right, int n, int16_
 // A requantised or filterbank sample, already scaled to Q14, rounded to the
 // nearest integer (ties to even) and saturated to -32768..+32767. NaN gives 0.
 int16_t ToQ14Sample(float value);
-// Whether that rounding saturates the sample.
-bool BeyondQ14Sample(float value);
 // The same rounding at full width, kept to +-kFixedWideSampleLimit.
 int32_t ToWideQ14Sample(float value);

@@ -153,20 +153,15 @@ inline __m256 LoadFirst(const float* p, int k) {
     return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(k), lane));
 }
 
-// Lanes whose samples round beyond the 16 bits.
-inline __m256 Beyond(__m256 v) {
-    return _mm256_or_ps(_mm256_cmp_ps(v, _mm256_set1_ps(32767.5f), _CMP_GE_OQ),
-                        _mm256_cmp_ps(v, _mm256_set1_ps(-32768.5f), _CMP_LT_OQ));
-}
-
 } // namespace
 
 uint32_t FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count,
                         int16_t* out) {
-    const __m256 top = _mm256_set1_ps(32767.0f);
+    const __m256 limit = _mm256_set1_ps(32767.0f);
     uint32_t beyond = 0;
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
-        __m256 loud = _mm256_setzero_ps();
+        // The largest and smallest Q14 sample of the row.
+        __m256i top = Avx2::Zero(), bottom = top;
         for (int n = 0; n < 32; n += 16) {
             // The samples at and above the count are not read: they are zero.
             const int left = count - n;
@@ -175,17 +170,21 @@ uint32_t FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t c
                 continue;
             }
             __m256 lo = LoadFirst(in + n, left), hi = LoadFirst(in + n + 8, left - 8);
-            loud = _mm256_or_ps(loud, _mm256_or_ps(Beyond(lo), Beyond(hi)));
             // NaN to zero, the upper limit in float; the conversion rounds to
             // nearest even and gives INT32_MIN below its range, which the
             // saturating pack turns into -32768.
-            lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), top);
-            hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), top);
+            lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), limit);
+            hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), limit);
             const __m256i packed =
                 _mm256_packs_epi32(_mm256_cvtps_epi32(lo), _mm256_cvtps_epi32(hi));
             Avx2::Store(out + n, _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            top = _mm256_max_epi16(top, packed);
+            bottom = _mm256_min_epi16(bottom, packed);
         }
-        if (_mm256_movemask_ps(loud)) beyond |= uint32_t(1) << r;
+        const __m256i rails =
+            _mm256_or_si256(_mm256_cmpeq_epi16(top, _mm256_set1_epi16(32767)),
+                            _mm256_cmpeq_epi16(bottom, _mm256_set1_epi16(-32768)));
+        if (_mm256_movemask_epi8(rails)) beyond |= uint32_t(1) << r;
     }
     return beyond;
 }

@@ -165,7 +165,6 @@ uint64_t FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t co
 uint32_t FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count,
                           int16_t* out) {
     const __m512 top = _mm512_set1_ps(32767.0f);
-    const __m512 high = _mm512_set1_ps(32767.5f), low = _mm512_set1_ps(-32768.5f);
     uint32_t beyond = 0;
     // The samples at and above the count are not read (masked loads): they
     // are zero.
@@ -176,17 +175,15 @@ uint32_t FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t
         // nearest even and gives INT32_MIN below its range, which the
         // saturating narrowing turns into -32768.
         __m512 lo = _mm512_maskz_loadu_ps(keepLo, in), hi = _mm512_maskz_loadu_ps(keepHi, in + 16);
-        // Samples that round beyond the 16 bits.
-        const __mmask16 loud =
-            _mm512_cmp_ps_mask(lo, high, _CMP_GE_OQ) | _mm512_cmp_ps_mask(lo, low, _CMP_LT_OQ) |
-            _mm512_cmp_ps_mask(hi, high, _CMP_GE_OQ) | _mm512_cmp_ps_mask(hi, low, _CMP_LT_OQ);
-        if (loud) beyond |= uint32_t(1) << r;
         lo = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(lo, lo, _CMP_ORD_Q), lo), top);
         hi = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(hi, hi, _CMP_ORD_Q), hi), top);
         const __m512i q14 = _mm512_inserti64x4(
             _mm512_castsi256_si512(_mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(lo))),
             _mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(hi)), 1);
         _mm512_storeu_si512(out, q14);
+        if (_mm512_cmpeq_epi16_mask(q14, _mm512_set1_epi16(32767)) |
+            _mm512_cmpeq_epi16_mask(q14, _mm512_set1_epi16(-32768)))
+            beyond |= uint32_t(1) << r;
     }
     return beyond;
 }

@@ -55,8 +55,9 @@ struct FixedSynthesisKernels {
     // ToQ14Sample): rows rows of 32 samples at in, in + stride, ...; of each
     // row the leading count (0..32) samples, the rest of its 32 outputs is
     // zero (those inputs are not looked at). Row r goes to out + 32 r.
-    // Returns bit r for each row with a sample beyond the 16 bits (one that
-    // rounds to more than 32767 or less than -32768: it saturates).
+    // Returns bit r for each row with an output of 32767 or -32768, which
+    // a sample beyond the 16 bits saturates to (and a few samples reach
+    // without saturating).
     uint32_t (*toQ14)(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
     // n blocks (1..kMaxFixedBlocks) of each of count channels (1 or 2, with
     // rings of their own). The caller moves each channel's offset back by

@@ -139,13 +139,6 @@ template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, type
     const V y2 = ToQ14<O>(sf0, sf1); // Y[4n + 2]
     const V y1 = ToQ14<O>(O::Add32(sh0, sg0), O::Add32(sh1, sg1));
     const V y3 = ToQ14<O>(O::Add32(sh0, sgNext0), O::Add32(sh1, sgNext1));
-    // A Y at a 16-bit limit may have been saturated by the pack, and the
-    // ring store's negation saturates -32768: the exact matrixing tells
-    // whether the block's ring values fit.
-    const V top = O::Max16(O::Max16(y0, y1), O::Max16(y2, y3));
-    const V bottom = O::Min16(O::Min16(y0, y1), O::Min16(y2, y3));
-    outside = O::Or(outside,
-                    O::Or(O::Cmpeq16(top, O::Set16(32767)), O::Cmpeq16(bottom, O::Set16(-32768))));
 
     // Back to index order.
     const V lo01 = O::Unpacklo16(y0, y1), lo23 = O::Unpacklo16(y2, y3);
@@ -154,6 +147,14 @@ template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, type
     y[1] = O::Unpackhi32(lo01, lo23);
     y[2] = O::Unpacklo32(hi01, hi23);
     y[3] = O::Unpackhi32(hi01, hi23);
+    // A Y at a 16-bit limit may have been saturated by the pack, and the
+    // ring store's negation saturates -32768: the exact matrixing tells
+    // whether the block's ring values fit. (Checked last, when the stages'
+    // values are no longer held.)
+    const V top = O::Max16(O::Max16(y[0], y[1]), O::Max16(y[2], y[3]));
+    const V bottom = O::Min16(O::Min16(y[0], y[1]), O::Min16(y[2], y[3]));
+    outside = O::Or(outside,
+                    O::Or(O::Cmpeq16(top, O::Set16(32767)), O::Cmpeq16(bottom, O::Set16(-32768))));
     return O::NonzeroLanes(outside);
 }
 

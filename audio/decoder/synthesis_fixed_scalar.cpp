@@ -178,10 +178,6 @@ int16_t ToQ14Sample(float value) {
     return int16_t((double(value) + kRoundingMagic) - kRoundingMagic);
 }
 
-bool BeyondQ14Sample(float value) {
-    return value >= 32767.5f || value < -32768.5f;
-}
-
 int32_t ToWideQ14Sample(float value) {
     constexpr float kLimit = float(kFixedWideSampleLimit);
     if (value >= kLimit) return kFixedWideSampleLimit;
@@ -195,7 +191,7 @@ uint32_t FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t coun
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
         for (int n = 0; n < 32; n++) {
             out[n] = n < count ? ToQ14Sample(in[n]) : 0;
-            if (n < count && BeyondQ14Sample(in[n])) beyond |= uint32_t(1) << r;
+            if (out[n] == 32767 || out[n] == -32768) beyond |= uint32_t(1) << r;
         }
     }
     return beyond;

@@ -117,20 +117,15 @@ inline __m128 LoadFirst(const float* p, int k) {
     }
 }
 
-// Lanes whose samples round beyond the 16 bits.
-inline __m128 Beyond(__m128 v) {
-    return _mm_or_ps(_mm_cmpge_ps(v, _mm_set1_ps(32767.5f)),
-                     _mm_cmplt_ps(v, _mm_set1_ps(-32768.5f)));
-}
-
 } // namespace
 
 uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count,
                         int16_t* out) {
-    const __m128 top = _mm_set1_ps(32767.0f);
+    const __m128 limit = _mm_set1_ps(32767.0f);
     uint32_t beyond = 0;
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
-        __m128 loud = _mm_setzero_ps();
+        // The largest and smallest Q14 sample of the row.
+        __m128i top = _mm_setzero_si128(), bottom = top;
         for (int n = 0; n < 32; n += 8) {
             // The samples at and above the count are not read: they are zero.
             const int left = count - n;
@@ -146,16 +141,20 @@ uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t c
                 lo = LoadFirst(in + n, left < 4 ? left : 4);
                 hi = LoadFirst(in + n + 4, left > 4 ? left - 4 : 0);
             }
-            loud = _mm_or_ps(loud, _mm_or_ps(Beyond(lo), Beyond(hi)));
             // NaN to zero, then the upper limit in float: the conversion
             // rounds to nearest even and gives INT32_MIN beyond its range,
             // which the saturating pack turns into -32768 like any sum
             // below -32768.
-            lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), top);
-            hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), top);
-            Sse2::Store(out + n, _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi)));
+            lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), limit);
+            hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), limit);
+            const __m128i q14 = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
+            Sse2::Store(out + n, q14);
+            top = _mm_max_epi16(top, q14);
+            bottom = _mm_min_epi16(bottom, q14);
         }
-        if (_mm_movemask_ps(loud)) beyond |= uint32_t(1) << r;
+        const __m128i rails = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_set1_epi16(32767)),
+                                           _mm_cmpeq_epi16(bottom, _mm_set1_epi16(-32768)));
+        if (_mm_movemask_epi8(rails)) beyond |= uint32_t(1) << r;
     }
     return beyond;
 }

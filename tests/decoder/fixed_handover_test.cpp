@@ -67,7 +67,6 @@ TEST_F(FixedHandover, LayerIFourThirdsOfTheLargestScaleFactorGoesToFullWidth) {
     const float sample = float(RequantizeLayerI(3, 2, ScaleFactorTable[0]));
     EXPECT_GT(sample, 43690.0f);
     EXPECT_EQ(ToQ14Sample(sample), 32767);
-    EXPECT_TRUE(BeyondQ14Sample(sample));
     EXPECT_EQ(ToWideQ14Sample(sample), int32_t(std::nearbyint(sample)));
 
     // Twelve blocks of that sample and its negation in the two lowest

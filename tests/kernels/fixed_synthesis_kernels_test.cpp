@@ -334,15 +334,15 @@ TEST(FixedSynthesisKernels, ToQ14EqualsTheCKernel) {
 TEST(FixedSynthesisKernels, ToQ14CKernelRoundsEachSampleAndClearsAboveTheCount) {
     const FixedSynthesisKernels c = KernelsFor(kCpuC);
     const float in[4][32] = {{2.5f, -3.5f, 40000.0f, -40000.0f, NAN, 7.0f},
-                             {1.5f, 0.49f, -0.51f, 32767.4f, -32768.5f, 99.0f},
+                             {1.5f, 0.49f, -0.51f, 32766.4f, -32767.4f, 1e9f},
                              {1.0f, 2.0f, 32767.5f, 0.0f, 0.0f, 0.0f},
-                             {1.0f, 2.0f, 3.0f, -32768.52f, 0.0f, 1e9f}};
+                             {1.0f, 2.0f, 3.0f, -32768.4f, 0.0f, 0.0f}};
     int16_t out[128];
-    // Rows 0, 2 and 3 hold samples that round beyond the 16 bits (row 3's
-    // last one lies above the count).
+    // Rows 0, 2 and 3 reach a 16-bit limit (row 3 without saturating); row
+    // 1 does not (its sample beyond 16 bits lies above the count).
     EXPECT_EQ(c.toQ14(in[0], 32, 4, 5, out), 0xDu);
     const int16_t expected[4][5] = {{2, -4, 32767, -32768, 0},
-                                    {2, 0, -1, 32767, -32768},
+                                    {2, 0, -1, 32766, -32767},
                                     {1, 2, 32767, 0, 0},
                                     {1, 2, 3, -32768, 0}};
     for (int r = 0; r < 4; r++) {
