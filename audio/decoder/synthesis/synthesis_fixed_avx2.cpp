@@ -27,6 +27,8 @@ struct Avx2 {
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Adds16(V a, V b) { return _mm256_adds_epi16(a, b); }
+    static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Subs16(V a, V b) { return _mm256_subs_epi16(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
@@ -78,14 +80,16 @@ void LoadBlocks(const int16_t* const* x, int blocks, __m256i* in) {
     in[3] = _mm256_permute2x128_si256(a1, b1, 0x31);
 }
 
-// The exact matrixing's Y for the block of one lane.
-void ReplaceLane(const int16_t* x, int lane, __m256i* y) {
+// The exact matrixing's Y for the block of one lane; whether its ring
+// values fit 16 bits.
+bool ReplaceLane(const int16_t* x, int lane, __m256i* y) {
     alignas(16) int16_t exact[32];
-    FixedMatrixExact(x, exact);
+    const bool fits = FixedMatrixExact(x, exact);
     for (int q = 0; q < 4; q++) {
         const __m128i e = _mm_load_si128(reinterpret_cast<const __m128i*>(exact + 8 * q));
         y[q] = lane ? _mm256_inserti128_si256(y[q], e, 1) : _mm256_inserti128_si256(y[q], e, 0);
     }
+    return fits;
 }
 
 // The ring values of the block in one lane, whole registers at ring + o.
@@ -97,7 +101,9 @@ void StoreRingValues(const __m256i* v, int lane, int16_t* ring) {
 
 } // namespace
 
-void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+uint64_t FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    uint64_t saturated = 0;
+    unsigned stopped = 0; // a bit per channel
     // The blocks of all channels, channel after channel, two at a time: the
     // matrixing does not touch the rings, and each channel's blocks still go
     // through the ring store and the windowing in order.
@@ -115,39 +121,72 @@ void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, i
         __m256i in[4], y[4], v[8];
         LoadBlocks(x, blocks, in);
         const unsigned outside = fixed_lanes::Matrix<Avx2>(in, y);
+        unsigned unfit = 0;
         for (int lane = 0; lane < blocks; lane++)
-            if (outside >> lane & 1) ReplaceLane(x[lane], lane, y);
+            if (outside >> lane & 1 && !ReplaceLane(x[lane], lane, y)) unfit |= 1u << lane;
         fixed_lanes::RingValues<Avx2>(y, v);
         for (int lane = 0; lane < blocks; lane++) {
+            // The lanes hold a channel's blocks in order: from its first
+            // unfit block on, it stops.
+            const int c = (j + lane) / n;
+            if (stopped >> c & 1) continue;
+            if (unfit >> lane & 1) {
+                stopped |= 1u << c;
+                saturated |= uint64_t(1) << (32 * c + b[lane]);
+                continue;
+            }
             const int o = (ch[lane]->offset - 64 * b[lane]) & 1023;
             StoreRingValues(v, lane, ch[lane]->ring + o);
             fixed_lanes::Window<Avx2>(ch[lane]->ring, o, ch[lane]->out + 32 * b[lane]);
         }
     }
+    return saturated;
 }
 
-void FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
-    const __m256 top = _mm256_set1_ps(32767.0f);
-    const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+namespace {
+
+// The first k floats at p (k >= 0; all eight from 8 on), the other lanes
+// zero: a masked load reads nothing past p[k - 1].
+inline __m256 LoadFirst(const float* p, int k) {
+    if (k >= 8) return _mm256_loadu_ps(p);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(k), lane));
+}
+
+} // namespace
+
+uint32_t FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count,
+                        int16_t* out) {
+    const __m256 limit = _mm256_set1_ps(32767.0f);
+    uint32_t beyond = 0;
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
+        // The largest and smallest Q14 sample of the row.
+        __m256i top = Avx2::Zero(), bottom = top;
         for (int n = 0; n < 32; n += 16) {
-            if (n >= count) {
+            // The samples at and above the count are not read: they are zero.
+            const int left = count - n;
+            if (left <= 0) {
                 Avx2::Store(out + n, Avx2::Zero());
                 continue;
             }
+            __m256 lo = LoadFirst(in + n, left), hi = LoadFirst(in + n + 8, left - 8);
             // NaN to zero, the upper limit in float; the conversion rounds to
             // nearest even and gives INT32_MIN below its range, which the
             // saturating pack turns into -32768.
-            __m256 lo = _mm256_loadu_ps(in + n), hi = _mm256_loadu_ps(in + n + 8);
-            lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), top);
-            hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), top);
+            lo = _mm256_min_ps(_mm256_and_ps(lo, _mm256_cmp_ps(lo, lo, _CMP_ORD_Q)), limit);
+            hi = _mm256_min_ps(_mm256_and_ps(hi, _mm256_cmp_ps(hi, hi, _CMP_ORD_Q)), limit);
             const __m256i packed =
                 _mm256_packs_epi32(_mm256_cvtps_epi32(lo), _mm256_cvtps_epi32(hi));
-            const __m256i q14 = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i keep = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(count - n)), lane);
-            Avx2::Store(out + n, _mm256_and_si256(q14, keep));
+            Avx2::Store(out + n, _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+            top = _mm256_max_epi16(top, packed);
+            bottom = _mm256_min_epi16(bottom, packed);
         }
+        const __m256i rails =
+            _mm256_or_si256(_mm256_cmpeq_epi16(top, _mm256_set1_epi16(32767)),
+                            _mm256_cmpeq_epi16(bottom, _mm256_set1_epi16(-32768)));
+        if (_mm256_movemask_epi8(rails)) beyond |= uint32_t(1) << r;
     }
+    return beyond;
 }
 
 void FixedInterleaveAvx2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {

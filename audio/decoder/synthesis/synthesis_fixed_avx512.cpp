@@ -34,6 +34,8 @@ struct Avx512 {
     static V Add16(V a, V b) { return _mm512_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
     static V Adds16(V a, V b) { return _mm512_adds_epi16(a, b); }
+    static V Max16(V a, V b) { return _mm512_max_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm512_min_epi16(a, b); }
     static V Subs16(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V Add32(V a, V b) { return _mm512_add_epi32(a, b); }
     static V Or(V a, V b) { return _mm512_or_si512(a, b); }
@@ -96,13 +98,15 @@ void LoadBlocks(const int16_t* const* x, int blocks, __m512i* in) {
     Transpose(whole, in);
 }
 
-// The exact matrixing's Y for the block of one lane.
-void ReplaceLane(const int16_t* x, int lane, __m512i* y) {
+// The exact matrixing's Y for the block of one lane; whether its ring
+// values fit 16 bits.
+bool ReplaceLane(const int16_t* x, int lane, __m512i* y) {
     alignas(16) int16_t exact[32];
-    FixedMatrixExact(x, exact);
+    const bool fits = FixedMatrixExact(x, exact);
     const __mmask8 mine = __mmask8(3u << (2 * lane));
     for (int q = 0; q < 4; q++)
         y[q] = _mm512_mask_blend_epi64(mine, y[q], Avx512::Broadcast(exact + 8 * q));
+    return fits;
 }
 
 alignas(64) const int16_t kInterleaveLow[32] = {0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,
@@ -111,7 +115,9 @@ alignas(64) const int16_t kInterleaveLow[32] = {0,  32, 1,  33, 2,  34, 3,  35, 
 
 } // namespace
 
-void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+uint64_t FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    uint64_t saturated = 0;
+    unsigned stopped = 0; // a bit per channel
     // The blocks of all channels, channel after channel, four at a time: the
     // matrixing does not touch the rings, and each channel's blocks still go
     // through the ring store and the windowing in order.
@@ -129,13 +135,23 @@ void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count,
         __m512i in[4], y[4], v[8], lo[4], hi[4];
         LoadBlocks(x, blocks, in);
         const unsigned outside = fixed_lanes::Matrix<Avx512>(in, y);
+        unsigned unfit = 0;
         for (int lane = 0; lane < blocks; lane++)
-            if (outside >> lane & 1) ReplaceLane(x[lane], lane, y);
+            if (outside >> lane & 1 && !ReplaceLane(x[lane], lane, y)) unfit |= 1u << lane;
         fixed_lanes::RingValues<Avx512>(y, v);
         // Each block's 64 ring values as two whole registers.
         Transpose(v, lo);
         Transpose(v + 4, hi);
         for (int lane = 0; lane < blocks; lane++) {
+            // The lanes hold a channel's blocks in order: from its first
+            // unfit block on, it stops.
+            const int c = (j + lane) / n;
+            if (stopped >> c & 1) continue;
+            if (unfit >> lane & 1) {
+                stopped |= 1u << c;
+                saturated |= uint64_t(1) << (32 * c + b[lane]);
+                continue;
+            }
             const int o = (ch[lane]->offset - 64 * b[lane]) & 1023;
             int16_t* ring = ch[lane]->ring;
             Avx512::Store(ring + o, lo[lane]);
@@ -143,23 +159,33 @@ void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count,
             fixed_lanes::Window<Avx512>(ring, o, ch[lane]->out + 32 * b[lane]);
         }
     }
+    return saturated;
 }
 
-void FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
+uint32_t FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count,
+                          int16_t* out) {
     const __m512 top = _mm512_set1_ps(32767.0f);
+    uint32_t beyond = 0;
+    // The samples at and above the count are not read (masked loads): they
+    // are zero.
     const __mmask32 keep = count >= 32 ? ~__mmask32(0) : (__mmask32(1) << count) - 1;
+    const __mmask16 keepLo = __mmask16(keep), keepHi = __mmask16(keep >> 16);
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
         // NaN to zero, the upper limit in float; the conversion rounds to
         // nearest even and gives INT32_MIN below its range, which the
         // saturating narrowing turns into -32768.
-        __m512 lo = _mm512_loadu_ps(in), hi = _mm512_loadu_ps(in + 16);
+        __m512 lo = _mm512_maskz_loadu_ps(keepLo, in), hi = _mm512_maskz_loadu_ps(keepHi, in + 16);
         lo = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(lo, lo, _CMP_ORD_Q), lo), top);
         hi = _mm512_min_ps(_mm512_maskz_mov_ps(_mm512_cmp_ps_mask(hi, hi, _CMP_ORD_Q), hi), top);
         const __m512i q14 = _mm512_inserti64x4(
             _mm512_castsi256_si512(_mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(lo))),
             _mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(hi)), 1);
-        _mm512_storeu_si512(out, _mm512_maskz_mov_epi16(keep, q14));
+        _mm512_storeu_si512(out, q14);
+        if (_mm512_cmpeq_epi16_mask(q14, _mm512_set1_epi16(32767)) |
+            _mm512_cmpeq_epi16_mask(q14, _mm512_set1_epi16(-32768)))
+            beyond |= uint32_t(1) << r;
     }
+    return beyond;
 }
 
 void FixedInterleaveAvx512(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {
