@@ -25,8 +25,9 @@ struct HandOver {
     // channel ch: the leading count samples of each.
     void ToQ14(int ch, int first, const float* in, int32_t stride, int rows, int count) {
         const uint32_t loud = FixedSynthesis.toQ14(in, stride, rows, count, x[ch] + 32 * first);
-        for (int r = 0; r < rows; r++) {
-            if (!(loud >> r & 1)) continue;
+        // The rows at a limit, which are rare: most calls have none.
+        for (uint32_t rest = loud; rest; rest &= rest - 1) {
+            const int r = __builtin_ctz(rest);
             for (int n = 0; n < 32; n++)
                 wide[ch][first + r][n] = n < count ? ToWideQ14Sample(in[stride * r + n]) : 0;
         }

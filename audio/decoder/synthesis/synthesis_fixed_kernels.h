@@ -101,6 +101,11 @@ int FixedWindowPair(int r, int i);
 // nearest integer (ties to even) and saturated to -32768..+32767; NaN gives
 // 0. The rounding of the C toQ14 kernel.
 int16_t ToQ14Sample(float value);
+// What toQ14 returns for its rows rows of 32 Q14 samples at q14, q14 + 32,
+// ...: bit r for each row with a sample of 32767 or -32768. The packed
+// kernels look for the limits over all rows at once and ask this only when
+// they find one.
+uint32_t FixedRowsAtLimit(const int16_t* q14, int32_t rows);
 // The same rounding at full width, for blocks beyond the 16 bits
 // (synthesis_fixed_full_width.h), kept to +-kFixedWideSampleLimit.
 enum : int32_t { kFixedWideSampleLimit = 1 << 24 }; // 1024 times full scale

@@ -198,6 +198,14 @@ int32_t ToWideQ14Sample(float value) {
     return int32_t((double(value) + kRoundingMagic) - kRoundingMagic);
 }
 
+uint32_t FixedRowsAtLimit(const int16_t* q14, int32_t rows) {
+    uint32_t beyond = 0;
+    for (int32_t r = 0; r < rows; r++)
+        for (int n = 0; n < 32; n++)
+            if (q14[32 * r + n] == 32767 || q14[32 * r + n] == -32768) beyond |= uint32_t(1) << r;
+    return beyond;
+}
+
 uint32_t FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
     uint32_t beyond = 0;
     for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {

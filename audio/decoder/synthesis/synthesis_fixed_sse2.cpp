@@ -121,25 +121,26 @@ inline __m128 LoadFirst(const float* p, int k) {
 
 uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count,
                         int16_t* out) {
+    // The samples at and above the count are not read: they are zero. Each
+    // row has the groups of 8 below the count, the one the count ends in and
+    // the zeros.
+    const int whole = count & ~7, rest = count & 7;
     const __m128 limit = _mm_set1_ps(32767.0f);
-    uint32_t beyond = 0;
-    for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
-        // The largest and smallest Q14 sample of the row.
-        __m128i top = _mm_setzero_si128(), bottom = top;
+    // The largest and smallest Q14 sample of all rows.
+    __m128i top = _mm_setzero_si128(), bottom = top;
+    int16_t* row = out;
+    for (int32_t r = 0; r < rows; r++, in += stride, row += 32) {
         for (int n = 0; n < 32; n += 8) {
-            // The samples at and above the count are not read: they are zero.
-            const int left = count - n;
-            if (left <= 0) {
-                Sse2::Store(out + n, _mm_setzero_si128());
-                continue;
-            }
             __m128 lo, hi;
-            if (left >= 8) {
+            if (n < whole) {
                 lo = _mm_loadu_ps(in + n);
                 hi = _mm_loadu_ps(in + n + 4);
+            } else if (n == whole && rest) {
+                lo = LoadFirst(in + n, rest < 4 ? rest : 4);
+                hi = LoadFirst(in + n + 4, rest > 4 ? rest - 4 : 0);
             } else {
-                lo = LoadFirst(in + n, left < 4 ? left : 4);
-                hi = LoadFirst(in + n + 4, left > 4 ? left - 4 : 0);
+                Sse2::Store(row + n, _mm_setzero_si128());
+                continue;
             }
             // NaN to zero, then the upper limit in float: the conversion
             // rounds to nearest even and gives INT32_MIN beyond its range,
@@ -148,15 +149,15 @@ uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t c
             lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), limit);
             hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), limit);
             const __m128i q14 = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
-            Sse2::Store(out + n, q14);
+            Sse2::Store(row + n, q14);
             top = _mm_max_epi16(top, q14);
             bottom = _mm_min_epi16(bottom, q14);
         }
-        const __m128i rails = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_set1_epi16(32767)),
-                                           _mm_cmpeq_epi16(bottom, _mm_set1_epi16(-32768)));
-        if (_mm_movemask_epi8(rails)) beyond |= uint32_t(1) << r;
     }
-    return beyond;
+    // A sample at a limit is rare: only then are the rows looked at one by one.
+    const __m128i rails = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_set1_epi16(32767)),
+                                       _mm_cmpeq_epi16(bottom, _mm_set1_epi16(-32768)));
+    return _mm_movemask_epi8(rails) ? FixedRowsAtLimit(out, rows) : 0;
 }
 
 void FixedInterleaveSse2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {
