@@ -56,6 +56,7 @@ set(ZAV_FLOAT_SYNTHESIS_SOURCES
 set(ZAV_FIXED_SYNTHESIS_SOURCES
     audio/decoder/synthesis/synthesis_window.cpp
     audio/decoder/synthesis/synthesis_fixed.cpp
+    audio/decoder/synthesis/synthesis_fixed_full_width.cpp
     audio/decoder/synthesis/synthesis_fixed_handover.cpp
     audio/decoder/synthesis/synthesis_fixed_scalar.cpp
     audio/decoder/synthesis/synthesis_fixed_tables.cpp)

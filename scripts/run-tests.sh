@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installs what is missing, builds the native, the two sanitizer (GCC and
 # clang) and the 32-bit and 64-bit Windows configurations and the fuzz
-# targets, makes the encoder fixtures and runs every test suite and then
-# every fuzz target for a minute; then checks the installation from outside
-# the tree, makes the Debian packages, the Windows zips and the Windows setup
-# program, checks them (the .deb files are installed on this system and
-# removed again, the setup program installed, used, upgraded and uninstalled
-# under Wine) and checks that two builds of the packages are byte for byte
-# the same.
-# Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism)
+# targets, makes the encoder fixtures and runs every test suite; the library
+# suites also under both sanitizers at each processor level below this
+# machine's own (ZAV_CPU), a level the machine lacks reported as skipped.
+# Then it checks the installation from outside the tree, makes the Debian
+# packages, the Windows zips and the Windows setup program, checks them (the
+# .deb files are installed on this system and removed again, the setup
+# program installed, used, upgraded and uninstalled under Wine), checks that
+# two builds of the packages are byte for byte the same, and fuzzes every
+# target for about a minute in all.
+# Usage: scripts/run-tests.sh   (JOBS=n to limit parallelism: the number of
+# cores the run may use)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,6 +23,7 @@ export JOBS
 . "$ROOT/scripts/lib/source-date-epoch.sh"
 
 failures=()
+skipped=()
 timings=()
 step() { # name, command...
     local name=$1; shift
@@ -100,26 +104,64 @@ for dir in build-win32 build-win64; do
     env $(wine_environment "$dir") "$ROOT/scripts/wine-prefix.sh" "$ROOT/$dir/wineprefix"
 done
 
-# Each suite's ctest summary is kept to add up the totals at the end.
-passed=0 failed=0
-run_ctest() { # build dir, env...
+# Each suite's ctest summary is kept to add up the totals at the end; a test
+# that skips (exit status 77: no data, or a processor level this machine
+# lacks) counts as skipped, not passed.
+passed=0 failed=0 skipped_tests=0
+run_ctest() { # build dir, [VAR=value...], [-- ctest arguments...]
     local dir=$1; shift
+    local variables=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do variables+=("$1"); shift; done
+    [ "${1:-}" = -- ] && shift
     local log=$ROOT/$dir/ctest-summary.log
-    env "$@" ctest --test-dir "$ROOT/$dir" --no-tests=error --output-on-failure -j"$JOBS" | tee "$log"
+    env "${variables[@]}" ctest --test-dir "$ROOT/$dir" --no-tests=error --output-on-failure \
+        -j"$JOBS" "$@" | tee "$log"
     local status=${PIPESTATUS[0]}
-    local line total bad
+    local line total bad skips
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log")
     if [ -n "$line" ]; then
-        passed=$((passed + total - bad)) failed=$((failed + bad))
+        passed=$((passed + total - bad - skips)) failed=$((failed + bad))
+        skipped_tests=$((skipped_tests + skips))
     fi
     return "$status"
 }
+SANITIZER_ENV=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
 step "native tests" run_ctest build
-step "sanitizer tests" run_ctest build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-step "clang sanitizer tests" run_ctest build-clang-asan ASAN_OPTIONS=detect_leaks=1 \
-    UBSAN_OPTIONS=print_stacktrace=1
+step "sanitizer tests" run_ctest build-asan "${SANITIZER_ENV[@]}"
+step "clang sanitizer tests" run_ctest build-clang-asan "${SANITIZER_ENV[@]}"
+
+# The processor levels. The runs above use this machine's own; the library
+# suites (ctest label "library") run again under both sanitizers with the
+# level capped at each one below it, so that a machine with AVX-512 also
+# runs the kernels that a machine with only AVX2 or SSE2 (or none) would
+# run. A level this machine lacks cannot be run here: it is reported as
+# skipped. (The fingerprint suites have an entry per level already.)
+levels_run=() levels_lacking=()
+if [ -x "$ROOT/build/bin/zav_cpu_levels" ]; then
+    while read -r level state; do
+        if [ "$state" = runs ]; then levels_run+=("$level"); else levels_lacking+=("$level"); fi
+    done < <("$ROOT/build/bin/zav_cpu_levels")
+fi
+if [ ${#levels_run[@]} -eq 0 ]; then
+    failures+=("processor levels (build/bin/zav_cpu_levels)")
+else
+    own=${levels_run[-1]}
+    echo "processor levels: this machine runs ${levels_run[*]} (its own: $own)"
+    for level in "${levels_run[@]}"; do
+        [ "$level" = "$own" ] && continue
+        step "sanitizer tests, library suites at $level" \
+            run_ctest build-asan "${SANITIZER_ENV[@]}" ZAV_CPU="$level" -- -L library
+        step "clang sanitizer tests, library suites at $level" \
+            run_ctest build-clang-asan "${SANITIZER_ENV[@]}" ZAV_CPU="$level" -- -L library
+    done
+    for level in "${levels_lacking[@]}"; do
+        echo "=== sanitizer tests, library suites at $level: skipped (this machine lacks $level)"
+        skipped+=("library suites at $level: this machine lacks $level")
+    done
+fi
 # shellcheck disable=SC2046
 step "windows 32-bit tests (wine)" run_ctest build-win32 $(wine_environment build-win32)
 # shellcheck disable=SC2046
@@ -150,22 +192,31 @@ step "windows setup program installed and uninstalled (wine)" \
     "$ROOT/tests/packaging/check-windows-setup.sh" build-win32 build-win64 build-win64/packages
 step "reproducible packages" "$ROOT/scripts/check-reproducible.sh" build-repro
 
-# Every fuzz target for a minute, side by side, on seeds made afresh from the
-# vectors and encoder-made files; any finding fails the run.
+# Every fuzz target once, on seeds made afresh from the vectors and
+# encoder-made files; any finding fails the run. About a minute in all,
+# scaled by the cores: as many targets at once as there are cores (all of
+# them when there are as many cores, each for 60 s), each for its share of
+# the minute, at least 20 s (two cores: two at once, 20 s each).
 rm -rf "$ROOT/build-fuzz/seeds"
 step "fuzz seeds" "$ROOT/fuzz/make-seed-corpus.sh" "$ROOT/build-fuzz/seeds"
-step "fuzzing" env FUZZ_WORK="$ROOT/build-fuzz/fuzz-run" "$ROOT/fuzz/run-fuzzers.sh" \
-    "$ROOT/build-fuzz" 60
+fuzz_targets=$(find "$ROOT/build-fuzz/bin" -name 'zav_*_fuzzer' 2>/dev/null | wc -l)
+fuzz_at_once=$((JOBS < fuzz_targets ? JOBS : fuzz_targets))
+fuzz_seconds=$((fuzz_targets > 0 ? 60 * fuzz_at_once / fuzz_targets : 60))
+[ "$fuzz_seconds" -ge 20 ] || fuzz_seconds=20
+step "fuzzing" env FUZZ_WORK="$ROOT/build-fuzz/fuzz-run" FUZZ_JOBS="$fuzz_at_once" \
+    "$ROOT/fuzz/run-fuzzers.sh" "$ROOT/build-fuzz" "$fuzz_seconds"
 
 echo
 printf '%s\n' "${timings[@]}"
 echo "disk: $(du -sh "$ROOT" | cut -f1) in $ROOT, $(df -h --output=avail "$ROOT" | tail -1 | tr -d ' ') free"
 echo "total: ${SECONDS}s"
+for reason in "${skipped[@]}"; do echo "skipped: $reason"; done
 if [ ${#failures[@]} -gt 0 ]; then
     echo "FAILED: ${failures[*]}"
 else
     echo "all test suites passed"
 fi
-# Totals over the four test configurations, counted in ctest entries.
-echo "ctest: $passed passed, $failed failed"
+# Totals over the test runs (every configuration, every level), counted in
+# ctest entries.
+echo "ctest: $passed passed, $failed failed, $skipped_tests skipped"
 [ ${#failures[@]} -eq 0 ]

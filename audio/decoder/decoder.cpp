@@ -20,8 +20,7 @@ void ReleaseDecoderBuffers(Decoder* decoder) {
 }
 
 void ClearSynthesisState(Decoder* decoder) {
-    decoder->synthesis.ringOffset[0] = decoder->synthesis.ringOffset[1] = 0;
-    std::memset(decoder->synthesis.ring, 0, sizeof decoder->synthesis.ring);
+    ClearSynthesisRings(&decoder->synthesis);
     std::memset(decoder->overlap, 0, sizeof decoder->overlap);
 }
 

@@ -60,7 +60,8 @@ struct Decoder {
 bool CreateDecoderBuffers(Decoder* decoder);
 void ReleaseDecoderBuffers(Decoder* decoder);
 
-// Zeroes the synthesis rings and their offsets and the Layer III overlap.
+// Zeroes the synthesis rings and their offsets (ClearSynthesisRings, which
+// also forgets the blocks held at full width) and the Layer III overlap.
 void ClearSynthesisState(Decoder* decoder);
 // The decoder's part of a stream reset: ClearSynthesisState, the frame count
 // 0 (the next decode synchronises afresh), both buffers reset. The header

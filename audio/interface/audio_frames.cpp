@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Frame records of the host's own: made, filled with a copy of a block so
-// that it outlives the next decode, and destroyed.
+// that it outlives the next decode, and destroyed (only those made here:
+// the registry knows them).
 #include <cstdlib>
 #include <cstring>
 
 #include "audio/interface/aligned_alloc.h"
 #include "audio/interface/export_call.h"
+#include "audio/interface/stream_registry.h"
 
 namespace {
 
@@ -38,6 +40,11 @@ extern "C" int32_t ZAV_CALL zavCreateAudioFrame(AudioFrame** out) {
             return ZAV_STATUS_OUT_OF_MEMORY;
         }
         std::memset(frame->samples, 0, kSampleBufferBytes);
+        if (!RegisterFrame(frame)) {
+            AlignedFree(frame->samples);
+            std::free(frame);
+            return ZAV_STATUS_OUT_OF_MEMORY;
+        }
         *out = frame;
         return ZAV_STATUS_OK;
     });
@@ -66,6 +73,10 @@ extern "C" int32_t ZAV_CALL zavCopyAudioFrame(const AudioFrame* from, AudioFrame
 extern "C" int32_t ZAV_CALL zavDestroyAudioFrame(AudioFrame* frame) {
     return ExportCall<ZavFunction::zavDestroyAudioFrame>([&]() -> int32_t {
         if (!frame) return ZAV_STATUS_INVALID_ARGUMENT;
+        // Only records this function's partner made, each once: the stream's
+        // own record, a host's, one already destroyed or any other address
+        // is refused without being read.
+        if (!UnregisterFrame(frame)) return ZAV_STATUS_INVALID_ARGUMENT;
         AlignedFree(frame->samples);
         std::free(frame);
         return ZAV_STATUS_OK;

@@ -89,6 +89,13 @@ int32_t FirstAudioStream(const AudioSourceStreamEntry* list, int32_t capacity, i
     return ZAV_STREAM_MPEG_AUDIO_0;
 }
 
+// Every slot but the two time-position ones (which may be null: -3) and the
+// ones never called.
+bool HasRequiredSlots(const AudioSource& s) {
+    return s.read && s.information && s.getAbsPosition && s.setAbsPosition && s.getRatePosition &&
+           s.setRatePosition && s.query && s.request && s.openClose;
+}
+
 struct FreeDeleter {
     void operator()(void* block) const { std::free(block); }
 };
@@ -151,10 +158,12 @@ void ResetDecoder(AudioStream* stream) {
 }
 
 extern "C" int32_t ZAV_CALL zavCreateAudioStream(AudioStream** out, const AudioSource* source) {
-    // Before the function's codes apply: a null argument, and the source's
-    // first answer, which comes back as it is.
+    // Before the function's codes apply: a null argument, a source without a
+    // slot that the library calls unconditionally (it would call address 0),
+    // and the source's first answer, which comes back as it is.
     if (!out || !source) return ZAV_STATUS_INVALID_ARGUMENT;
     *out = nullptr;
+    if (!HasRequiredSlots(*source)) return ZAV_STATUS_INVALID_ARGUMENT;
     AudioSourceInfo info{};
     // Asked before the stream exists: no callback can reach it yet.
     const int32_t answer = Guarded([&] { return source->information(source, &info); });

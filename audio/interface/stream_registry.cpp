@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// A sorted array of stream addresses behind a sequence lock. Writers
+// Each set is a sorted array of addresses behind a sequence lock. Writers
 // (creation and destruction, rare) take a mutex, make the sequence odd,
 // change the array and make the sequence even again. Readers (every exported
 // call) search the array without a lock and search again when the sequence
@@ -32,13 +32,19 @@ struct Entries {
 };
 
 constexpr size_t kInitialCapacity = 64;
-Slot g_initialSlots[kInitialCapacity];
-Entries g_initial{g_initialSlots, kInitialCapacity, nullptr};
 
-std::atomic<Entries*> g_entries{&g_initial};
-std::atomic<size_t> g_count{0};
-std::atomic<uint32_t> g_sequence{0};
-std::mutex g_writer;
+// One set of addresses. Constant-initialised, so that it is ready before any
+// code of the process runs.
+struct Registry {
+    Slot initialSlots[kInitialCapacity] = {};
+    Entries initial{initialSlots, kInitialCapacity, nullptr};
+    std::atomic<Entries*> entries{&initial};
+    std::atomic<size_t> count{0};
+    std::atomic<uint32_t> sequence{0};
+    std::mutex writer;
+};
+
+Registry g_streams, g_frames;
 
 // The first index whose address is not below key.
 size_t LowerBound(const Slot* slots, size_t count, uintptr_t key) {
@@ -53,12 +59,12 @@ size_t LowerBound(const Slot* slots, size_t count, uintptr_t key) {
     return low;
 }
 
-void BeginChange() {
-    g_sequence.store(g_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+void BeginChange(Registry& r) {
+    r.sequence.store(r.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void EndChange() {
-    g_sequence.store(g_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+void EndChange(Registry& r) {
+    r.sequence.store(r.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 // A copy of the array with twice the room, or null without memory.
@@ -75,7 +81,8 @@ Entries* Grow(const Entries* from, size_t count) {
     return grown;
 }
 
-// Where key is or would go, as the writers see the array (under g_writer).
+// Where key is or would go, as the writers see the array (under the writer
+// mutex).
 struct Place {
     Entries* entries;
     size_t count;
@@ -83,21 +90,19 @@ struct Place {
     bool present;
 };
 
-Place Locate(uintptr_t key) {
+Place Locate(const Registry& r, uintptr_t key) {
     Place p;
-    p.entries = g_entries.load(std::memory_order_relaxed);
-    p.count = g_count.load(std::memory_order_relaxed);
+    p.entries = r.entries.load(std::memory_order_relaxed);
+    p.count = r.count.load(std::memory_order_relaxed);
     p.at = LowerBound(p.entries->slots, p.count, key);
     p.present = p.at < p.count && p.entries->slots[p.at].load(std::memory_order_relaxed) == key;
     return p;
 }
 
-} // namespace
-
-bool RegisterStream(const void* stream) {
-    const uintptr_t key = uintptr_t(stream);
-    std::lock_guard<std::mutex> lock(g_writer);
-    const Place place = Locate(key);
+bool Add(Registry& r, const void* address) {
+    const uintptr_t key = uintptr_t(address);
+    std::lock_guard<std::mutex> lock(r.writer);
+    const Place place = Locate(r, key);
     if (place.present) return true;
     Entries* entries = place.entries;
     const size_t count = place.count, at = place.at;
@@ -105,50 +110,81 @@ bool RegisterStream(const void* stream) {
         entries = Grow(entries, count);
         if (!entries) return false;
     }
-    BeginChange();
-    g_entries.store(entries, std::memory_order_release);
+    BeginChange(r);
+    r.entries.store(entries, std::memory_order_release);
     for (size_t i = count; i > at; i--)
         entries->slots[i].store(entries->slots[i - 1].load(std::memory_order_relaxed),
                                 std::memory_order_release);
     entries->slots[at].store(key, std::memory_order_release);
-    g_count.store(count + 1, std::memory_order_release);
-    EndChange();
+    r.count.store(count + 1, std::memory_order_release);
+    EndChange(r);
     return true;
 }
 
-void UnregisterStream(const void* stream) {
-    std::lock_guard<std::mutex> lock(g_writer);
-    const Place place = Locate(uintptr_t(stream));
-    if (!place.present) return;
+bool Remove(Registry& r, const void* address) {
+    std::lock_guard<std::mutex> lock(r.writer);
+    const Place place = Locate(r, uintptr_t(address));
+    if (!place.present) return false;
     Entries* entries = place.entries;
     const size_t count = place.count, at = place.at;
-    BeginChange();
+    BeginChange(r);
     for (size_t i = at; i + 1 < count; i++)
         entries->slots[i].store(entries->slots[i + 1].load(std::memory_order_relaxed),
                                 std::memory_order_release);
     entries->slots[count - 1].store(0, std::memory_order_release);
-    g_count.store(count - 1, std::memory_order_release);
-    EndChange();
+    r.count.store(count - 1, std::memory_order_release);
+    EndChange(r);
+    return true;
 }
 
-bool IsRegisteredStream(const void* stream) {
-    const uintptr_t key = uintptr_t(stream);
+bool Contains(const Registry& r, const void* address) {
+    const uintptr_t key = uintptr_t(address);
     for (;;) {
-        const uint32_t before = g_sequence.load(std::memory_order_acquire);
+        const uint32_t before = r.sequence.load(std::memory_order_acquire);
         if (before & 1) { // a change is under way, a short one: one array shift
             std::this_thread::yield();
             continue;
         }
-        const Entries* entries = g_entries.load(std::memory_order_acquire);
-        size_t count = g_count.load(std::memory_order_acquire);
+        const Entries* entries = r.entries.load(std::memory_order_acquire);
+        size_t count = r.count.load(std::memory_order_acquire);
         if (count > entries->capacity) count = entries->capacity; // seen mid-change
         const size_t at = LowerBound(entries->slots, count, key);
         const bool found = at < count && entries->slots[at].load(std::memory_order_acquire) == key;
-        if (g_sequence.load(std::memory_order_relaxed) == before) return found;
+        if (r.sequence.load(std::memory_order_relaxed) == before) return found;
     }
 }
 
+size_t Count(Registry& r) {
+    std::lock_guard<std::mutex> lock(r.writer);
+    return r.count.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool RegisterStream(const void* stream) {
+    return Add(g_streams, stream);
+}
+
+void UnregisterStream(const void* stream) {
+    Remove(g_streams, stream);
+}
+
+bool IsRegisteredStream(const void* stream) {
+    return Contains(g_streams, stream);
+}
+
 size_t RegisteredStreamCount() {
-    std::lock_guard<std::mutex> lock(g_writer);
-    return g_count.load(std::memory_order_relaxed);
+    return Count(g_streams);
+}
+
+bool RegisterFrame(const void* frame) {
+    return Add(g_frames, frame);
+}
+
+bool UnregisterFrame(const void* frame) {
+    return Remove(g_frames, frame);
+}
+
+size_t RegisteredFrameCount() {
+    return Count(g_frames);
 }

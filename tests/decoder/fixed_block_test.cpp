@@ -156,35 +156,6 @@ TEST_P(FixedBlock, LoudSubbandSignalReachesBothLimits) {
     EXPECT_EQ(lowest, -32768);
 }
 
-// The synthesis of the standard in double precision at the output scale 32768:
-// V from the cosine sum, the 16-block history, the unscaled window. With
-// ringOf16Bits, each V is rounded and saturated to 16 bits, as the
-// fixed-point ring holds it.
-class DoubleSynthesis {
-  public:
-    explicit DoubleSynthesis(bool ringOf16Bits = false) : ringOf16Bits_(ringOf16Bits) {}
-    void Block(const int16_t* x, double* out) {
-        for (int k = 1023; k >= 64; k--) v_[k] = v_[k - 64];
-        for (int k = 0; k < 64; k++) {
-            double sum = 0;
-            for (int n = 0; n < 32; n++) sum += std::cos((16 + k) * (2 * n + 1) * kPi / 64) * x[n];
-            v_[k] = ringOf16Bits_ ? std::max(-32768.0, std::min(32767.0, std::round(sum))) : sum;
-        }
-        for (int i = 0; i < 32; i++) {
-            double sum = 0;
-            for (int j = 0; j < 8; j++) {
-                sum += SynthesisWindowCoefficients[64 * j + i] * v_[128 * j + i];
-                sum += SynthesisWindowCoefficients[64 * j + 32 + i] * v_[128 * j + 96 + i];
-            }
-            out[i] = sum * 2.0; // Q14 in, 32768 full scale out
-        }
-    }
-
-  private:
-    bool ringOf16Bits_;
-    std::vector<double> v_ = std::vector<double>(1024, 0.0);
-};
-
 // The 16-bit ring and window cost about 2.5 LSB RMS on material that stays
 // inside the 16-bit range, rarely more than about 13.
 TEST_P(FixedBlock, PcmStaysWithinAFewUnitsOfDoublePrecision) {
@@ -225,18 +196,21 @@ TEST_P(FixedBlock, PcmStaysWithinAFewUnitsOfDoublePrecision) {
 
 // Blocks at and beyond full scale in both signs, among them cosine columns
 // in full-scale signs that send one sum of the matrixing far past 16 bits,
-// in either half of the block and either direction. Such sums saturate in
-// the ring, to the sign of the sum, and the PCM then has the sign of the
-// exact synthesis over a ring saturated to 16 bits wherever that is loud.
-// (A saturated -32768 whose negation was kept to 16 bits stayed -32768 and
-// turned the block's contribution over.)
+// in either half of the block and either direction. Such blocks go to the
+// full width, and the PCM follows the exact synthesis, clipped, within a few
+// tens of units (the 16-bit constants meet sums of up to 32 full-scale
+// values); the 16-bit ring holds their values saturated, with their sign.
+// (Saturated in the ring, the values changed the windowed sums by up to the
+// whole range; a saturated -32768 whose negation was kept to 16 bits stayed
+// -32768 and turned the block's contribution over.)
 TEST_P(FixedBlock, OverdrivenBlocksKeepTheSignOfTheExactSynthesis) {
     std::mt19937 random(32768);
     auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
     };
-    DoubleSynthesis reference(true);
+    DoubleSynthesis reference;
     int loud = 0, flipped = 0, ringChecked = 0, ringFlipped = 0;
+    double worst = 0;
     for (int block = 0; block < 600; block++) {
         int16_t x[32];
         if (block % 3 == 0) {
@@ -263,17 +237,20 @@ TEST_P(FixedBlock, OverdrivenBlocksKeepTheSignOfTheExactSynthesis) {
             ringFlipped += (Ring()[(o + k) & 1023] > 0) != (sum > 0);
         }
         for (int i = 0; i < 32; i++) {
+            const double clipped = std::max(-32768.0, std::min(32767.0, expected[i]));
+            worst = std::max(worst, std::fabs(clipped - out[i]));
             if (std::fabs(expected[i]) < 16384) continue;
             loud++;
             flipped += (out[i] > 0) != (expected[i] > 0);
         }
     }
     std::printf("%d loud samples, %d of the other sign; %d ring values checked, %d of the other "
-                "sign\n",
-                loud, flipped, ringChecked, ringFlipped);
+                "sign; largest difference %.1f\n",
+                loud, flipped, ringChecked, ringFlipped, worst);
     EXPECT_GT(loud, 5000);
     EXPECT_EQ(ringFlipped, 0);
     EXPECT_EQ(flipped, 0);
+    EXPECT_LE(worst, 64.0);
 }
 
 TEST_P(FixedBlock, ChannelsKeepSeparateRings) {

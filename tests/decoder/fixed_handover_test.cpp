@@ -3,7 +3,9 @@
 // Q14, the count, PCM arrangement for one and two channels and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -56,24 +58,53 @@ TEST_F(FixedHandover, SamplesRoundToNearestEvenAndSaturate) {
     for (const RoundingCase& c : cases) EXPECT_EQ(ToQ14Sample(c.value), c.expected) << c.value;
 }
 
-TEST_F(FixedHandover, LayerIFourThirdsOfTheLargestScaleFactorSaturates) {
-    // Allocation code 1 (2 bits), code 3: 4/3 of the multiplier 2.0, beyond
-    // 16 bits in Q14.
+// A Layer I sample of 4/3 of the largest scale factor multiplier is beyond
+// 16 bits in Q14: its 16-bit sample saturates, and the hand-over
+// synthesises its blocks at full width, so that the PCM follows the exact
+// synthesis of the sample as it is, not of the saturated one.
+TEST_F(FixedHandover, LayerIFourThirdsOfTheLargestScaleFactorGoesToFullWidth) {
+    // Allocation code 1 (2 bits), code 3: 4/3 of the multiplier 2.0.
     const float sample = float(RequantizeLayerI(3, 2, ScaleFactorTable[0]));
     EXPECT_GT(sample, 43690.0f);
     EXPECT_EQ(ToQ14Sample(sample), 32767);
+    EXPECT_EQ(ToWideQ14Sample(sample), int32_t(std::nearbyint(sample)));
 
-    int16_t buffer[32], expected[32];
+    // Twelve blocks of that sample and its negation in the two lowest
+    // subbands, the sign turning every other block: a loud, low signal.
+    int16_t buffer[384];
     TestSynthesis handed(1, buffer);
-    auto direct = NewSynthesis();
-    float samples[2][32] = {};
-    samples[0][0] = sample;
-    float(*blocks[1])[32] = {samples};
-    SynthesizeLayerIBlocks(&handed.output, blocks, 1);
-    int16_t x[32] = {};
-    x[0] = 32767;
-    FixedSynthesizeBlock(direct.get(), 0, x, 32, expected);
-    EXPECT_EQ(std::memcmp(buffer, expected, sizeof buffer), 0);
+    float samples[12][2][32] = {};
+    float(*blocks[12])[32];
+    for (int b = 0; b < 12; b++) {
+        samples[b][0][0] = b / 2 % 2 ? -sample : sample;
+        samples[b][0][1] = -samples[b][0][0];
+        blocks[b] = samples[b];
+    }
+    SynthesizeLayerIBlocks(&handed.output, blocks, 12);
+
+    DoubleSynthesis exact;
+    auto saturated = NewSynthesis();
+    double worst = 0, worstSaturated = 0;
+    for (int b = 0; b < 12; b++) {
+        double x[32] = {}, expected[32];
+        x[0] = samples[b][0][0];
+        x[1] = samples[b][0][1];
+        exact.Block(x, expected);
+        int16_t x16[32] = {}, out[32];
+        x16[0] = ToQ14Sample(float(x[0]));
+        x16[1] = ToQ14Sample(float(x[1]));
+        FixedSynthesizeBlock(saturated.get(), 0, x16, 32, out);
+        for (int i = 0; i < 32; i++) {
+            const double clipped = std::max(-32768.0, std::min(32767.0, expected[i]));
+            worst = std::max(worst, std::fabs(buffer[32 * b + i] - clipped));
+            worstSaturated = std::max(worstSaturated, std::fabs(out[i] - clipped));
+        }
+    }
+    std::printf("largest difference from the exact synthesis %.1f (of the saturated samples' "
+                "%.1f)\n",
+                worst, worstSaturated);
+    EXPECT_LE(worst, 8.0);
+    EXPECT_GT(worstSaturated, 1000.0);
 }
 
 // The float samples of a block and their Q14 values.

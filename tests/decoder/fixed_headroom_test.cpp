@@ -29,7 +29,10 @@ int16_t Clamp16(double v) {
 
 // The matrixing as 16-bit lanes carry it out: saturating 16-bit adds, the
 // low half of each stage-one product, pmaddwd pair sums wrapped to 32 bits,
-// wrapping 32-bit sums. Records whether any of these changed a value.
+// wrapping 32-bit sums. Records whether any of these changed a value, or
+// whether the block's ring values do not fit 16 bits (a Y saturated, or a
+// Y[16..31] of -32768, whose negation the ring would hold): such a block is
+// synthesised at full width.
 class SixteenBitLanes {
   public:
     // Y[0..31] of the 32 samples (x[count..31] already zero).
@@ -58,13 +61,14 @@ class SixteenBitLanes {
             sh[n] = Paired(h, FixedStage.odd[n]);
         }
         sg[8] = 0;
-        // Stage four saturates in both arithmetics; only its sums may not wrap.
+        // Stage four saturates; its sums may not wrap.
         for (int n = 0; n < 8; n++) {
             y[4 * n] = Q14(int64_t(se[n]) + 256);
             y[4 * n + 2] = Q14(int64_t(sf[n]) + 256);
             y[4 * n + 1] = Q14(int64_t(sh[n]) + 256 + sg[n]);
             y[4 * n + 3] = Q14(int64_t(sh[n]) + 256 + sg[n + 1]);
         }
+        for (int m = 16; m < 32; m++) fits_ &= y[m] != -32768;
     }
     bool fits() const { return fits_; }
 
@@ -92,7 +96,7 @@ class SixteenBitLanes {
         }
         return sum;
     }
-    int16_t Q14(int64_t v) { return int16_t(std::max(-32768, std::min(32767, Low32(v) >> 9))); }
+    int16_t Q14(int64_t v) { return int16_t(Saturate(Low32(v) >> 9)); }
 
     bool fits_ = true;
 };
@@ -284,7 +288,9 @@ TEST_P(FixedHeadroom, FullScaleSingleSamplesGiveTheCosineColumn) {
 INSTANTIATE_TEST_SUITE_P(Levels, FixedHeadroom, ::testing::ValuesIn(AllCpuLevels()), LevelTestName);
 
 // Full-scale content: Y[m] = -(cosine sum), saturated to 16 bits like every
-// stage-four result, within a few units (more where many large values meet).
+// stage-four result, within a few units (more where many large values meet);
+// the same at full width without the saturation, and whether the block's
+// ring values fit 16 bits.
 struct LoudKind {
     const char* name;
     Generator fill;
@@ -326,15 +332,24 @@ TEST(FixedMatrixExact, FullScaleContentGivesTheSaturatedCosineSum) {
         int saturated = 0;
         for (int block = 0; block < 2000; block++) {
             int16_t x[32], y[32];
+            int32_t x32[32], wide[32];
             kind.fill(random, x);
-            FixedMatrixExact(x, y);
+            std::copy(x, x + 32, x32);
+            const bool fits = FixedMatrixExact(x, y);
+            FixedMatrixWide(x32, wide);
+            bool wideFits = true;
             for (int m = 0; m < 32; m++) {
                 const double exact = -CosineSum(x, m);
                 saturated += std::fabs(exact) > 32767;
                 const double d = std::fabs(y[m] - double(Clamp16(std::round(exact))));
                 worst = std::max(worst, d);
                 ASSERT_LE(d, kind.tolerance) << "block " << block << " Y[" << m << "]";
+                ASSERT_LE(std::fabs(wide[m] - exact), kind.tolerance)
+                    << "block " << block << " Y[" << m << "] at full width";
+                ASSERT_EQ(y[m], Clamp16(wide[m])) << "block " << block << " Y[" << m << "]";
+                wideFits &= wide[m] == y[m] && (m < 16 || wide[m] != -32768);
             }
+            ASSERT_EQ(fits, wideFits) << "block " << block;
         }
         std::printf("%s: worst Y difference %.2f, %d of %d values beyond 16 bits\n", kind.name,
                     worst, saturated, 2000 * 32);

@@ -47,6 +47,18 @@ std::unique_ptr<SynthesisState> NewSynthesis();
 // Builds the decoder tables once.
 void EnsureTables();
 
+// The synthesis of the standard in double precision at the output scale
+// 32768: V from the cosine sum, the 16-block history, the unscaled window;
+// Q14 samples in, PCM neither rounded nor clipped out.
+class DoubleSynthesis {
+  public:
+    void Block(const double* x, double* out);
+    void Block(const int16_t* x, double* out);
+
+  private:
+    std::vector<double> v_ = std::vector<double>(1024, 0.0);
+};
+
 // In a test parametrized by level: skips when the processor lacks it.
 #define SKIP_UNLESS_LEVEL_AVAILABLE(level)                                                         \
     if (!LevelAvailable(level))                                                                    \

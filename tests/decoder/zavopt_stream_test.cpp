@@ -111,6 +111,22 @@ int Minimum(const std::vector<int16_t>& pcm) {
     return pcm.empty() ? 0 : *std::min_element(pcm.begin(), pcm.end());
 }
 
+// zavopt's samples of the other sign than zavgen's where zavgen's are at
+// half scale or more, and how many of zavgen's are there and clipped.
+struct LoudSamples {
+    int loud = 0, clipped = 0, flipped = 0;
+};
+LoudSamples CompareLoudSamples(const std::vector<int16_t>& gen, const std::vector<int16_t>& opt) {
+    LoudSamples l;
+    for (size_t j = 0; j < gen.size() && j < opt.size(); j++) {
+        if (std::abs(gen[j]) <= 16384) continue;
+        l.loud++;
+        l.clipped += std::abs(gen[j]) == 32767;
+        l.flipped += (gen[j] > 0) != (opt[j] > 0);
+    }
+    return l;
+}
+
 TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
     // The loader has bound every function of the list in both, or failed in
     // SetUp with the names a build lacks.
@@ -128,7 +144,8 @@ TEST_F(OptStreams, BothBuildsExportTheSameFunctions) {
 
 // Per stream: zavopt against zavgen and, where the stream has one, both
 // against the reference (RMS and largest difference, printed); zavopt within
-// limited accuracy of each.
+// limited accuracy of each, and of zavgen's sign wherever zavgen is at half
+// scale or more (also where it clips: overdriven streams).
 void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(const Stream&)) {
     int fixedReachedMinimum = 0, referenced = 0;
     double worstBetween = 0, worstReference = 0;
@@ -150,9 +167,13 @@ void CompareBuilds(const std::vector<Stream>& streams, const Decodes& (*decode)(
 
         const std::vector<int16_t> gen = Concatenate(d.gen.blocks), opt = Concatenate(d.opt.blocks);
         const PcmDifference between = Compare(opt.data(), gen.data(), gen.size());
-        std::printf("[ stream   ] %-34s opt-gen RMS %7.3f max %5d | minimum opt %d gen %d\n",
-                    s.name.c_str(), between.rms, between.maxAbs, Minimum(opt), Minimum(gen));
+        const LoudSamples loud = CompareLoudSamples(gen, opt);
+        std::printf("[ stream   ] %-34s opt-gen RMS %7.3f max %5d | minimum opt %d gen %d | %d "
+                    "loud, %d clipped\n",
+                    s.name.c_str(), between.rms, between.maxAbs, Minimum(opt), Minimum(gen),
+                    loud.loud, loud.clipped);
         worstBetween = std::max(worstBetween, between.rms);
+        EXPECT_EQ(loud.flipped, 0) << "samples of the other sign than zavgen's";
 
         // The floating-point build clips symmetrically; only the fixed-point
         // one saturates to -32768.
@@ -191,6 +212,27 @@ TEST_F(OptStreams, EncoderMadeFilesDifferFromFloatBuildByAFewUnits) {
     ZAV_NEED_FIXTURES();
     std::vector<Stream> streams = Fixtures();
     CompareBuilds(streams, &OptStreams::Decode);
+}
+
+// The fixtures include lame's encode of two sines four times past full scale
+// (tests/fixtures/layer3.sh): zavgen clips much of it, and its subband
+// samples go beyond zavopt's 16 bits, which used to turn stretches of
+// zavopt's output over (RMS 5000 from zavgen and more). The comparison
+// above holds it to zavgen's sign and to limited accuracy; here, that it is
+// as loud as meant.
+TEST_F(OptStreams, OverdrivenEncoderMadeFileIsAmongTheFixtures) {
+    ZAV_NEED_FIXTURES();
+    const std::string name = "layer3/lame-44100-joint-cbr128-scale4.mp3";
+    const std::vector<Stream> streams = Fixtures();
+    auto found = std::find_if(streams.begin(), streams.end(),
+                              [&](const Stream& s) { return s.name == name; });
+    ASSERT_NE(found, streams.end()) << name << " is not in the fixture manifest";
+    const Decodes& d = Decode(*found);
+    const std::vector<int16_t> gen = Concatenate(d.gen.blocks), opt = Concatenate(d.opt.blocks);
+    const LoudSamples loud = CompareLoudSamples(gen, opt);
+    EXPECT_GT(loud.clipped, int(gen.size() / 4));
+    EXPECT_EQ(loud.flipped, 0);
+    EXPECT_LT(Compare(opt.data(), gen.data(), gen.size()).rms, kLimitedAccuracyRms);
 }
 
 // Layer I mono frames whose lowest two subbands alternate between the most
@@ -275,42 +317,42 @@ std::vector<uint8_t> OverdrivenLayer3Stream(const std::vector<int>& gains) {
     return stream;
 }
 
-// Overdriven Layer III: the requantised subband samples rise to 1.1 times
-// full scale, the windowed sums to about 1.6 times (the gains 160 to 163),
+// Overdriven Layer III: gains 150 to 163 take the requantised subband
+// samples to 1.1 times full scale and the windowed sums to about 1.6 times,
 // so that zavgen clips while the subband samples still fit zavopt's 16-bit
-// Q14 and only the sums of its matrixing saturate. zavopt then saturates
-// where zavgen clips and keeps the sign of every loud sample; before the
-// ring store's negation saturated, a sum that had saturated at -32768
-// stayed -32768 and turned runs of samples over. (Louder still, where the
-// subband samples themselves saturate, the two builds decode different
-// signals and may differ in sign.)
+// Q14 and only the sums of its matrixing leave 16 bits; gains up to 193 then
+// take the subband samples to about 250 times full scale, far beyond them.
+// zavopt synthesises such blocks at full width: it saturates where zavgen
+// clips, keeps zavgen's sign on every loud sample and stays within limited
+// accuracy of it. (With the subband samples or the ring values saturated to
+// 16 bits, stretches of loud samples came out with the other sign.)
 TEST_F(OptStreams, OverdrivenLayerIIIKeepsTheSignOfLoudSamples) {
     std::vector<int> gains;
     for (int gain = 150; gain <= 163; gain++) gains.push_back(gain);
     for (int repeat = 0; repeat < 12; repeat++) gains.push_back(160 + repeat % 4);
+    for (int gain = 165; gain <= 193; gain += 2) gains.push_back(gain);
+    for (int gain = 193; gain >= 150; gain -= 3) gains.push_back(gain);
     const std::vector<uint8_t> bytes = OverdrivenLayer3Stream(gains);
     const DecodeResult gen = gen_->Decode(bytes), opt = opt_->Decode(bytes);
     ASSERT_EQ(gen.blocks.size(), gains.size());
     ASSERT_EQ(opt.blocks.size(), gen.blocks.size());
     const std::vector<int16_t> g = Concatenate(gen.blocks), o = Concatenate(opt.blocks);
-    int clipped = 0, loud = 0, flipped = 0, railed = 0;
-    for (size_t j = 0; j < g.size(); j++) {
-        if (std::abs(g[j]) < 16384) continue;
-        loud++;
-        flipped += (g[j] > 0) != (o[j] > 0);
-        if (std::abs(g[j]) == 32767) {
-            clipped++;
-            railed += o[j] == (g[j] > 0 ? 32767 : -32768);
-        }
-    }
+    const LoudSamples loud = CompareLoudSamples(g, o);
+    int railed = 0;
+    for (size_t j = 0; j < g.size(); j++)
+        railed += std::abs(g[j]) == 32767 && o[j] == (g[j] > 0 ? 32767 : -32768);
+    const PcmDifference between = Compare(o.data(), g.data(), g.size());
     std::printf("[ overdrive] %zu samples, %d at half scale or more in zavgen, %d clipped there "
-                "(zavopt at its limit of the same sign in %d), %d of the other sign in zavopt\n",
-                g.size(), loud, clipped, railed, flipped);
-    EXPECT_GT(clipped, 1000);
-    EXPECT_EQ(flipped, 0);
+                "(zavopt at its limit of the same sign in %d), %d of the other sign in zavopt; "
+                "RMS %.3f, largest difference %d\n",
+                g.size(), loud.loud, loud.clipped, railed, loud.flipped, between.rms,
+                between.maxAbs);
+    EXPECT_GT(loud.clipped, 10000);
+    EXPECT_EQ(loud.flipped, 0);
     // Where zavgen clips, zavopt mostly saturates too (the two differ by a
     // few units in between).
-    EXPECT_GT(railed, clipped * 9 / 10);
+    EXPECT_GT(railed, loud.clipped * 9 / 10);
+    EXPECT_LT(between.rms, kLimitedAccuracyRms);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/interface/aligned_alloc.h"
+#include "tests/support/address_sanitizer.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ TEST(AlignedAlloc, FreeOfNullDoesNothing) {
     ASSERT_NE(block, nullptr);
     AlignedFree(block);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAV_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The heap block around an aligned block is larger than it; under
 // AddressSanitizer that slack must not hide an access just outside the block.

@@ -185,8 +185,30 @@ struct ThrowingCloseSource {
         Of(t)->closeCalls++;
         throw std::runtime_error("close failed");
     }
+    // The slots this creation never reaches; a source must have them all
+    // the same.
+    static int32_t ZAV_CALL Read(const AudioSource*, void*, void*, int32_t* count) {
+        *count = 0;
+        return 0;
+    }
+    static int32_t ZAV_CALL GetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*) {
+        return -5;
+    }
+    static int32_t ZAV_CALL SetAbs(const AudioSource*, void*, const AudioAbsPosition*) {
+        return -5;
+    }
+    static int32_t ZAV_CALL GetDouble(const AudioSource*, void*, int32_t, double*) { return -5; }
+    static int32_t ZAV_CALL SetDouble(const AudioSource*, void*, const double*) { return -5; }
+    static int32_t ZAV_CALL Request(const AudioSource*, void*, int32_t, void*) { return -5; }
     ThrowingCloseSource() {
+        table.read = Read;
         table.information = Information;
+        table.getAbsPosition = GetAbs;
+        table.setAbsPosition = SetAbs;
+        table.getRatePosition = GetDouble;
+        table.setRatePosition = SetDouble;
+        table.query = Request;
+        table.request = Request;
         table.openClose = OpenClose;
     }
 };

@@ -3,13 +3,16 @@
 // anything: null gives -7; a zero-filled record, a record without the tag,
 // memory that cannot be read, a block that only begins like a stream and a
 // stream already destroyed give -15; the caller's out-arguments are left as
-// they were.
+// they were. Likewise creation refuses a source table without a required
+// slot, and the destruction of a frame record one that zavCreateAudioFrame
+// did not make, with -7.
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +21,11 @@
 #endif
 
 #include "audio/interface/function_rules.h"
+#include "audio/interface/stream.h"
+#include "audio/interface/stream_registry.h"
 #include "tests/interface/unreadable_memory.h"
 #include "tests/support/fake_source.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -193,6 +199,234 @@ TEST(HandleCheck, TableCoversEveryHandleFunction) {
         if (rules.check != HandleCheck::None) checked.insert(rules.name);
     EXPECT_EQ(tested, checked);
     EXPECT_EQ(tested.size(), sizeof kHandleCases / sizeof kHandleCases[0]) << "a function twice";
+}
+
+// The records of the other kind that the library is handed: the host's
+// AudioSource table at creation, and AudioFrame records at their
+// destruction. A source without a slot that the library calls
+// unconditionally, and a frame record that zavCreateAudioFrame did not make
+// (or that is already gone), are refused with -7 before anything is called,
+// read or freed.
+
+// A source table of stubs that count their calls and answer -5.
+int g_sourceCalls = 0;
+int32_t ZAV_CALL StubRead(const AudioSource*, void*, void*, int32_t*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubInformation(const AudioSource*, AudioSourceInfo*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubGetAbs(const AudioSource*, void*, int32_t, AudioAbsPosition*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubSetAbs(const AudioSource*, void*, const AudioAbsPosition*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubGetDouble(const AudioSource*, void*, int32_t, double*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubSetDouble(const AudioSource*, void*, const double*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubRequest(const AudioSource*, void*, int32_t, void*) {
+    return g_sourceCalls++, -5;
+}
+int32_t ZAV_CALL StubOpenClose(const AudioSource*, void**, int32_t) {
+    return g_sourceCalls++, -5;
+}
+
+AudioSource StubSource() {
+    AudioSource s{};
+    s.read = StubRead;
+    s.information = StubInformation;
+    s.getAbsPosition = StubGetAbs;
+    s.setAbsPosition = StubSetAbs;
+    s.getRatePosition = StubGetDouble;
+    s.setRatePosition = StubSetDouble;
+    s.getTimePosition = StubGetDouble;
+    s.setTimePosition = StubSetDouble;
+    s.query = StubRequest;
+    s.request = StubRequest;
+    s.openClose = StubOpenClose;
+    return s;
+}
+
+struct SourceSlotCase {
+    const char* name;
+    void (*clear)(AudioSource*);
+    bool required;
+};
+void PrintTo(const SourceSlotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const SourceSlotCase kSourceSlotCases[] = {
+    {"Read", [](AudioSource* s) { s->read = nullptr; }, true},
+    {"Information", [](AudioSource* s) { s->information = nullptr; }, true},
+    {"GetAbsPosition", [](AudioSource* s) { s->getAbsPosition = nullptr; }, true},
+    {"SetAbsPosition", [](AudioSource* s) { s->setAbsPosition = nullptr; }, true},
+    {"GetRatePosition", [](AudioSource* s) { s->getRatePosition = nullptr; }, true},
+    {"SetRatePosition", [](AudioSource* s) { s->setRatePosition = nullptr; }, true},
+    {"Query", [](AudioSource* s) { s->query = nullptr; }, true},
+    {"Request", [](AudioSource* s) { s->request = nullptr; }, true},
+    {"OpenClose", [](AudioSource* s) { s->openClose = nullptr; }, true},
+    // The time slots may be null (the time functions then give -3), and the
+    // slots never called may hold anything.
+    {"GetTimePosition", [](AudioSource* s) { s->getTimePosition = nullptr; }, false},
+    {"SetTimePosition", [](AudioSource* s) { s->setTimePosition = nullptr; }, false},
+    {"UncalledSlots", [](AudioSource* s) { s->slot0 = s->slot11 = s->slot12 = s->slot13 = nullptr; }, false},
+};
+// clang-format on
+
+class SourceSlotTest : public ::testing::TestWithParam<SourceSlotCase> {};
+
+TEST_P(SourceSlotTest, CreationRefusesASourceWithoutARequiredSlotBeforeAnyCall) {
+    AudioSource source = StubSource();
+    GetParam().clear(&source);
+    AudioStream* stream = reinterpret_cast<AudioStream*>(gBlock);
+    g_sourceCalls = 0;
+    const int32_t status = zavCreateAudioStream(&stream, &source);
+    EXPECT_EQ(stream, nullptr);
+    if (GetParam().required) {
+        EXPECT_EQ(status, ZAV_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(g_sourceCalls, 0) << "a slot was called";
+    } else {
+        // The first information answer comes back as it is.
+        EXPECT_EQ(status, -5);
+        EXPECT_EQ(g_sourceCalls, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySlot, SourceSlotTest, ::testing::ValuesIn(kSourceSlotCases),
+                         [](const ::testing::TestParamInfo<SourceSlotCase>& info) {
+                             return info.param.name;
+                         });
+
+enum class BadFrame {
+    Null,
+    ZeroFilled, // the host's record, zero
+    HostMade,   // the host's record with a buffer of its own
+    StreamsOwn, // the record zavGetNextAudioFrame hands out
+    Destroyed,  // made by zavCreateAudioFrame and destroyed already
+    NoAccess,
+    Unmapped,
+};
+
+const char* Name(BadFrame kind) {
+    switch (kind) {
+    case BadFrame::Null:
+        return "Null";
+    case BadFrame::ZeroFilled:
+        return "ZeroFilled";
+    case BadFrame::HostMade:
+        return "HostMade";
+    case BadFrame::StreamsOwn:
+        return "StreamsOwn";
+    case BadFrame::Destroyed:
+        return "Destroyed";
+    case BadFrame::NoAccess:
+        return "NoAccess";
+    case BadFrame::Unmapped:
+        return "Unmapped";
+    }
+    return "?";
+}
+
+class FrameRecordTest : public ::testing::TestWithParam<BadFrame> {
+  protected:
+    UnreadableMemory pages_;
+    FakeSource source_{TestStreamBytes()};
+    AudioStream* stream_ = nullptr;
+    AudioFrame hostFrame_{};
+    int16_t hostSamples_[64] = {};
+
+    ~FrameRecordTest() override {
+        if (stream_) zavDestroyAudioStream(stream_);
+    }
+
+    static std::vector<uint8_t> TestStreamBytes() {
+        std::vector<uint8_t> bytes;
+        ReadFile(std::string(ZAV_SHARED_DIR) + "/vectors/l2-fl10.bit", &bytes);
+        return bytes;
+    }
+
+    AudioFrame* Frame(BadFrame kind) {
+        switch (kind) {
+        case BadFrame::Null:
+            return nullptr;
+        case BadFrame::ZeroFilled:
+            return &hostFrame_;
+        case BadFrame::HostMade:
+            hostFrame_.channels = 2;
+            hostFrame_.samplesPerChannel = 32;
+            hostFrame_.samples = hostSamples_;
+            return &hostFrame_;
+        case BadFrame::StreamsOwn: {
+            AudioFrame* own = nullptr;
+            EXPECT_EQ(zavCreateAudioStream(&stream_, source_.table()), 0);
+            zavGetNextAudioFrame(stream_, &own);
+            if (own) return own;
+            // Without the vectors: the record is the stream's all the same.
+            return &stream_->frame;
+        }
+        case BadFrame::Destroyed: {
+            AudioFrame* made = nullptr;
+            EXPECT_EQ(zavCreateAudioFrame(&made), 0);
+            EXPECT_EQ(zavDestroyAudioFrame(made), 0);
+            return made;
+        }
+        case BadFrame::NoAccess:
+            return static_cast<AudioFrame*>(pages_.noAccess());
+        case BadFrame::Unmapped:
+            return static_cast<AudioFrame*>(pages_.unmapped());
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(FrameRecordTest, DestroyRefusesARecordItDidNotMake) {
+    ASSERT_TRUE(pages_.ok()) << "could not set up unreadable pages";
+    const size_t framesBefore = RegisteredFrameCount();
+    AudioFrame* frame = Frame(GetParam());
+    const bool readable = GetParam() != BadFrame::NoAccess && GetParam() != BadFrame::Unmapped &&
+                          GetParam() != BadFrame::Destroyed && frame;
+    AudioFrame before{};
+    if (readable) before = *frame;
+    EXPECT_EQ(zavDestroyAudioFrame(frame), ZAV_STATUS_INVALID_ARGUMENT);
+    if (readable) {
+        // Neither the record nor its buffer was touched (the address
+        // sanitizer would see a freed buffer used below).
+        EXPECT_EQ(std::memcmp(&before, frame, sizeof before), 0) << "the record was written";
+        if (frame->samples) frame->samples[0] = frame->samples[0];
+    }
+    if (stream_) {
+        // The stream still decodes into its own record.
+        AudioFrame* next = nullptr;
+        const int32_t code = zavGetNextAudioFrame(stream_, &next);
+        EXPECT_TRUE(code == ZAV_STATUS_OK || code == ZAV_STATUS_END_OF_STREAM) << code;
+    }
+    EXPECT_EQ(RegisteredFrameCount(), framesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FrameRecordTest,
+                         ::testing::Values(BadFrame::Null, BadFrame::ZeroFilled, BadFrame::HostMade,
+                                           BadFrame::StreamsOwn, BadFrame::Destroyed,
+                                           BadFrame::NoAccess, BadFrame::Unmapped),
+                         [](const ::testing::TestParamInfo<BadFrame>& info) {
+                             return Name(info.param);
+                         });
+
+TEST(FrameRecords, MadeRecordsAreDestroyedOnceEach) {
+    const size_t before = RegisteredFrameCount();
+    AudioFrame *a = nullptr, *b = nullptr;
+    ASSERT_EQ(zavCreateAudioFrame(&a), 0);
+    ASSERT_EQ(zavCreateAudioFrame(&b), 0);
+    EXPECT_EQ(RegisteredFrameCount(), before + 2);
+    EXPECT_EQ(zavDestroyAudioFrame(b), 0);
+    EXPECT_EQ(zavDestroyAudioFrame(b), ZAV_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(zavDestroyAudioFrame(a), 0);
+    EXPECT_EQ(RegisteredFrameCount(), before);
 }
 
 #if !defined(_WIN32)

@@ -48,6 +48,18 @@ struct RecordingSource {
         *out = 1.0;
         return 0;
     }
+    static int32_t ZAV_CALL SetDouble(const AudioSource* t, void* h, const double*) {
+        Of(t)->handles.push_back(h);
+        return 0;
+    }
+    static int32_t ZAV_CALL GetAbs(const AudioSource* t, void* h, int32_t, AudioAbsPosition*) {
+        Of(t)->handles.push_back(h);
+        return 0;
+    }
+    static int32_t ZAV_CALL SetAbs(const AudioSource* t, void* h, const AudioAbsPosition*) {
+        Of(t)->handles.push_back(h);
+        return 0;
+    }
     static int32_t ZAV_CALL Request(const AudioSource* t, void* h, int32_t, void*) {
         Of(t)->handles.push_back(h);
         return 0;
@@ -67,8 +79,12 @@ struct RecordingSource {
     explicit RecordingSource(std::vector<uint8_t> bytes) : data(std::move(bytes)) {
         table.read = Read;
         table.information = Information;
+        table.getAbsPosition = GetAbs;
+        table.setAbsPosition = SetAbs;
         table.getRatePosition = GetDouble;
+        table.setRatePosition = SetDouble;
         table.getTimePosition = GetDouble;
+        table.setTimePosition = SetDouble;
         table.query = Request;
         table.request = Request;
         table.openClose = OpenClose;

@@ -4,15 +4,19 @@
 // offsets and PCM) over blocks of many kinds, among them blocks whose stage
 // values leave 16 bits (the packed kernels then take the exact matrixing,
 // lane by lane) and rings that drive the windowing into saturation; the Q14
-// rounding with its counts, ties, saturation and NaN; the interleaving.
+// rounding with its counts, ties, saturation and NaN; the interleaving. Every
+// buffer a kernel is given holds exactly what it may touch, between fences
+// (guarded_buffer.h).
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/decoder/init_tables.h"
 #include "audio/decoder/synthesis/synthesis_fixed.h"
+#include "tests/kernels/guarded_buffer.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {
@@ -137,15 +141,11 @@ void FillRing(KernelInputs& in, bool extremes, int16_t* ring) {
                            : int16_t(in.Integer(-12000, 12000));
 }
 
-struct alignas(64) Ring {
-    int16_t values[1024];
-};
-
 // The input and state of one channel in a synthesis call, for the C kernel
 // and a SIMD one alike.
 struct ChannelCase {
     std::vector<int16_t> x;
-    Ring ring;
+    std::vector<int16_t> ring;
     int32_t offset;
     std::vector<int16_t> out;
 };
@@ -159,17 +159,43 @@ ChannelCase MakeChannelCase(KernelInputs& in, int kind, int n, bool extremeRing)
         const int k = kind < kBlockKindCount ? kind : in.Integer(0, kBlockKindCount - 1);
         kBlockKinds[k].fill(in, c.x.data() + 32 * b);
     }
-    FillRing(in, extremeRing, c.ring.values);
+    c.ring.resize(1024);
+    FillRing(in, extremeRing, c.ring.data());
     c.offset = 64 * in.Integer(0, 15);
-    c.out.assign(32 * size_t(n) + 32, 0x5A5A); // a guard beyond the blocks
+    c.out.assign(32 * size_t(n), 0x5A5A);
     return c;
 }
 
-// One call for the channels (one or two).
-void Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n) {
+// One call for the channels (one or two), every buffer fenced; each
+// channel's ring and PCM as the call leaves them. Returns the kernel's bits
+// of saturated blocks.
+uint64_t Synthesize(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n,
+                    Placement at) {
+    std::vector<std::unique_ptr<Guarded<int16_t>>> buffers;
+    auto guard = [&](const char* name, size_t ch, const std::vector<int16_t>& v, size_t align) {
+        buffers.push_back(std::make_unique<Guarded<int16_t>>(
+            std::string(name) + " " + std::to_string(ch), v, at, align));
+        return buffers.back()->data();
+    };
+    Guarded<FixedSynthesisChannel> parts("channels", channels.size(), at);
+    for (size_t ch = 0; ch < channels.size(); ch++) {
+        ChannelCase& c = channels[ch];
+        parts[ch] = {guard("samples", ch, c.x, 2), guard("ring", ch, c.ring, 64), c.offset,
+                     guard("PCM", ch, c.out, 2)};
+    }
+    const uint64_t saturated = k.synthesize(parts.data(), int32_t(channels.size()), n);
+    for (size_t ch = 0; ch < channels.size(); ch++) {
+        channels[ch].ring = buffers[3 * ch + 1]->values();
+        channels[ch].out = buffers[3 * ch + 2]->values();
+    }
+    return saturated;
+}
+
+// The same without fences, for timing.
+void SynthesizeUnfenced(const FixedSynthesisKernels& k, std::vector<ChannelCase>& channels, int n) {
     FixedSynthesisChannel parts[2] = {};
     for (size_t ch = 0; ch < channels.size(); ch++)
-        parts[ch] = {channels[ch].x.data(), channels[ch].ring.values, channels[ch].offset,
+        parts[ch] = {channels[ch].x.data(), channels[ch].ring.data(), channels[ch].offset,
                      channels[ch].out.data()};
     k.synthesize(parts, int32_t(channels.size()), n);
 }
@@ -184,6 +210,9 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
         // One kind per call, then every block of a call of its own kind, so
         // that blocks in the exact matrixing sit in a register beside blocks
         // in the lanes; one or two channels, whose blocks share registers.
+        // The bits of blocks whose ring values saturated must agree too;
+        // both kinds of block occur.
+        int saturatedBlocks = 0, fittingBlocks = 0;
         for (int kind = 0; kind <= kBlockKindCount; kind++) {
             SCOPED_TRACE(kind < kBlockKindCount ? kBlockKinds[kind].name : "mixed kinds");
             for (int round = 0; round < 150; round++) {
@@ -192,14 +221,20 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
                 for (int ch = 0; ch < 1 + round % 2; ch++)
                     want.push_back(MakeChannelCase(inputs, kind, n, round % 3 == 0));
                 std::vector<ChannelCase> got = want;
-                Synthesize(c, want, n);
-                Synthesize(simd, got, n);
+                const Placement fence = kPlacements[round % 2];
+                const uint64_t saturated = Synthesize(c, want, n, fence);
+                ASSERT_EQ(Synthesize(simd, got, n, fence), saturated)
+                    << CpuLevelName(level) << " round " << round << ": saturated blocks";
+                const int blocks = n * int(want.size());
+                saturatedBlocks += __builtin_popcountll(saturated);
+                fittingBlocks += blocks - __builtin_popcountll(saturated);
                 for (size_t ch = 0; ch < want.size(); ch++) {
                     const long ringAt =
-                        FirstDifference(want[ch].ring.values, got[ch].ring.values, 1024);
+                        FirstDifference(want[ch].ring.data(), got[ch].ring.data(), 1024);
                     ASSERT_EQ(ringAt, -1)
                         << CpuLevelName(level) << " round " << round << " channel " << ch << " ("
-                        << n << " blocks, offset " << want[ch].offset << "): ring value " << ringAt;
+                        << n << " blocks, offset " << want[ch].offset << ", "
+                        << PlacementName(fence) << "): ring value " << ringAt;
                     const std::vector<int16_t>& a = want[ch].out;
                     const std::vector<int16_t>& b = got[ch].out;
                     const long at = FirstDifference(a.data(), b.data(), a.size());
@@ -210,6 +245,8 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
                 }
             }
         }
+        EXPECT_GT(saturatedBlocks, 0);
+        EXPECT_GT(fittingBlocks, 0);
         for (int channels : {1, 2}) {
             for (int n : {18, 3, 1}) {
                 std::vector<ChannelCase> cases;
@@ -218,9 +255,9 @@ TEST(FixedSynthesisKernels, SynthesizeEqualsTheCKernel) {
                 const std::string name = "fixed synthesize, " + std::to_string(channels) + " x " +
                                          std::to_string(n) + " blocks";
                 TimeKernel(name, kCpuC, 200000 / (n * channels * 10),
-                           [&] { Synthesize(c, cases, n); });
+                           [&] { SynthesizeUnfenced(c, cases, n); });
                 TimeKernel(name, level, 200000 / (n * channels),
-                           [&] { Synthesize(simd, cases, n); });
+                           [&] { SynthesizeUnfenced(simd, cases, n); });
             }
         }
     }
@@ -265,14 +302,25 @@ TEST(FixedSynthesisKernels, ToQ14EqualsTheCKernel) {
             const int rows = 1 + inputs.Integer(0, kMaxFixedBlocks - 1);
             const int stride = round % 2 ? 32 : 64; // Layer III slots, Layer II blocks
             const int count = round % 4 == 0 ? 32 : inputs.Integer(0, 32);
-            const std::vector<float> in = RoundingInputs(inputs, size_t(stride * rows), round % 4);
-            std::vector<int16_t> outC(32 * size_t(rows) + 16, 0x5A5A), outSimd(outC);
-            c.toQ14(in.data(), stride, rows, count, outC.data());
-            simd.toQ14(in.data(), stride, rows, count, outSimd.data());
+            // The last row ends at its count: the samples above it are not
+            // the kernel's to read.
+            std::vector<float> in = RoundingInputs(inputs, size_t(stride * rows), round % 4);
+            in.resize(size_t(stride * (rows - 1) + count));
+            const Placement fence = kPlacements[round % 2];
+            uint32_t beyond[2];
+            auto run = [&](const FixedSynthesisKernels& k, uint32_t* loud) {
+                const Guarded<float> samples("float samples", in, fence);
+                Guarded<int16_t> out("Q14 samples", 32 * size_t(rows), fence);
+                out.Fill(0x5A5A);
+                *loud = k.toQ14(samples.data(), stride, rows, count, out.data());
+                return out.values();
+            };
+            const std::vector<int16_t> outC = run(c, &beyond[0]), outSimd = run(simd, &beyond[1]);
+            ASSERT_EQ(beyond[0], beyond[1]) << CpuLevelName(level) << " round " << round
+                                            << " count " << count << ": rows beyond 16 bits";
             const long at = FirstDifference(outC.data(), outSimd.data(), outC.size());
             ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " count " << count
-                              << ": sample " << at << " from "
-                              << in[size_t(at < 0 ? 0 : at / 32 * stride + at % 32)];
+                              << " " << PlacementName(fence) << ": sample " << at;
         }
         const std::vector<float> in = RoundingInputs(inputs, 576, 0);
         int16_t out[576];
@@ -285,12 +333,19 @@ TEST(FixedSynthesisKernels, ToQ14EqualsTheCKernel) {
 
 TEST(FixedSynthesisKernels, ToQ14CKernelRoundsEachSampleAndClearsAboveTheCount) {
     const FixedSynthesisKernels c = KernelsFor(kCpuC);
-    const float in[2][32] = {{2.5f, -3.5f, 40000.0f, -40000.0f, NAN, 7.0f},
-                             {1.5f, 0.49f, -0.51f, 32767.5f, -32768.5f, 99.0f}};
-    int16_t out[64];
-    c.toQ14(in[0], 32, 2, 5, out);
-    const int16_t expected[2][5] = {{2, -4, 32767, -32768, 0}, {2, 0, -1, 32767, -32768}};
-    for (int r = 0; r < 2; r++) {
+    const float in[4][32] = {{2.5f, -3.5f, 40000.0f, -40000.0f, NAN, 7.0f},
+                             {1.5f, 0.49f, -0.51f, 32766.4f, -32767.4f, 1e9f},
+                             {1.0f, 2.0f, 32767.5f, 0.0f, 0.0f, 0.0f},
+                             {1.0f, 2.0f, 3.0f, -32768.4f, 0.0f, 0.0f}};
+    int16_t out[128];
+    // Rows 0, 2 and 3 reach a 16-bit limit (row 3 without saturating); row
+    // 1 does not (its sample beyond 16 bits lies above the count).
+    EXPECT_EQ(c.toQ14(in[0], 32, 4, 5, out), 0xDu);
+    const int16_t expected[4][5] = {{2, -4, 32767, -32768, 0},
+                                    {2, 0, -1, 32766, -32767},
+                                    {1, 2, 32767, 0, 0},
+                                    {1, 2, 3, -32768, 0}};
+    for (int r = 0; r < 4; r++) {
         for (int n = 0; n < 5; n++) EXPECT_EQ(out[32 * r + n], expected[r][n]) << r << " " << n;
         for (int n = 5; n < 32; n++) EXPECT_EQ(out[32 * r + n], 0) << r << " " << n;
     }
@@ -307,11 +362,17 @@ TEST(FixedSynthesisKernels, InterleaveEqualsTheCKernel) {
                 left[size_t(j)] = int16_t(inputs.Integer(-32768, 32767));
                 right[size_t(j)] = int16_t(inputs.Integer(-32768, 32767));
             }
-            std::vector<int16_t> outC(2 * size_t(n) + 16, 0x5A5A), outSimd(outC);
-            c.interleave(left.data(), right.data(), n, outC.data());
-            simd.interleave(left.data(), right.data(), n, outSimd.data());
-            EXPECT_EQ(FirstDifference(outC.data(), outSimd.data(), outC.size()), -1)
-                << CpuLevelName(level) << " n " << n;
+            for (Placement fence : kPlacements) {
+                auto run = [&](const FixedSynthesisKernels& k) {
+                    const Guarded<int16_t> l("left", left, fence), r("right", right, fence);
+                    Guarded<int16_t> out("interleaved", 2 * size_t(n), fence);
+                    k.interleave(l.data(), r.data(), n, out.data());
+                    return out.values();
+                };
+                const std::vector<int16_t> outC = run(c), outSimd = run(simd);
+                EXPECT_EQ(FirstDifference(outC.data(), outSimd.data(), outC.size()), -1)
+                    << CpuLevelName(level) << " n " << n << " " << PlacementName(fence);
+            }
         }
         std::vector<int16_t> left(576, 3), right(576, -3), out(1152);
         TimeKernel("fixed interleave, 576", kCpuC, 20000,

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The floating-point synthesis kernels of every processor level against the
-// C kernels: the matrixing of 1 to 18 blocks, the ring update and the
+// C kernels: the matrixing of 1 to 36 blocks, the ring update and the
 // windowing with both output steps, on ordinary, edge and saturating input.
+// Every buffer a kernel is given holds exactly what it may touch, between
+// fences (guarded_buffer.h).
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/decoder/init_tables.h"
 #include "audio/decoder/synthesis/synthesis_float.h"
+#include "tests/kernels/guarded_buffer.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {
@@ -24,6 +29,25 @@ FloatSynthesisKernels KernelsFor(CpuLevel level) {
     return k;
 }
 
+// The matrixing of n blocks: each block in a fenced buffer of its own, at
+// uneven places (the layers hand over blocks at any float), the output in
+// one of 32 n values.
+std::vector<float> RunMatrix(const FloatSynthesisKernels& k, const std::vector<float>& samples,
+                             int n, Placement at) {
+    std::vector<std::unique_ptr<Guarded<float>>> blocks;
+    Guarded<const float*> in("matrix block pointers", size_t(n), at);
+    for (int b = 0; b < n; b++) {
+        const std::vector<float> block(samples.begin() + 32 * b, samples.begin() + 32 * (b + 1));
+        blocks.push_back(std::make_unique<Guarded<float>>("matrix block " + std::to_string(b),
+                                                          block, at, alignof(float),
+                                                          sizeof(float) * size_t(b % 3)));
+        in[size_t(b)] = blocks.back()->data();
+    }
+    Guarded<float> out("matrix output", 32 * size_t(n), at);
+    k.matrix(in.data(), n, out.data());
+    return out.values();
+}
+
 TEST(FloatSynthesisKernels, MatrixEqualsTheCKernel) {
     ReportUntestedLevels();
     const FloatSynthesisKernels c = KernelsFor(kCpuC);
@@ -34,19 +58,16 @@ TEST(FloatSynthesisKernels, MatrixEqualsTheCKernel) {
             const int n = 1 + round % kMaxMatrixBlocks;
             const int kind = round % 3;
             const float magnitude = round % 5 == 0 ? 40000.0f : 0.8f;
-            // Blocks at uneven places in one array, as the layers hand them over.
-            std::vector<float> samples = inputs.Floats(size_t(40 * n), magnitude, kind);
-            const float* in[kMaxMatrixBlocks];
-            for (int b = 0; b < n; b++) in[b] = samples.data() + 40 * b + (b % 3);
-            std::vector<float> want(32 * size_t(n)), got(32 * size_t(n) + 32, 123.0f);
-            c.matrix(in, n, want.data());
-            simd.matrix(in, n, got.data());
-            for (size_t i = 0; i < want.size(); i++)
-                ASSERT_TRUE(SameFloat(want[i], got[i]))
-                    << CpuLevelName(level) << " round " << round << " block " << i / 32 << " value "
-                    << i % 32 << ": " << want[i] << " vs " << got[i];
-            for (size_t i = want.size(); i < got.size(); i++)
-                ASSERT_EQ(got[i], 123.0f) << CpuLevelName(level) << " wrote past block " << n;
+            const std::vector<float> samples = inputs.Floats(size_t(32 * n), magnitude, kind);
+            for (Placement at : kPlacements) {
+                const std::vector<float> want = RunMatrix(c, samples, n, at);
+                const std::vector<float> got = RunMatrix(simd, samples, n, at);
+                for (size_t i = 0; i < want.size(); i++)
+                    ASSERT_TRUE(SameFloat(want[i], got[i]))
+                        << CpuLevelName(level) << " round " << round << " " << PlacementName(at)
+                        << " block " << i / 32 << " value " << i % 32 << ": " << want[i] << " vs "
+                        << got[i];
+            }
         }
         std::vector<float> samples = inputs.Floats(32 * 36, 1.0f, 0);
         const float* in[36];
@@ -86,21 +107,44 @@ WindowCase MakeWindowCase(KernelInputs& inputs, int round) {
     return w;
 }
 
-// Runs a window kernel on a copy of the case's rings; returns rings and PCM.
+// The PCM positions a window call may touch: 64 for both channels of a
+// block; 32 for one channel at step 1; at step 2 the channel's 32 samples
+// and the 31 positions between them (for one channel of two, the position
+// after its last sample belongs to the next block).
+size_t WindowOutputSize(const WindowCase& w) {
+    return w.channels == 2 ? 64 : w.step == 1 ? 32 : 63;
+}
+
+// Runs a window kernel on a copy of the case's rings, every buffer fenced;
+// returns the given channels' rings and the PCM.
 struct WindowResult {
     std::vector<double> ring[2];
     std::vector<int16_t> out;
 };
-WindowResult RunWindow(const FloatSynthesisKernels& k, const WindowCase& w) {
-    alignas(64) static double rings[2][1024];
-    for (int c = 0; c < 2; c++) std::copy(w.ring[c].begin(), w.ring[c].end(), rings[c]);
-    const float* x[2] = {w.x[0].data(), w.x[1].data()};
-    double* ring[2] = {rings[0], rings[1]};
-    WindowResult r;
+WindowResult RunWindow(const FloatSynthesisKernels& k, const WindowCase& w, Placement at) {
+    const size_t channels = size_t(w.channels);
+    Guarded<double> window("window", w.window, at);
+    std::unique_ptr<Guarded<float>> x[2];
+    std::unique_ptr<Guarded<double>> rings[2];
+    Guarded<const float*> xs("matrix value pointers", channels, at);
+    Guarded<double*> ringPointers("ring pointers", channels, at);
+    Guarded<int32_t> offsets("ring offsets", channels, at);
+    for (size_t c = 0; c < channels; c++) {
+        x[c] = std::make_unique<Guarded<float>>("matrix values " + std::to_string(c), w.x[c], at);
+        rings[c] =
+            std::make_unique<Guarded<double>>("ring " + std::to_string(c), w.ring[c], at, 64);
+        xs[c] = x[c]->data();
+        ringPointers[c] = rings[c]->data();
+        offsets[c] = w.offset[c];
+    }
     // Positions that belong to no given channel must keep what they held.
-    r.out.assign(64, -1234);
-    k.window(w.window.data(), w.channels, x, ring, w.offset, r.out.data(), w.step);
-    for (int c = 0; c < 2; c++) r.ring[c].assign(rings[c], rings[c] + 1024);
+    Guarded<int16_t> out("PCM", WindowOutputSize(w), at);
+    out.Fill(-1234);
+    k.window(window.data(), w.channels, xs.data(), ringPointers.data(), offsets.data(), out.data(),
+             w.step);
+    WindowResult r;
+    for (size_t c = 0; c < channels; c++) r.ring[c] = rings[c]->values();
+    r.out = out.values();
     return r;
 }
 
@@ -112,13 +156,14 @@ TEST(FloatSynthesisKernels, WindowEqualsTheCKernel) {
         const FloatSynthesisKernels simd = KernelsFor(level);
         for (int round = 0; round < 3000; round++) {
             const WindowCase w = MakeWindowCase(inputs, round);
-            const WindowResult want = RunWindow(c, w), got = RunWindow(simd, w);
-            for (int ch = 0; ch < 2; ch++)
-                ASSERT_EQ(want.ring[ch], got.ring[ch])
-                    << CpuLevelName(level) << " round " << round << ": ring " << ch << " differs";
-            const long at = FirstDifference(want.out.data(), got.out.data(), 64);
-            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " channels "
-                              << w.channels << " step " << w.step << ": PCM "
+            const Placement fence = kPlacements[round % 2];
+            SCOPED_TRACE(std::string(CpuLevelName(level)) + " round " + std::to_string(round) +
+                         ", buffers " + PlacementName(fence));
+            const WindowResult want = RunWindow(c, w, fence), got = RunWindow(simd, w, fence);
+            for (int ch = 0; ch < w.channels; ch++)
+                ASSERT_EQ(want.ring[ch], got.ring[ch]) << "ring " << ch << " differs";
+            const long at = FirstDifference(want.out.data(), got.out.data(), want.out.size());
+            ASSERT_EQ(at, -1) << "channels " << w.channels << " step " << w.step << ": PCM "
                               << want.out[size_t(at < 0 ? 0 : at)] << " vs "
                               << got.out[size_t(at < 0 ? 0 : at)] << " at " << at;
         }

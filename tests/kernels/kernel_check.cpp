@@ -6,14 +6,15 @@
 
 std::vector<CpuLevel> SimdLevels() {
     std::vector<CpuLevel> levels;
-    for (int32_t l = kCpuSse2; l <= DetectedCpuLevel(); l++) levels.push_back(CpuLevel(l));
+    for (int32_t l = kCpuSse2; l <= ChosenCpuLevel(); l++) levels.push_back(CpuLevel(l));
     return levels;
 }
 
 void ReportUntestedLevels() {
-    for (int32_t l = DetectedCpuLevel() + 1; l < kCpuLevelCount; l++)
-        std::printf("    %s kernels not tested: this processor lacks them\n",
-                    CpuLevelName(CpuLevel(l)));
+    for (int32_t l = ChosenCpuLevel() + 1; l < kCpuLevelCount; l++)
+        std::printf("    %s kernels not tested: %s\n", CpuLevelName(CpuLevel(l)),
+                    l <= DetectedCpuLevel() ? "above the level ZAV_CPU allows"
+                                            : "this processor lacks them");
 }
 
 float KernelInputs::Ordinary(float magnitude) {

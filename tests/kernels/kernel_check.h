@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Support for the kernel tests: every SIMD kernel of a table against the C
 // kernel of the same table, bit for bit, on random and edge inputs, at every
-// processor level this machine has. With ZAV_KERNEL_BENCH=1 the tests also
-// time each kernel per level.
+// processor level this machine has (up to the cap of ZAV_CPU, so that a run
+// capped at a level tests what a processor of that level runs). With
+// ZAV_KERNEL_BENCH=1 the tests also time each kernel per level.
 #pragma once
 
 #include <chrono>
@@ -19,9 +20,9 @@
 #include "audio/cpu/cpu_level.h"
 
 // The levels above C that this processor runs (all of them up to the
-// detected one); each test compares them with C.
+// chosen one, ZAV_CPU's cap); each test compares them with C.
 std::vector<CpuLevel> SimdLevels();
-// Says which levels were skipped because the processor lacks them.
+// Says which levels were left out, and why.
 void ReportUntestedLevels();
 
 // Inputs for float kernels: a mix of ordinary values of a given magnitude,

@@ -4,14 +4,19 @@
 // rate, short-block runs, quantised values beyond the power table), the
 // antialias butterflies, and the long and short filterbank transforms over
 // every range of subbands, on ordinary, edge and saturating values. Every
-// array a kernel may touch is compared whole, so a write outside its range
-// shows as well.
+// buffer a kernel is given holds exactly what it may touch, between fences
+// (guarded_buffer.h): the granule's 576 lines for the requantisation, the
+// subbands of the call for the others; the 576 outputs and slots are
+// compared whole, so a write outside the call's lines or subbands shows too.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "audio/decoder/init_tables.h"
 #include "audio/layer3/band_tables.h"
 #include "audio/layer3/layer3_kernels.h"
+#include "tests/kernels/guarded_buffer.h"
 #include "tests/kernels/kernel_check.h"
 
 namespace {
@@ -71,6 +76,14 @@ Runs MakeRuns(KernelInputs& inputs, int round) {
     return r;
 }
 
+// A layout's bounds and gains, fenced.
+struct RunBuffers {
+    RunBuffers(const Runs& r, Placement fence)
+        : bounds("run bounds", r.bounds, fence), gains("run gains", r.gains, fence) {}
+    Guarded<int16_t> bounds;
+    Guarded<float> gains;
+};
+
 // Quantised values as Huffman decoding leaves them: in every other round
 // only small ones (around the -16..15 and -32..31 that SIMD kernels keep in
 // registers), otherwise some large ones too, and some at and beyond the
@@ -126,13 +139,21 @@ TEST(Layer3Kernels, RequantizeEqualsTheCKernel) {
             const Runs r = MakeRuns(inputs, round);
             const std::vector<int16_t> q = MakeQuantized(inputs, round);
             const std::vector<float> table = MakePowers(inputs, round);
-            const float* powers = table.data() + kPowerTableLimit;
-            std::vector<float> want(576, kUntouched), got(576, kUntouched);
-            c.requantize(q.data(), powers, r.bounds.data(), r.gains.data(), r.count(), want.data());
-            simd.requantize(q.data(), powers, r.bounds.data(), r.gains.data(), r.count(),
-                            got.data());
+            const Placement fence = kPlacements[round % 2];
+            auto run = [&](const Layer3Kernels& k) {
+                const RunBuffers b(r, fence);
+                const Guarded<int16_t> lines("quantised values", q, fence);
+                const Guarded<float> powers("power table", table, fence);
+                Guarded<float> out("lines", 576, fence);
+                out.Fill(kUntouched);
+                k.requantize(lines.data(), powers.data() + kPowerTableLimit, b.bounds.data(),
+                             b.gains.data(), r.count(), out.data());
+                return out.values();
+            };
+            const std::vector<float> want = run(c), got = run(simd);
             const long at = FirstFloatDifference(want.data(), got.data(), 576);
-            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " line " << at << ": "
+            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " "
+                              << PlacementName(fence) << " line " << at << ": "
                               << want[size_t(at < 0 ? 0 : at)] << " vs "
                               << got[size_t(at < 0 ? 0 : at)];
         }
@@ -162,15 +183,26 @@ TEST(Layer3Kernels, MidSideEqualsTheCKernel) {
             const std::vector<int16_t> q0 = MakeQuantized(inputs, round),
                                        q1 = MakeQuantized(inputs, round / 2);
             const std::vector<float> table = MakePowers(inputs, round);
-            const float* powers = table.data() + kPowerTableLimit;
-            std::vector<float> want(2 * 576, kUntouched), got(2 * 576, kUntouched);
-            c.midSide(q0.data(), q1.data(), powers, r.bounds.data(), r.gains.data(), gains1.data(),
-                      r.count(), want.data(), want.data() + 576);
-            simd.midSide(q0.data(), q1.data(), powers, r.bounds.data(), r.gains.data(),
-                         gains1.data(), r.count(), got.data(), got.data() + 576);
+            const Placement fence = kPlacements[round % 2];
+            auto run = [&](const Layer3Kernels& k) {
+                const RunBuffers b(r, fence);
+                const Guarded<float> g1("side gains", gains1, fence);
+                const Guarded<int16_t> l0("mid values", q0, fence), l1("side values", q1, fence);
+                const Guarded<float> powers("power table", table, fence);
+                Guarded<float> left("left", 576, fence), right("right", 576, fence);
+                left.Fill(kUntouched);
+                right.Fill(kUntouched);
+                k.midSide(l0.data(), l1.data(), powers.data() + kPowerTableLimit, b.bounds.data(),
+                          b.gains.data(), g1.data(), r.count(), left.data(), right.data());
+                std::vector<float> both = left.values();
+                both.insert(both.end(), right.begin(), right.end());
+                return both;
+            };
+            const std::vector<float> want = run(c), got = run(simd);
             const long at = FirstFloatDifference(want.data(), got.data(), 2 * 576);
-            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " channel "
-                              << at / 576 << " line " << at % 576;
+            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " "
+                              << PlacementName(fence) << " channel " << at / 576 << " line "
+                              << at % 576;
         }
         const int16_t* bands = LongBandBounds[0][0];
         const std::vector<float> gains(22, 0.5f);
@@ -192,13 +224,18 @@ TEST(Layer3Kernels, AntialiasEqualsTheCKernel) {
         const Layer3Kernels simd = KernelsFor(level);
         for (int round = 0; round < 400; round++) {
             const int32_t n = round % 33;
-            const std::vector<float> values = inputs.Floats(576, 5000.0f, round % 3);
-            std::vector<float> want = values, got = values;
-            c.antialias(want.data(), n);
-            simd.antialias(got.data(), n);
-            const long at = FirstFloatDifference(want.data(), got.data(), 576);
-            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " n " << n
-                              << " value " << at;
+            // The n subbands' values: the butterflies reach no further.
+            const std::vector<float> values = inputs.Floats(18 * size_t(n), 5000.0f, round % 3);
+            const Placement fence = kPlacements[round % 2];
+            auto run = [&](const Layer3Kernels& k) {
+                const Guarded<float> v("spectral values", values, fence);
+                k.antialias(v.data(), n);
+                return v.values();
+            };
+            const std::vector<float> want = run(c), got = run(simd);
+            const long at = FirstFloatDifference(want.data(), got.data(), want.size());
+            ASSERT_EQ(at, -1) << CpuLevelName(level) << " round " << round << " n " << n << " "
+                              << PlacementName(fence) << " value " << at;
         }
         std::vector<float> values = inputs.Floats(576, 1.0f, 0);
         TimeKernel("antialias, 32 subbands", kCpuC, 200000,
@@ -233,33 +270,61 @@ FilterbankCase MakeFilterbankCase(KernelInputs& inputs, int round) {
     return f;
 }
 
+// One filterbank kernel call on a case, every buffer fenced: the spectral
+// values and the overlap of subbands first..end-1 only, and the slots from
+// subband first of slot 0 to subband end - 1 of slot 17. Returns the 576
+// slots (the positions outside the call's subbands as they were) and the
+// subbands' overlap.
+struct FilterbankResult {
+    std::vector<float> slots, overlap;
+};
+FilterbankResult RunFilterbank(const Layer3Kernels& k, bool shortBlocks, const FilterbankCase& f,
+                               Placement fence) {
+    const size_t first = size_t(f.first), end = size_t(f.end);
+    const size_t slotsFirst = first, slotsEnd = 32 * 17 + end;
+    const Guarded<float> window("window", f.window, fence);
+    const Guarded<float> spectrum("spectrum",
+                                  std::vector<float>(f.spectrum.begin() + long(18 * first),
+                                                     f.spectrum.begin() + long(18 * end)),
+                                  fence);
+    const Guarded<float> overlap("overlap",
+                                 std::vector<float>(f.overlap.begin() + long(18 * first),
+                                                    f.overlap.begin() + long(18 * end)),
+                                 fence);
+    const Guarded<float> slots("slots", slotsEnd - slotsFirst, fence);
+    slots.Fill(kUntouched);
+    // The kernels index from subband 0 and slot 0.
+    const float* spectrum0 = spectrum.data() - 18 * first;
+    float(*overlap0)[18] = reinterpret_cast<float(*)[18]>(overlap.data()) - first;
+    float* slots0 = slots.data() - slotsFirst;
+    if (shortBlocks)
+        k.shortSubbands(spectrum0, f.first, f.transformed, f.end, overlap0, slots0);
+    else
+        k.longSubbands(spectrum0, window.data(), f.first, f.transformed, f.end, overlap0, slots0);
+    FilterbankResult r;
+    r.slots.assign(576, kUntouched);
+    std::copy(slots.begin(), slots.end(), r.slots.begin() + long(slotsFirst));
+    r.overlap = overlap.values();
+    return r;
+}
+
 // Runs the long (or short) kernels of c and simd on one case and compares the
 // slots and the overlap.
 void ExpectSameFilterbank(const Layer3Kernels& c, const Layer3Kernels& simd, bool shortBlocks,
-                          const FilterbankCase& f, const std::string& where) {
-    std::vector<float> slotsC(576, kUntouched), slotsSimd(576, kUntouched);
-    std::vector<float> overlapC = f.overlap, overlapSimd = f.overlap;
-    auto rows = [](std::vector<float>& v) { return reinterpret_cast<float(*)[18]>(v.data()); };
-    if (shortBlocks) {
-        c.shortSubbands(f.spectrum.data(), f.first, f.transformed, f.end, rows(overlapC),
-                        slotsC.data());
-        simd.shortSubbands(f.spectrum.data(), f.first, f.transformed, f.end, rows(overlapSimd),
-                           slotsSimd.data());
-    } else {
-        c.longSubbands(f.spectrum.data(), f.window.data(), f.first, f.transformed, f.end,
-                       rows(overlapC), slotsC.data());
-        simd.longSubbands(f.spectrum.data(), f.window.data(), f.first, f.transformed, f.end,
-                          rows(overlapSimd), slotsSimd.data());
-    }
-    const long slot = FirstFloatDifference(slotsC.data(), slotsSimd.data(), 576);
+                          const FilterbankCase& f, Placement fence, const std::string& where) {
+    const FilterbankResult want = RunFilterbank(c, shortBlocks, f, fence);
+    const FilterbankResult got = RunFilterbank(simd, shortBlocks, f, fence);
+    const long slot = FirstFloatDifference(want.slots.data(), got.slots.data(), 576);
     ASSERT_EQ(slot, -1) << where << " subbands " << f.first << ".." << f.end - 1
                         << " transformed below " << f.transformed << ": slot " << slot / 32
-                        << " subband " << slot % 32 << ": " << slotsC[size_t(slot < 0 ? 0 : slot)]
-                        << " vs " << slotsSimd[size_t(slot < 0 ? 0 : slot)];
-    const long kept = FirstFloatDifference(overlapC.data(), overlapSimd.data(), 576);
+                        << " subband " << slot % 32 << ": "
+                        << want.slots[size_t(slot < 0 ? 0 : slot)] << " vs "
+                        << got.slots[size_t(slot < 0 ? 0 : slot)];
+    const long kept =
+        FirstFloatDifference(want.overlap.data(), got.overlap.data(), want.overlap.size());
     ASSERT_EQ(kept, -1) << where << " subbands " << f.first << ".." << f.end - 1
                         << " transformed below " << f.transformed << ": overlap of subband "
-                        << kept / 18 << " value " << kept % 18;
+                        << f.first + kept / 18 << " value " << kept % 18;
 }
 
 TEST(Layer3Kernels, LongAndShortSubbandsEqualTheCKernel) {
@@ -270,10 +335,11 @@ TEST(Layer3Kernels, LongAndShortSubbandsEqualTheCKernel) {
         const Layer3Kernels simd = KernelsFor(level);
         for (int round = 0; round < 1500; round++) {
             const FilterbankCase f = MakeFilterbankCase(inputs, round);
-            const std::string where =
-                std::string(CpuLevelName(level)) + " round " + std::to_string(round);
-            ExpectSameFilterbank(c, simd, false, f, "long, " + where);
-            ExpectSameFilterbank(c, simd, true, f, "short, " + where);
+            const Placement fence = kPlacements[round % 2];
+            const std::string where = std::string(CpuLevelName(level)) + " round " +
+                                      std::to_string(round) + " " + PlacementName(fence);
+            ExpectSameFilterbank(c, simd, false, f, fence, "long, " + where);
+            ExpectSameFilterbank(c, simd, true, f, fence, "short, " + where);
             if (HasFatalFailure()) return;
         }
         std::vector<float> spectrum = inputs.Floats(576, 1.0f, 0);

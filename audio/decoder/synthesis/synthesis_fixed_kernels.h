@@ -55,11 +55,18 @@ struct FixedSynthesisKernels {
     // ToQ14Sample): rows rows of 32 samples at in, in + stride, ...; of each
     // row the leading count (0..32) samples, the rest of its 32 outputs is
     // zero (those inputs are not looked at). Row r goes to out + 32 r.
-    void (*toQ14)(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
+    // Returns bit r for each row with an output of 32767 or -32768, which
+    // a sample beyond the 16 bits saturates to (and a few samples reach
+    // without saturating).
+    uint32_t (*toQ14)(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
     // n blocks (1..kMaxFixedBlocks) of each of count channels (1 or 2, with
     // rings of their own). The caller moves each channel's offset back by
-    // 64 n.
-    void (*synthesize)(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
+    // 64 n. A channel stops at its first block whose ring values leave the
+    // 16 bits: neither that block nor a later one of the channel touches the
+    // ring or the PCM, so that the caller can go on from there at full width
+    // (FixedSynthesizeChannels). Returns bit 32 c + b for that block b of
+    // channel c.
+    uint64_t (*synthesize)(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
     // Writes left[0], right[0], left[1], right[1], ... for n samples per
     // channel (n a multiple of 32) to out.
     void (*interleave)(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
@@ -71,8 +78,14 @@ extern const FixedSynthesisKernels& FixedSynthesis;
 // Y[m], m = 0..31, of one block: the negated sum over n of x[n] cos(m (2n +
 // 1) pi / 64) in Q14, saturated to 16 bits, every stage computed exactly.
 // Equals the 16-bit lane arithmetic on every block whose stage values fit 16
-// bits; the packed kernels call it for the others.
-void FixedMatrixExact(const int16_t x[32], int16_t y[32]);
+// bits; the packed kernels call it for the others, and for blocks whose Y
+// the lanes leave at a 16-bit limit. Returns whether the block's 64 ring
+// values fit 16 bits: every Y within the 16 bits and Y[16..31] above -32768
+// (the ring holds their negations).
+bool FixedMatrixExact(const int16_t x[32], int16_t y[32]);
+// The same stages at full width: samples of up to 2^24 in magnitude, Y
+// neither saturated nor wrapped (FixedMatrixExact saturates this Y).
+void FixedMatrixWide(const int32_t x[32], int32_t y[32]);
 
 // The shifts of the arithmetic. Each stage-one product is shifted right by
 // FixedStageShift(i): 15 for i = 0..7, 14 for 8..11, 13 for 12..15. Each
@@ -81,23 +94,35 @@ void FixedMatrixExact(const int16_t x[32], int16_t y[32]);
 // they reach 1.14 in magnitude, 9 for the others.
 int FixedStageShift(int i);
 int FixedWindowShift(int r);
+// Where FixedWindow holds the pair of row r for output position i.
+int FixedWindowPair(int r, int i);
 
 // A requantised or filterbank sample, already scaled to Q14, rounded to the
 // nearest integer (ties to even) and saturated to -32768..+32767; NaN gives
 // 0. The rounding of the C toQ14 kernel.
 int16_t ToQ14Sample(float value);
+// What toQ14 returns for its rows rows of 32 Q14 samples at q14, q14 + 32,
+// ...: bit r for each row with a sample of 32767 or -32768. The packed
+// kernels look for the limits over all rows at once and ask this only when
+// they find one.
+uint32_t FixedRowsAtLimit(const int16_t* q14, int32_t rows);
+// The same rounding at full width, for blocks beyond the 16 bits
+// (synthesis_fixed_full_width.h), kept to +-kFixedWideSampleLimit.
+enum : int32_t { kFixedWideSampleLimit = 1 << 24 }; // 1024 times full scale
+int32_t ToWideQ14Sample(float value);
 
 // The C kernels.
-void FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
+uint32_t FixedToQ14C(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
+uint64_t FixedSynthesizeC(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveC(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
 // The SIMD kernels, where the build has them.
-void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
+uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
+uint64_t FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveSse2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
-void FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
+uint32_t FixedToQ14Avx2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
+uint64_t FixedSynthesizeAvx2(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveAvx2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);
-void FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out);
-void FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
+uint32_t FixedToQ14Avx512(const float* in, int32_t stride, int32_t rows, int32_t count,
+                          int16_t* out);
+uint64_t FixedSynthesizeAvx512(const FixedSynthesisChannel* channels, int32_t count, int32_t n);
 void FixedInterleaveAvx512(const int16_t* left, const int16_t* right, int32_t n, int16_t* out);

@@ -78,8 +78,9 @@ template <class O> ZAV_LANES_INLINE typename O::V ToQ14(typename O::V lo, typena
 // Y of the block in each 128-bit lane: x[q] holds the block's samples 8q ..
 // 8q + 7, y[q] receives Y[8q .. 8q + 7]. Returns a bit per lane whose block
 // has a stage-one or stage-two value outside 16 bits (the lanes would
-// saturate or wrap); that lane's y is then not valid, and the caller takes
-// the exact matrixing for its block.
+// saturate or wrap), or a Y at a 16-bit limit; that lane's y is then not
+// valid, and the caller takes the exact matrixing for its block, which also
+// tells whether its ring values fit 16 bits.
 template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, typename O::V* y) {
     using V = typename O::V;
     const V x0 = x[0], x1 = x[1];
@@ -146,6 +147,14 @@ template <class O> ZAV_LANES_INLINE unsigned Matrix(const typename O::V* x, type
     y[1] = O::Unpackhi32(lo01, lo23);
     y[2] = O::Unpacklo32(hi01, hi23);
     y[3] = O::Unpackhi32(hi01, hi23);
+    // A Y at a 16-bit limit may have been saturated by the pack, and the
+    // ring store's negation saturates -32768: the exact matrixing tells
+    // whether the block's ring values fit. (Checked last, when the stages'
+    // values are no longer held.)
+    const V top = O::Max16(O::Max16(y[0], y[1]), O::Max16(y[2], y[3]));
+    const V bottom = O::Min16(O::Min16(y[0], y[1]), O::Min16(y[2], y[3]));
+    outside = O::Or(outside,
+                    O::Or(O::Cmpeq16(top, O::Set16(32767)), O::Cmpeq16(bottom, O::Set16(-32768))));
     return O::NonzeroLanes(outside);
 }
 

@@ -27,6 +27,8 @@ struct Sse2 {
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Adds16(V a, V b) { return _mm_adds_epi16(a, b); }
+    static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V Subs16(V a, V b) { return _mm_subs_epi16(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
@@ -66,7 +68,8 @@ struct Sse2 {
 
 } // namespace
 
-void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+uint64_t FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, int32_t n) {
+    uint64_t saturated = 0;
     for (int32_t c = 0; c < count; c++) {
         const FixedSynthesisChannel& ch = channels[c];
         for (int32_t b = 0; b < n; b++) {
@@ -76,7 +79,10 @@ void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, i
             for (int q = 0; q < 4; q++) in[q] = Sse2::Load(x + 8 * q);
             if (fixed_lanes::Matrix<Sse2>(in, y)) {
                 alignas(16) int16_t exact[32];
-                FixedMatrixExact(x, exact);
+                if (!FixedMatrixExact(x, exact)) {
+                    saturated |= uint64_t(1) << (32 * c + b);
+                    break;
+                }
                 for (int q = 0; q < 4; q++) y[q] = Sse2::Load(exact + 8 * q);
             }
             fixed_lanes::RingValues<Sse2>(y, v);
@@ -84,29 +90,74 @@ void FixedSynthesizeSse2(const FixedSynthesisChannel* channels, int32_t count, i
             fixed_lanes::Window<Sse2>(ch.ring, o, ch.out + 32 * b);
         }
     }
+    return saturated;
 }
 
-void FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count, int16_t* out) {
-    const __m128 top = _mm_set1_ps(32767.0f);
-    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int32_t r = 0; r < rows; r++, in += stride, out += 32) {
+namespace {
+
+// Two floats at any alignment, the upper lanes zero.
+inline __m128 LoadTwo(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The first k floats at p (0 <= k <= 4), the other lanes zero; nothing past
+// p[k - 1] is read.
+inline __m128 LoadFirst(const float* p, int k) {
+    switch (k) {
+    case 0:
+        return _mm_setzero_ps();
+    case 1:
+        return _mm_load_ss(p);
+    case 2:
+        return LoadTwo(p);
+    case 3:
+        return _mm_movelh_ps(LoadTwo(p), _mm_load_ss(p + 2));
+    default:
+        return _mm_loadu_ps(p);
+    }
+}
+
+} // namespace
+
+uint32_t FixedToQ14Sse2(const float* in, int32_t stride, int32_t rows, int32_t count,
+                        int16_t* out) {
+    // The samples at and above the count are not read: they are zero. Each
+    // row has the groups of 8 below the count, the one the count ends in and
+    // the zeros.
+    const int whole = count & ~7, rest = count & 7;
+    const __m128 limit = _mm_set1_ps(32767.0f);
+    // The largest and smallest Q14 sample of all rows.
+    __m128i top = _mm_setzero_si128(), bottom = top;
+    int16_t* row = out;
+    for (int32_t r = 0; r < rows; r++, in += stride, row += 32) {
         for (int n = 0; n < 32; n += 8) {
-            if (n >= count) {
-                Sse2::Store(out + n, _mm_setzero_si128());
+            __m128 lo, hi;
+            if (n < whole) {
+                lo = _mm_loadu_ps(in + n);
+                hi = _mm_loadu_ps(in + n + 4);
+            } else if (n == whole && rest) {
+                lo = LoadFirst(in + n, rest < 4 ? rest : 4);
+                hi = LoadFirst(in + n + 4, rest > 4 ? rest - 4 : 0);
+            } else {
+                Sse2::Store(row + n, _mm_setzero_si128());
                 continue;
             }
             // NaN to zero, then the upper limit in float: the conversion
             // rounds to nearest even and gives INT32_MIN beyond its range,
             // which the saturating pack turns into -32768 like any sum
             // below -32768.
-            __m128 lo = _mm_loadu_ps(in + n), hi = _mm_loadu_ps(in + n + 4);
-            lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), top);
-            hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), top);
+            lo = _mm_min_ps(_mm_and_ps(lo, _mm_cmpord_ps(lo, lo)), limit);
+            hi = _mm_min_ps(_mm_and_ps(hi, _mm_cmpord_ps(hi, hi)), limit);
             const __m128i q14 = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
-            const __m128i keep = _mm_cmpgt_epi16(_mm_set1_epi16(int16_t(count - n)), lane);
-            Sse2::Store(out + n, _mm_and_si128(q14, keep));
+            Sse2::Store(row + n, q14);
+            top = _mm_max_epi16(top, q14);
+            bottom = _mm_min_epi16(bottom, q14);
         }
     }
+    // A sample at a limit is rare: only then are the rows looked at one by one.
+    const __m128i rails = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_set1_epi16(32767)),
+                                       _mm_cmpeq_epi16(bottom, _mm_set1_epi16(-32768)));
+    return _mm_movemask_epi8(rails) ? FixedRowsAtLimit(out, rows) : 0;
 }
 
 void FixedInterleaveSse2(const int16_t* left, const int16_t* right, int32_t n, int16_t* out) {

@@ -46,7 +46,13 @@ inline __m128i ToPcm(__m256d sum) {
     return _mm_cvtps_epi32(f);
 }
 
-// Sixteen output samples from four registers of sums.
+// Sixteen output samples from four registers of sums, at out or at every
+// second position of out: out[0], out[2], ..., out[30]. The positions
+// between them keep what they hold, and nothing past out[30] is read or
+// written (for one channel of two, the position after its last sample is
+// the next block's): the first register covers out[0..15], the second
+// out[15..30] with the samples in the upper halves. Both are read before
+// either is written.
 inline void StorePcm(int16_t* out, int32_t step, __m256d s0, __m256d s1, __m256d s2, __m256d s3) {
     const __m256i lo = _mm256_setr_m128i(ToPcm(s0), ToPcm(s1));
     const __m256i hi = _mm256_setr_m128i(ToPcm(s2), ToPcm(s3));
@@ -55,12 +61,12 @@ inline void StorePcm(int16_t* out, int32_t step, __m256d s0, __m256d s1, __m256d
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
         return;
     }
-    // Every second position: the low halves of the 32-bit values, the other
-    // channel's samples between them kept.
     __m256i* p0 = reinterpret_cast<__m256i*>(out);
-    __m256i* p1 = reinterpret_cast<__m256i*>(out + 16);
-    _mm256_storeu_si256(p0, _mm256_blend_epi16(_mm256_loadu_si256(p0), lo, 0x55));
-    _mm256_storeu_si256(p1, _mm256_blend_epi16(_mm256_loadu_si256(p1), hi, 0x55));
+    __m256i* p1 = reinterpret_cast<__m256i*>(out + 15);
+    const __m256i old0 = _mm256_loadu_si256(p0), old1 = _mm256_loadu_si256(p1);
+    // The PCM values are in the lower halves of the 32-bit values.
+    _mm256_storeu_si256(p0, _mm256_blend_epi16(old0, lo, 0x55));
+    _mm256_storeu_si256(p1, _mm256_blend_epi16(old1, _mm256_slli_epi32(hi, 16), 0xAA));
 }
 
 inline const double* RingRow(const double* ring, int32_t offset, int j) {

@@ -51,20 +51,25 @@ inline __m128i ToPcm(__m128d s0, __m128d s1, __m128d s2, __m128d s3) {
     return _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
 }
 
-// Eight PCM samples at out, or at every second position of out.
+// Eight PCM samples at out, or at every second position of out: out[0],
+// out[2], ..., out[14]. The positions between them keep what they hold, and
+// nothing past out[14] is read or written (for one channel of two, the
+// position after its last sample is the next block's): the first register
+// covers out[0..7], the second out[7..14] with the samples in the upper
+// halves. Both are read before either is written.
 inline void StorePcm(int16_t* out, int32_t step, __m128i pcm) {
     if (step == 1) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pcm);
         return;
     }
-    const __m128i mine = _mm_set1_epi32(0xFFFF);
     __m128i* p0 = reinterpret_cast<__m128i*>(out);
-    __m128i* p1 = reinterpret_cast<__m128i*>(out + 8);
+    __m128i* p1 = reinterpret_cast<__m128i*>(out + 7);
+    const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_slli_epi32(low, 16);
+    const __m128i old0 = _mm_loadu_si128(p0), old1 = _mm_loadu_si128(p1);
+    // Each sample in both halves of a 32-bit lane.
     const __m128i lo = _mm_unpacklo_epi16(pcm, pcm), hi = _mm_unpackhi_epi16(pcm, pcm);
-    _mm_storeu_si128(
-        p0, _mm_or_si128(_mm_and_si128(lo, mine), _mm_andnot_si128(mine, _mm_loadu_si128(p0))));
-    _mm_storeu_si128(
-        p1, _mm_or_si128(_mm_and_si128(hi, mine), _mm_andnot_si128(mine, _mm_loadu_si128(p1))));
+    _mm_storeu_si128(p0, _mm_or_si128(_mm_and_si128(lo, low), _mm_andnot_si128(low, old0)));
+    _mm_storeu_si128(p1, _mm_or_si128(_mm_and_si128(hi, high), _mm_andnot_si128(high, old1)));
 }
 
 inline const double* RingRow(const double* ring, int32_t offset, int j) {
