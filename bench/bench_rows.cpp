@@ -3,15 +3,14 @@
 
 std::vector<BenchRow> BenchRows(const std::string& libDir, const std::vector<std::string>& levels) {
     std::vector<BenchRow> rows;
-    for (zavdecode::LibraryBuild build :
-         {zavdecode::LibraryBuild::kGeneric, zavdecode::LibraryBuild::kOptimised})
+    for (zavhost::LibraryBuild build :
+         {zavhost::LibraryBuild::kGeneric, zavhost::LibraryBuild::kOptimised})
         for (size_t i = 0; i < levels.size(); i++) {
-            const std::string name =
-                build == zavdecode::LibraryBuild::kGeneric ? "zavgen" : "zavopt";
+            const std::string name = build == zavhost::LibraryBuild::kGeneric ? "zavgen" : "zavopt";
             BenchRow row;
             row.choice.kind = DecoderChoice::kZav;
             row.choice.label = name + " " + levels[i];
-            row.choice.library = libDir + "/" + zavdecode::Library::FileName(build);
+            row.choice.library = libDir + "/" + zavhost::Library::FileName(build);
             row.choice.build = build;
             row.choice.cpu = levels[i];
             row.scaling = i + 1 == levels.size();

@@ -34,11 +34,11 @@ struct DecoderChoice {
     std::string mpg123Decoder; // kMpg123: decoder name; empty: mpg123 chooses
     bool toS16 = true;         // kAvcodec: convert the float planes to interleaved int16
     // kZav: the build that library is, for the loader's messages.
-    zavdecode::LibraryBuild build = zavdecode::LibraryBuild::kGeneric;
+    zavhost::LibraryBuild build = zavhost::LibraryBuild::kGeneric;
 };
 
 // Null with a message in *error when the decoder cannot be made.
-std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavdecode::LibraryBuild build,
+std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavhost::LibraryBuild build,
                                         std::string* error);
 std::unique_ptr<Decoder> MakeMpg123Decoder(const std::string& decoderName, std::string* error);
 std::unique_ptr<Decoder> MakeAvcodecDecoder(bool toS16, std::string* error);

@@ -16,12 +16,12 @@ constexpr int kMaxFailures = 1000;
 
 class ZavDecoder : public Decoder {
   public:
-    bool Load(const std::string& path, zavdecode::LibraryBuild build, std::string* error) {
+    bool Load(const std::string& path, zavhost::LibraryBuild build, std::string* error) {
         return library_.LoadFile(path, build, error);
     }
 
     DecodeOutcome Decode(const BenchFile& file, bool hashPcm) override {
-        const zavdecode::ZavApi& zav = library_.Api();
+        const zavhost::ZavApi& zav = library_.Api();
         DecodeOutcome outcome;
         zavhost::MemorySource source(file.data(), file.size);
         AudioStream* stream = nullptr;
@@ -48,12 +48,12 @@ class ZavDecoder : public Decoder {
     }
 
   private:
-    zavdecode::Library library_;
+    zavhost::Library library_;
 };
 
 } // namespace
 
-std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavdecode::LibraryBuild build,
+std::unique_ptr<Decoder> MakeZavDecoder(const std::string& library, zavhost::LibraryBuild build,
                                         std::string* error) {
     auto decoder = std::make_unique<ZavDecoder>();
     if (!decoder->Load(library, build, error)) return nullptr;

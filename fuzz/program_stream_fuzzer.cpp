@@ -14,7 +14,7 @@
 #include "tools/host/audio_track.h"
 #include "tools/host/program_stream.h"
 
-using namespace zavdecode;
+using namespace zavhost;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "tools/zavdecode/metadata_description.h"
 
 using namespace zavdecode;
+using namespace zavhost;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tools/host/audio_track.h"
 #include "tools/host/transport_stream.h"
 
-using namespace zavdecode;
+using namespace zavhost;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace velm {
 
-class AsyncByteStream : public zavdecode::ByteStream {
+class AsyncByteStream : public zavhost::ByteStream {
   public:
     explicit AsyncByteStream(IAsyncReader* reader);
 

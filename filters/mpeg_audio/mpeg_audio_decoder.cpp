@@ -35,11 +35,11 @@ int WarmUpFrames(int layer) {
 // source calls it (Wine's File Source names a WAV file MPEG-1 audio): no
 // RIFF file (whose PCM can hold what looks like a pair of frame headers),
 // the first frame near the start, and four frames in a row.
-bool LooksLikeMpegAudio(zavdecode::ByteStream& bytes, zavdecode::AudioTrack& track) {
+bool LooksLikeMpegAudio(zavhost::ByteStream& bytes, zavhost::AudioTrack& track) {
     uint8_t magic[4] = {};
     if (bytes.ReadAt(0, magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) return false;
     if (track.FirstFrame() - track.LeadingTagBytes() > 4096) return false;
-    zavdecode::FrameIndex& index = track.Index();
+    zavhost::FrameIndex& index = track.Index();
     const std::optional<uint64_t> fourth = index.FrameStart(3);
     return fourth && index.SkippedBytes() == 0;
 }
@@ -196,9 +196,9 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
     if (FAILED(peer->QueryInterface(IID_IAsyncReader, reader.ReleaseAndGetVoidAddressOf())))
         return VFW_E_TYPE_NOT_ACCEPTED;
     auto bytes = std::make_unique<AsyncByteStream>(reader.Get());
-    std::unique_ptr<zavdecode::Container> container = zavdecode::OpenContainer(*bytes);
+    std::unique_ptr<zavhost::Container> container = zavhost::OpenContainer(*bytes);
     std::vector<OfferedStream> offered = ListOfferedStreams(*container);
-    auto source = std::make_unique<zavdecode::FileSource>(*container, zavdecode::SeekMode::kExact);
+    auto source = std::make_unique<zavhost::FileSource>(*container, zavhost::SeekMode::kExact);
     // The first stream that opens is decoded until another is chosen. A
     // multiplex is plainly one by its structure; a file taken for an
     // elementary stream must plainly be MPEG audio.
@@ -220,7 +220,7 @@ HRESULT MpegAudioDecoder::CompleteInput(IPin* peer, const AM_MEDIA_TYPE& type) {
 }
 
 void MpegAudioDecoder::ConfigurePulled() {
-    const zavdecode::MpegHeader& first = fileSource_->Track().FirstHeader();
+    const zavhost::MpegHeader& first = fileSource_->Track().FirstHeader();
     inputFormat_ = {first.sampleRate, first.channels};
     seeking_.Configure(first.sampleRate, PulledLength(), [this](uint64_t start, uint64_t stop) {
         return RepositionPulled(start, stop);
@@ -276,13 +276,13 @@ PullSeeking* MpegAudioDecoder::OwnSeeking() {
 
 // --- The library
 
-const zavdecode::ZavApi* MpegAudioDecoder::LoadLibraryBuild(std::string* error) {
+const zavhost::ZavApi* MpegAudioDecoder::LoadLibraryBuild(std::string* error) {
     const int index = settings_.library == LibraryChoice::kFast ? 1 : 0;
-    const zavdecode::LibraryBuild build =
-        index == 1 ? zavdecode::LibraryBuild::kOptimised : zavdecode::LibraryBuild::kGeneric;
+    const zavhost::LibraryBuild build =
+        index == 1 ? zavhost::LibraryBuild::kOptimised : zavhost::LibraryBuild::kGeneric;
     if (!libraries_[index]) {
-        auto library = std::make_unique<zavdecode::Library>();
-        const std::string path = ModuleFolder() + "\\" + zavdecode::Library::FileName(build);
+        auto library = std::make_unique<zavhost::Library>();
+        const std::string path = ModuleFolder() + "\\" + zavhost::Library::FileName(build);
         if (!library->LoadFile(path, build, error)) return nullptr;
         libraries_[index] = std::move(library);
     }
@@ -291,7 +291,7 @@ const zavdecode::ZavApi* MpegAudioDecoder::LoadLibraryBuild(std::string* error) 
 
 bool MpegAudioDecoder::CreateStream(const AudioSource* source) {
     DestroyStream();
-    auto stream = std::make_unique<zavdecode::LibraryStream>(*api_);
+    auto stream = std::make_unique<zavhost::LibraryStream>(*api_);
     if (stream->Create(source) != 0) return false;
     stream_ = std::move(stream);
     return true;
@@ -303,7 +303,7 @@ void MpegAudioDecoder::DestroyStream() {
 }
 
 int32_t MpegAudioDecoder::DecodeFrame(AudioFrame** frame,
-                                      std::optional<zavdecode::AcceptedHeader>* header) {
+                                      std::optional<zavhost::AcceptedHeader>* header) {
     if (watch_) watch_->BeginCall();
     const int32_t status = api_->zavGetNextAudioFrame(stream_->Handle(), frame);
     if (header != nullptr && watch_) *header = watch_->LastHeader();
@@ -463,14 +463,13 @@ HRESULT MpegAudioDecoder::PushedNewSegment(REFERENCE_TIME start, REFERENCE_TIME 
 // Part by part, as the timeline cuts them (each at its own rate: output
 // positions count the samples of every rate alike).
 uint64_t MpegAudioDecoder::PulledLength() {
-    zavdecode::FrameIndex& index = fileSource_->Track().Index();
+    zavhost::FrameIndex& index = fileSource_->Track().Index();
     index.ExtendToEnd();
-    return zavdecode::PartSamplesInAll(
-        zavdecode::DescribeParts(index, *container_, settings_.gapless));
+    return zavhost::PartSamplesInAll(zavhost::DescribeParts(index, *container_, settings_.gapless));
 }
 
 bool MpegAudioDecoder::StartPulledStream() {
-    auto stream = std::make_unique<zavdecode::LibraryStream>(*api_);
+    auto stream = std::make_unique<zavhost::LibraryStream>(*api_);
     if (!fileSource_->TakeUpAt(fileSource_->Track().FirstFrame()) ||
         stream->Create(fileSource_->Table()) != 0)
         return false;
@@ -486,25 +485,25 @@ bool MpegAudioDecoder::StartPulledStream() {
 
 bool MpegAudioDecoder::TakeUpNewFormat(uint64_t frameEnd) {
     int32_t status = 0;
-    std::unique_ptr<zavdecode::LibraryStream> fresh =
-        zavdecode::TakeUpAtFormatChange(*api_, *fileSource_, frameEnd, &status);
+    std::unique_ptr<zavhost::LibraryStream> fresh =
+        zavhost::TakeUpAtFormatChange(*api_, *fileSource_, frameEnd, &status);
     if (!fresh) return status == 0;
     UsePulledStream(std::move(fresh));
     takenUp_ = partAtChange_ = true;
     return true;
 }
 
-void MpegAudioDecoder::UsePulledStream(std::unique_ptr<zavdecode::LibraryStream> stream) {
+void MpegAudioDecoder::UsePulledStream(std::unique_ptr<zavhost::LibraryStream> stream) {
     watch_.reset();
     stream_ = std::move(stream);
-    watch_ = std::make_unique<zavdecode::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
+    watch_ = std::make_unique<zavhost::FrameWatch>(*api_, stream_->Handle(), *fileSource_);
     watch_->Install();
 }
 
-std::optional<zavdecode::InfoFrame>
-MpegAudioDecoder::InformationFrameOf(const std::optional<zavdecode::AcceptedHeader>& header,
+std::optional<zavhost::InfoFrame>
+MpegAudioDecoder::InformationFrameOf(const std::optional<zavhost::AcceptedHeader>& header,
                                      bool firstBlock, int* samplesPerFrame) {
-    zavdecode::AudioTrack& track = fileSource_->Track();
+    zavhost::AudioTrack& track = fileSource_->Track();
     *samplesPerFrame = track.FirstHeader().samplesPerFrame;
     if (!settings_.gapless) return std::nullopt;
     if (!header) return firstBlock && !seeked_ ? track.Info() : std::nullopt;
@@ -512,12 +511,12 @@ MpegAudioDecoder::InformationFrameOf(const std::optional<zavdecode::AcceptedHead
 }
 
 void MpegAudioDecoder::SeekPulled(uint64_t sample) {
-    zavdecode::AudioTrack& track = fileSource_->Track();
-    const zavdecode::MpegHeader& first = track.FirstHeader();
+    zavhost::AudioTrack& track = fileSource_->Track();
+    const zavhost::MpegHeader& first = track.FirstHeader();
     const int spf = first.samplesPerFrame;
     const int rate = first.sampleRate;
     firstInfo_ = settings_.gapless ? track.Info() : std::nullopt;
-    timeline_ = std::make_unique<zavdecode::GaplessTimeline>(
+    timeline_ = std::make_unique<zavhost::GaplessTimeline>(
         spf, [this](const int16_t* samples, uint64_t frames, int channels, int sampleRate,
                     uint64_t position) {
             // The window of the seek: warm-up samples before it, and what
@@ -545,13 +544,12 @@ void MpegAudioDecoder::SeekPulled(uint64_t sample) {
     partAtChange_ = false;
     AudioStream* handle = stream_->Handle();
 
-    zavdecode::OutputLocation at;
+    zavhost::OutputLocation at;
     if (sample > 0)
-        at = zavdecode::LocateOutputSample(track.Index(), spf, sample, firstInfo_,
-                                           settings_.gapless);
+        at = zavhost::LocateOutputSample(track.Index(), spf, sample, firstInfo_, settings_.gapless);
     // Positions are counted in the first format's frames: a place beyond
     // where the format changes is reached by decoding from the start.
-    const bool fromStart = sample == 0 || zavdecode::FormatChangesBy(track.Index(), at);
+    const bool fromStart = sample == 0 || zavhost::FormatChangesBy(track.Index(), at);
     if (at.beyondEnd && !fromStart) windowDone_ = true;
     int64_t frame = int64_t(at.frame) - WarmUpFrames(first.layer);
     const int64_t lowest = at.partFirstFrame > 0 ? int64_t(at.partFirstFrame) - 1 : 0;
@@ -606,7 +604,7 @@ void MpegAudioDecoder::StreamPulled() {
     uint64_t blocks = 0;
     while (abort_ == 0 && !windowDone_ && !deliverFailed_) {
         AudioFrame* frame = nullptr;
-        std::optional<zavdecode::AcceptedHeader> header;
+        std::optional<zavhost::AcceptedHeader> header;
         const int32_t status = DecodeFrame(&frame, &header);
         if (status == ZAV_STATUS_END_OF_STREAM) break;
         if (status == ZAV_STATUS_UNSUPPORTED_STREAM || status == ZAV_STATUS_FAILED) {
@@ -625,7 +623,7 @@ void MpegAudioDecoder::StreamPulled() {
         }
         ++blocks;
         int samplesPerFrame = 0;
-        const std::optional<zavdecode::InfoFrame> info =
+        const std::optional<zavhost::InfoFrame> info =
             InformationFrameOf(header, blocks == 1, &samplesPerFrame);
         if (info) {
             timeline_->InformationBlock(*info, samplesPerFrame);

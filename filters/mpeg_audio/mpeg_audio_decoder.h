@@ -97,13 +97,13 @@ class MpegAudioDecoder
     const CLSID& ClassId() const override;
 
     // The library build the settings choose, loaded once.
-    const zavdecode::ZavApi* LoadLibraryBuild(std::string* error);
+    const zavhost::ZavApi* LoadLibraryBuild(std::string* error);
     // Push mode: a stream over the bytes pushed.
     bool CreateStream(const AudioSource* source);
     void DestroyStream();
     // One zavGetNextAudioFrame with the bookkeeping of status and damage;
     // in pull mode, the frame's header where the frame watch saw it.
-    int32_t DecodeFrame(AudioFrame** frame, std::optional<zavdecode::AcceptedHeader>* header);
+    int32_t DecodeFrame(AudioFrame** frame, std::optional<zavhost::AcceptedHeader>* header);
     void NoteStreamInfo();
 
     // Push mode.
@@ -119,7 +119,7 @@ class MpegAudioDecoder
     // where the format changes. False if it cannot be made.
     bool TakeUpNewFormat(uint64_t frameEnd);
     // The stream decoded from here on, with the frame watch on it.
-    void UsePulledStream(std::unique_ptr<zavdecode::LibraryStream> stream);
+    void UsePulledStream(std::unique_ptr<zavhost::LibraryStream> stream);
     HRESULT SwitchPulled(size_t index);
     static DWORD WINAPI WorkerMain(void* self);
     void StreamPulled();
@@ -131,8 +131,8 @@ class MpegAudioDecoder
     void SeekPulled(uint64_t sample);
     // The information frame of a block, if it is one; *samplesPerFrame:
     // those of the part it begins.
-    std::optional<zavdecode::InfoFrame>
-    InformationFrameOf(const std::optional<zavdecode::AcceptedHeader>& header, bool firstBlock,
+    std::optional<zavhost::InfoFrame>
+    InformationFrameOf(const std::optional<zavhost::AcceptedHeader>& header, bool firstBlock,
                        int* samplesPerFrame);
     uint64_t PulledLength();
 
@@ -150,10 +150,10 @@ class MpegAudioDecoder
     DecoderOutputPin output_;
 
     DecoderSettings settings_;
-    std::unique_ptr<zavdecode::Library> libraries_[2];
-    const zavdecode::ZavApi* api_ = nullptr;
-    std::unique_ptr<zavdecode::LibraryStream> stream_;
-    std::unique_ptr<zavdecode::FrameWatch> watch_; // pull mode: where each frame begins
+    std::unique_ptr<zavhost::Library> libraries_[2];
+    const zavhost::ZavApi* api_ = nullptr;
+    std::unique_ptr<zavhost::LibraryStream> stream_;
+    std::unique_ptr<zavhost::FrameWatch> watch_; // pull mode: where each frame begins
 
     bool pull_ = false;
     PcmFormat inputFormat_;              // what the input's type or first header says
@@ -169,13 +169,13 @@ class MpegAudioDecoder
     // Pull mode: the file, its container and the library's source over its
     // chosen stream.
     std::unique_ptr<AsyncByteStream> bytes_;
-    std::unique_ptr<zavdecode::Container> container_;
-    std::unique_ptr<zavdecode::FileSource> fileSource_;
+    std::unique_ptr<zavhost::Container> container_;
+    std::unique_ptr<zavhost::FileSource> fileSource_;
     PullSeeking seeking_;
     HANDLE worker_ = nullptr;
     volatile LONG abort_ = 0;
-    std::unique_ptr<zavdecode::GaplessTimeline> timeline_;
-    std::optional<zavdecode::InfoFrame> firstInfo_; // when trimming
+    std::unique_ptr<zavhost::GaplessTimeline> timeline_;
+    std::optional<zavhost::InfoFrame> firstInfo_; // when trimming
     bool seeked_ = false;
     uint64_t windowBegin_ = 0;        // output samples before this are dropped
     uint64_t windowEnd_ = UINT64_MAX; // and from this one on

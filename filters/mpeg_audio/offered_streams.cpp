@@ -16,7 +16,7 @@ std::wstring Wide(const std::string& text) {
 
 // MPEG audio as a splitter would describe it: MP3 for Layer III, the MPEG-1
 // audio payload for the others.
-MediaType MpegAudioType(const zavdecode::MpegHeader& header) {
+MediaType MpegAudioType(const zavhost::MpegHeader& header) {
     WAVEFORMATEX wave{};
     wave.wFormatTag = header.layer == 3 ? WAVE_FORMAT_MPEGLAYER3 : WAVE_FORMAT_MPEG;
     wave.nChannels = WORD(header.channels);
@@ -31,20 +31,19 @@ MediaType MpegAudioType(const zavdecode::MpegHeader& header) {
 
 } // namespace
 
-std::vector<OfferedStream> ListOfferedStreams(zavdecode::Container& container) {
+std::vector<OfferedStream> ListOfferedStreams(zavhost::Container& container) {
     std::vector<OfferedStream> offered;
-    for (const zavdecode::StreamEntry& entry : container.Streams()) {
-        if (entry.kind != zavdecode::kStreamKindMpegAudio || entry.libraryId == 0) continue;
+    for (const zavhost::StreamEntry& entry : container.Streams()) {
+        if (entry.kind != zavhost::kStreamKindMpegAudio || entry.libraryId == 0) continue;
         OfferedStream stream;
         stream.identifier = entry.identifier;
         stream.libraryId = entry.libraryId;
-        stream.name = Wide(entry.kindName + " " + zavdecode::StreamIdText(entry.identifier) +
+        stream.name = Wide(entry.kindName + " " + zavhost::StreamIdText(entry.identifier) +
                            (entry.language.empty() ? "" : " (" + entry.language + ")"));
         std::string error;
-        std::unique_ptr<zavdecode::AudioTrack> track;
+        std::unique_ptr<zavhost::AudioTrack> track;
         if (container.Select(entry.identifier))
-            track =
-                zavdecode::AudioTrack::Open(container.Payload(), container.MayHaveTags(), &error);
+            track = zavhost::AudioTrack::Open(container.Payload(), container.MayHaveTags(), &error);
         stream.opens = track != nullptr;
         if (track) {
             stream.type = MpegAudioType(track->FirstHeader());

@@ -26,7 +26,7 @@ struct OfferedStream {
 
 // The streams of a container; it is left with none of them selected in
 // particular (the caller selects the one to decode).
-std::vector<OfferedStream> ListOfferedStreams(zavdecode::Container& container);
+std::vector<OfferedStream> ListOfferedStreams(zavhost::Container& container);
 // The one stream of a push connection, of this input type.
 OfferedStream PushedStream(const AM_MEDIA_TYPE& type);
 

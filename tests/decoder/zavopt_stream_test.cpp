@@ -62,8 +62,8 @@ struct Decodes {
 class OptStreams : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        gen_ = new Loaded(ZAV_LIB_GEN, zavdecode::LibraryBuild::kGeneric);
-        opt_ = new Loaded(ZAV_LIB_OPT, zavdecode::LibraryBuild::kOptimised);
+        gen_ = new Loaded(ZAV_LIB_GEN, zavhost::LibraryBuild::kGeneric);
+        opt_ = new Loaded(ZAV_LIB_OPT, zavhost::LibraryBuild::kOptimised);
     }
     static void TearDownTestSuite() {
         delete gen_;
@@ -76,12 +76,12 @@ class OptStreams : public ::testing::Test {
     }
 
     struct Loaded {
-        Loaded(const char* path, zavdecode::LibraryBuild build)
+        Loaded(const char* path, zavhost::LibraryBuild build)
             : loaded(library.LoadFile(path, build, &error)) {}
         DecodeResult Decode(const std::vector<uint8_t>& bytes) const {
             return DecodeBytesWith(library.Api(), bytes);
         }
-        zavdecode::Library library;
+        zavhost::Library library;
         std::string error;
         bool loaded;
     };

@@ -90,7 +90,7 @@ DecodedBlock CopyBlock(const AudioFrame& frame) {
 
 namespace {
 
-DecodeResult DecodeLoop(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
+DecodeResult DecodeLoop(const zavhost::ZavApi& api, const std::vector<uint8_t>& bytes,
                         std::vector<int32_t> deliverySizes, int maxCalls,
                         void (*prepare)(AudioStream*)) {
     DecodeResult result;
@@ -116,22 +116,22 @@ DecodeResult DecodeLoop(const zavdecode::ZavApi& api, const std::vector<uint8_t>
 }
 
 // The functions of the build the tests link, in the loader's record.
-zavdecode::ZavApi LinkedApi() {
-    zavdecode::ZavApi api;
+zavhost::ZavApi LinkedApi() {
+    zavhost::ZavApi api;
 #define ZAV_FUNCTION(name, parameters, bytes, check, type, codes) api.name = ::name;
 #include "audio/interface/zav_functions.h"
 #undef ZAV_FUNCTION
     return api;
 }
 
-const zavdecode::ZavApi& Linked() {
-    static const zavdecode::ZavApi api = LinkedApi();
+const zavhost::ZavApi& Linked() {
+    static const zavhost::ZavApi api = LinkedApi();
     return api;
 }
 
 } // namespace
 
-DecodeResult DecodeBytesWith(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
+DecodeResult DecodeBytesWith(const zavhost::ZavApi& api, const std::vector<uint8_t>& bytes,
                              std::vector<int32_t> deliverySizes, int maxCalls) {
     return DecodeLoop(api, bytes, std::move(deliverySizes), maxCalls, nullptr);
 }

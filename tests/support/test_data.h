@@ -42,8 +42,8 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, std::vector<int32_t>
                          int maxCalls = 1 << 20);
 
 // The same through the functions of a library build that the host layer's
-// loader has loaded (zavdecode::Library::Api()).
-DecodeResult DecodeBytesWith(const zavdecode::ZavApi& api, const std::vector<uint8_t>& bytes,
+// loader has loaded (zavhost::Library::Api()).
+DecodeResult DecodeBytesWith(const zavhost::ZavApi& api, const std::vector<uint8_t>& bytes,
                              std::vector<int32_t> deliverySizes = {}, int maxCalls = 1 << 20);
 // DecodeBytes with prepare(stream) called once after the stream's creation.
 DecodeResult DecodeBytesPrepared(const std::vector<uint8_t>& bytes, void (*prepare)(AudioStream*));

@@ -9,7 +9,7 @@
 #include "tools/host/file_source.h"
 #include "tools/host/program_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 const double kFrameSeconds = 1152.0 / 44100;
@@ -205,4 +205,4 @@ TEST(FileSource, SelectsStreamsOfAProgramStream) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

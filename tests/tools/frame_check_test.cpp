@@ -6,6 +6,10 @@
 #include "tools/zavdecode/frame_check.h"
 
 namespace zavdecode {
+
+using zavhost::MpegHeader;
+using zavhost::ParseMpegHeader;
+
 namespace {
 
 TEST(FrameCheck, Crc16OfTheCheckWord) {

@@ -10,7 +10,7 @@
 #include "tools/host/stream_parts.h"
 #include "tools/zavdecode/output_plan.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 // Frame starts of Layer3Stream(n).
@@ -146,7 +146,8 @@ TEST(FrameIndex, FindsWhereTheFormatChanges) {
     EXPECT_EQ(parts[1].sampleRate, 48000);
     EXPECT_EQ(parts[1].samples, 4u * 1152);
     EXPECT_EQ(parts[2].firstFrameOffset, third);
-    EXPECT_EQ(OutputSamples(parts), 7u * 1152 + ResampledLength(4 * 1152, 48000, 44100) + 3 * 1152);
+    EXPECT_EQ(zavdecode::OutputSamples(parts),
+              7u * 1152 + zavdecode::ResampledLength(4 * 1152, 48000, 44100) + 3 * 1152);
     // Each part at its own rate, as the filter hands them out.
     EXPECT_EQ(PartSamplesInAll(parts), (7u + 4 + 3) * 1152);
     // A decodable cut last frame counts in the last part.
@@ -247,4 +248,4 @@ TEST(AudioData, CutsTrailingTagsAlsoFromAPipe) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

@@ -3,7 +3,7 @@
 
 #include "tools/host/gapless.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 constexpr int kSpf = 1152;
@@ -154,4 +154,4 @@ TEST(Gapless, ResumesInsideAPart) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

@@ -7,7 +7,7 @@
 #include "tests/tools/memory_stream.h"
 #include "tools/host/id3_tags.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) {
@@ -220,4 +220,4 @@ TEST(TrailingTags, DamagedLengthsDoNotTakeTheAudio) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

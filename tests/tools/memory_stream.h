@@ -9,7 +9,7 @@
 
 #include "tools/host/byte_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class MemoryStream : public ByteStream {
   public:
@@ -87,4 +87,4 @@ inline std::vector<uint8_t> Layer3Stream(int n) {
     return s;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -14,6 +14,11 @@
 #include "tools/zavdecode/tag_text.h"
 
 namespace zavdecode {
+
+using zavhost::Append;
+using zavhost::Layer3Stream;
+using zavhost::MemoryStream;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -3,7 +3,7 @@
 
 #include "tools/host/mpeg_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 TEST(MpegHeader, Layer3Mpeg1) {
@@ -70,4 +70,4 @@ TEST(MpegHeader, TemplateKeepsStreamConstants) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

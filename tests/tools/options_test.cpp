@@ -4,6 +4,9 @@
 #include "tools/zavdecode/options.h"
 
 namespace zavdecode {
+
+using zavhost::LibraryBuild;
+
 namespace {
 
 ParseOutcome Parse(std::vector<std::string> args, Options* o) {

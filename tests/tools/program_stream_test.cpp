@@ -4,7 +4,7 @@
 #include "tests/tools/memory_stream.h"
 #include "tools/host/program_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 std::vector<uint8_t> Pack(bool mpeg2, int stuffing = 0) {
@@ -186,4 +186,4 @@ TEST(SystemUnit, ParsesHeaders) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

@@ -8,7 +8,7 @@
 #include "tools/host/container.h"
 #include "tools/host/transport_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 // CRC-32 of the MPEG systems layer, written out here to build tables.
@@ -413,4 +413,4 @@ TEST(TransportStream, WithoutTablesAudioIsFoundByStreamId) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

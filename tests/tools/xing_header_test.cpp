@@ -9,7 +9,7 @@
 #include "tests/tools/memory_stream.h"
 #include "tools/host/xing_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 void Put32(std::vector<uint8_t>* f, size_t at, uint32_t v) {
@@ -197,4 +197,4 @@ TEST(InfoFrame, LameOutputIfAvailable) {
 }
 
 } // namespace
-} // namespace zavdecode
+} // namespace zavhost

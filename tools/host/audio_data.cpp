@@ -6,7 +6,7 @@
 
 #include "tools/host/id3_tags.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 std::optional<uint64_t> AudioData::End() {
     if (!end_) {
@@ -60,4 +60,4 @@ std::optional<uint64_t> FindConfirmedFrame(AudioData& data, uint64_t from, uint6
     return {};
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -9,7 +9,7 @@
 #include "tools/host/byte_stream.h"
 #include "tools/host/mpeg_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class AudioData {
   public:
@@ -46,4 +46,4 @@ bool ConfirmedFrameAt(AudioData& data, uint64_t offset, uint32_t streamTemplate,
 std::optional<uint64_t> FindConfirmedFrame(AudioData& data, uint64_t from, uint64_t limit,
                                            uint32_t streamTemplate, MpegHeader* out);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -6,7 +6,7 @@
 #include "tools/host/file_signature.h"
 #include "tools/host/id3_tags.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::optional<InfoFrame> AudioTrack::InformationFrameAt(uint64_t offset, int* sa
     return ParseInfoFrame(bytes, got, h);
 }
 
-} // namespace zavdecode
+} // namespace zavhost

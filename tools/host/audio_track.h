@@ -13,7 +13,7 @@
 #include "tools/host/frame_index.h"
 #include "tools/host/xing_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class AudioTrack {
   public:
@@ -50,4 +50,4 @@ class AudioTrack {
     std::optional<InfoFrame> info_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace zavdecode {
+namespace zavhost {
 
 class ByteStream {
   public:
@@ -36,4 +36,4 @@ class ByteStream {
     virtual std::string ErrorText() const { return {}; }
 };
 
-} // namespace zavdecode
+} // namespace zavhost

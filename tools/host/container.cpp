@@ -7,7 +7,7 @@
 #include "tools/host/program_stream.h"
 #include "tools/host/transport_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 std::string StreamIdText(int identifier) {
     char text[16];
@@ -41,4 +41,4 @@ std::unique_ptr<Container> OpenContainer(ByteStream& bytes,
     return std::make_unique<ElementaryStream>(bytes);
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -13,7 +13,7 @@
 
 #include "tools/host/byte_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 enum { kStreamKindOther = 1, kStreamKindMpegAudio = 2 };
 
@@ -83,4 +83,4 @@ std::string StreamIdText(int identifier);
 std::unique_ptr<Container>
 OpenContainer(ByteStream& bytes, const std::function<void(uint64_t lookAhead)>& prepare = nullptr);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -5,7 +5,7 @@
 
 #include "tools/host/container.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class ElementaryStream : public Container {
   public:
@@ -29,4 +29,4 @@ class ElementaryStream : public Container {
     ByteStream& file_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

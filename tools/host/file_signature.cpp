@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 struct Bytes {
@@ -113,4 +113,4 @@ std::string KnownFormatName(const uint8_t* p, size_t n) {
     return {};
 }
 
-} // namespace zavdecode
+} // namespace zavhost

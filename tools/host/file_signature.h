@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-namespace zavdecode {
+namespace zavhost {
 
 // "a PNG image", "a FLAC file", "AAC audio (ADTS)", ...; empty when the
 // bytes (the first n of the file) start with no signature known here.
 std::string KnownFormatName(const uint8_t* p, size_t n);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zavdecode {
+namespace zavhost {
 
 FileSource::FileSource(Container& input, SeekMode mode) : input_(input), mode_(mode) {}
 
@@ -207,4 +207,4 @@ int32_t FileSource::OpenClose(void** handleCell, int32_t mode) {
     return ZAV_STATUS_INVALID_ARGUMENT;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

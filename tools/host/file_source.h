@@ -25,11 +25,11 @@
 #include "tools/host/audio_track.h"
 #include "tools/host/container.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 enum class SeekMode { kExact, kEstimate };
 
-class FileSource : public zavhost::AudioSourceAdapter {
+class FileSource : public AudioSourceAdapter {
   public:
     FileSource(Container& input, SeekMode mode);
 
@@ -91,4 +91,4 @@ class FileSource : public zavhost::AudioSourceAdapter {
     std::string selectionError_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace zavdecode {
+namespace zavhost {
 
 std::unique_ptr<LibraryStream> TakeUpAtFormatChange(const ZavApi& api, FileSource& source,
                                                     uint64_t frameEnd, int32_t* status) {
@@ -27,4 +27,4 @@ std::unique_ptr<LibraryStream> TakeUpAtFormatChange(const ZavApi& api, FileSourc
     return stream;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

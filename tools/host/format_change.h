@@ -14,7 +14,7 @@
 #include "tools/host/library_loader.h"
 #include "tools/host/library_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // After a block whose frame ends at frameEnd (in the selected stream's
 // bytes): where a new format begins with the next frame, a fresh library
@@ -25,4 +25,4 @@ namespace zavdecode {
 std::unique_ptr<LibraryStream> TakeUpAtFormatChange(const ZavApi& api, FileSource& source,
                                                     uint64_t frameEnd, int32_t* status);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -5,7 +5,7 @@
 
 #include "tools/host/id3_tags.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 FrameIndex::FrameIndex(AudioData& data, uint64_t firstFrame, uint32_t streamTemplate)
     : data_(data), template_(streamTemplate), scan_(firstFrame) {}
@@ -126,4 +126,4 @@ std::optional<uint64_t> FrameIndex::FirstStartAtOrAfter(uint64_t offset) {
     return *it;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

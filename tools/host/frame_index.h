@@ -15,7 +15,7 @@
 #include "tools/host/audio_data.h"
 #include "tools/host/xing_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class FrameIndex {
   public:
@@ -93,4 +93,4 @@ class FrameIndex {
     uint64_t statisticsFrom_ = 0, framesCounted_ = 0;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

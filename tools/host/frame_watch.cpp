@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 // The callback's user data is a 32-bit number: the watch's slot here.
@@ -62,4 +62,4 @@ void FrameWatch::OnHeader(const FrameHeader* header) {
                            header->protection == 0};
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -15,7 +15,7 @@
 #include "tools/host/file_source.h"
 #include "tools/host/library_loader.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 struct AcceptedHeader {
     uint64_t offset;        // in the selected stream's bytes
@@ -48,4 +48,4 @@ class FrameWatch {
     std::optional<AcceptedHeader> last_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

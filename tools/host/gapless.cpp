@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace zavdecode {
+namespace zavhost {
 
 PartPlan PlanPart(int samplesPerFrame, const InfoFrame& info) {
     const uint64_t spf = uint64_t(samplesPerFrame);
@@ -192,4 +192,4 @@ void GaplessTimeline::Resume(const std::optional<PartPlan>& plan, uint64_t partP
     overrun_ = plan && plan->frames && partPosition > *plan->frames * spf_;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

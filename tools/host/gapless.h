@@ -28,7 +28,7 @@
 #include "tools/host/frame_index.h"
 #include "tools/host/xing_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 constexpr int kDecoderDelay = 529;
 
@@ -128,4 +128,4 @@ class GaplessTimeline {
     int disagreements_ = 0;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

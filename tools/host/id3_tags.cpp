@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 uint32_t SyncSafe(const uint8_t* p) {
@@ -228,4 +228,4 @@ uint64_t TagLengthAt(ByteStream& stream, uint64_t offset, uint64_t end, TagKind*
     return 0;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

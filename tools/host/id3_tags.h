@@ -11,7 +11,7 @@
 
 #include "tools/host/byte_stream.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 constexpr uint64_t kId3v2HeaderBytes = 10;
 
@@ -59,4 +59,4 @@ uint64_t Id3v2ContentEnd(ByteStream& stream, const TagSpan& span);
 // files carry such tags between their frames.
 uint64_t TagLengthAt(ByteStream& stream, uint64_t offset, uint64_t end, TagKind* kind);
 
-} // namespace zavdecode
+} // namespace zavhost

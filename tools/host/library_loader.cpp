@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 #ifdef _WIN32
@@ -181,4 +181,4 @@ bool Library::Bind(std::string* error) {
     return true;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

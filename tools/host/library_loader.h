@@ -18,7 +18,7 @@
 
 #include "audio/interface/zav.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // The library's functions, one pointer each, from its list of them.
 struct ZavApi {
@@ -58,4 +58,4 @@ class Library {
     ZavApi api_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-namespace zavdecode {
+namespace zavhost {
 
 int32_t LibraryStream::Create(const AudioSource* source) {
     static std::mutex creation;
@@ -65,4 +65,4 @@ std::string StatusText(int32_t status) {
     return text;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

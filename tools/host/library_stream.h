@@ -6,7 +6,7 @@
 
 #include "tools/host/library_loader.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 class LibraryStream {
   public:
@@ -31,4 +31,4 @@ class LibraryStream {
 // "-14 (stream not supported)" and the like, for messages.
 std::string StatusText(int32_t status);
 
-} // namespace zavdecode
+} // namespace zavhost

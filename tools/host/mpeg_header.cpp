@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/host/mpeg_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 // kbit/s by [MPEG-1 ? 0 : 1][layer - 1][bit-rate index].
@@ -77,4 +77,4 @@ std::string ModeName(int mode) {
     return "?";
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zavdecode {
+namespace zavhost {
 
 struct MpegHeader {
     uint32_t word = 0;
@@ -43,4 +43,4 @@ std::string VersionName(int version);
 std::string LayerName(int layer);
 std::string ModeName(int mode);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace zavdecode {
+namespace zavhost {
 
 void PayloadIndex::Add(uint64_t fileOffset, uint64_t length) {
     if (length == 0) return;
@@ -88,4 +88,4 @@ std::optional<uint64_t> Multiplex::PayloadView::Size() const {
     return owner_.SelectedTotal();
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -9,7 +9,7 @@
 
 #include "tools/host/container.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // The payload of one stream: pieces of the file, in stream order.
 class PayloadIndex {
@@ -82,4 +82,4 @@ class Multiplex : public Container {
     PayloadView view_{*this};
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 constexpr int kPackCode = 0xBA;
@@ -180,4 +180,4 @@ const PayloadIndex* ProgramStream::SelectedIndex() const {
     return it == streams_.end() ? nullptr : &it->second;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -9,7 +9,7 @@
 
 #include "tools/host/multiplex.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // One syntax unit at the start of a buffer: a pack header, a system header,
 // a packet (PES) or the end code.
@@ -47,4 +47,4 @@ class ProgramStream : public Multiplex {
     bool mpeg2_ = false;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -5,7 +5,7 @@
 
 #include "tools/host/gapless.h"
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 // Where a part begins: a frame number, with the information frame there if
@@ -83,4 +83,4 @@ uint64_t PartSamplesInAll(const std::vector<PartDescription>& parts) {
     return total;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

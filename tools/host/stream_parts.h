@@ -14,7 +14,7 @@
 #include "tools/host/frame_index.h"
 #include "tools/host/xing_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // A part of the stream: the frames before the first information frame, or
 // an information frame and the frames up to the next one (joined files), or
@@ -37,4 +37,4 @@ std::vector<PartDescription> DescribeParts(FrameIndex& index, Container& contain
 // The samples of every part, each at its own rate.
 uint64_t PartSamplesInAll(const std::vector<PartDescription>& parts);
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 constexpr uint8_t kSyncByte = 0x47;
@@ -485,4 +485,4 @@ std::vector<ContainerDamage> TransportStream::DamageIn(uint64_t from, uint64_t t
     return found;
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -16,7 +16,7 @@
 
 #include "tools/host/multiplex.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 struct TransportLayout {
     size_t packetSize = 188; // or 192
@@ -107,4 +107,4 @@ class TransportStream : public Multiplex {
     bool m2ts_;
 };
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zavdecode {
+namespace zavhost {
 namespace {
 
 uint32_t BigEndian16(const uint8_t* p) {
@@ -177,4 +177,4 @@ std::optional<InfoFrame> ParseInfoFrame(const uint8_t* frame, size_t n, const Mp
     return {};
 }
 
-} // namespace zavdecode
+} // namespace zavhost

@@ -14,7 +14,7 @@
 
 #include "tools/host/mpeg_header.h"
 
-namespace zavdecode {
+namespace zavhost {
 
 // Piecewise-linear map between the fraction of the duration and the
 // fraction of the bytes, from a table of contents.
@@ -59,4 +59,4 @@ constexpr size_t kInfoTagProbeBytes = 48;
 // Bytes of a frame that hold the whole information frame, LAME tag included.
 constexpr size_t kInfoFrameBytes = 256;
 
-} // namespace zavdecode
+} // namespace zavhost

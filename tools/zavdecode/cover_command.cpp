@@ -12,6 +12,11 @@
 #include "tools/zavdecode/session.h"
 
 namespace zavdecode {
+
+using zavhost::ByteStream;
+using zavhost::Container;
+using zavhost::SkipLeadingTags;
+
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -11,6 +11,22 @@
 
 namespace zavdecode {
 
+using zavhost::AcceptedHeader;
+using zavhost::AudioData;
+using zavhost::BigEndian32;
+using zavhost::Container;
+using zavhost::ContainerDamage;
+using zavhost::HasInfoFrameTag;
+using zavhost::InfoFrame;
+using zavhost::kInfoFrameBytes;
+using zavhost::MpegHeader;
+using zavhost::ParseInfoFrame;
+using zavhost::ParseMpegHeader;
+using zavhost::StatusText;
+using zavhost::TagKind;
+using zavhost::TagLengthAt;
+using zavhost::TagText;
+
 DamageLog::DamageLog(AudioData& data, Container& container, const Messages& messages,
                      std::string name, int sampleRate, int samplesPerFrame)
     : data_(data), container_(container), messages_(messages), name_(std::move(name)),

@@ -26,8 +26,8 @@ class DamageLog {
     // Reports the first kShown cases one by one, the rest only in the count.
     static constexpr int kShown = 20;
 
-    DamageLog(AudioData& data, Container& container, const Messages& messages, std::string name,
-              int sampleRate, int samplesPerFrame);
+    DamageLog(zavhost::AudioData& data, zavhost::Container& container, const Messages& messages,
+              std::string name, int sampleRate, int samplesPerFrame);
 
     // The first frame expected: where the stream's audio starts, or the
     // place a seek landed on (nothing is known before it).
@@ -42,17 +42,18 @@ class DamageLog {
         // An information frame that the decoder passed over just before
         // this frame (its header search can lose a header right after a
         // tag): the frame begins a part all the same.
-        std::optional<InfoFrame> passedInformation;
+        std::optional<zavhost::InfoFrame> passedInformation;
         int passedSamplesPerFrame = 0; // of the part it begins
     };
     // A frame that the library decoded; seconds: where its samples begin in
     // the stream.
-    Verdict Frame(const AcceptedHeader& header, double seconds);
+    Verdict Frame(const zavhost::AcceptedHeader& header, double seconds);
     // A frame that the library refused (-14) or failed to decode (-1),
     // with its header if the library had accepted one.
-    void LeftOut(int32_t status, double seconds, const std::optional<AcceptedHeader>& header);
+    void LeftOut(int32_t status, double seconds,
+                 const std::optional<zavhost::AcceptedHeader>& header);
     // Checks the error check word of a decoded frame, if it has one.
-    void CheckWord(const AcceptedHeader& header, double seconds);
+    void CheckWord(const zavhost::AcceptedHeader& header, double seconds);
     // The stream ends inside the frame at offset, which begins at seconds;
     // decoded: whether the library still made a block of it.
     void CutShort(uint64_t offset, double seconds, bool decoded);
@@ -69,13 +70,14 @@ class DamageLog {
     // without a tag there).
     uint64_t TagsEnd(uint64_t offset);
     // The information frame that fills [from, to) exactly, if one does.
-    std::optional<InfoFrame> InformationFrameIn(uint64_t from, uint64_t to, int* samplesPerFrame);
+    std::optional<zavhost::InfoFrame> InformationFrameIn(uint64_t from, uint64_t to,
+                                                         int* samplesPerFrame);
     void Report(const std::string& text);
     // The multiplex's faults up to the end of the frame at offset.
     void MultiplexFaultsBefore(uint64_t frameOffset, uint64_t frameEnd, double seconds);
 
-    AudioData& data_;
-    Container& container_;
+    zavhost::AudioData& data_;
+    zavhost::Container& container_;
     const Messages& messages_;
     std::string name_;
     int sampleRate_;

@@ -25,6 +25,9 @@
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
+
+using zavhost::ZavApi;
+
 namespace {
 
 bool StdoutIsTerminal() {

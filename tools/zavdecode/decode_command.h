@@ -9,6 +9,6 @@
 
 namespace zavdecode {
 
-int RunDecode(const Options& options, const ZavApi& api, Messages& messages);
+int RunDecode(const Options& options, const zavhost::ZavApi& api, Messages& messages);
 
 } // namespace zavdecode

@@ -23,6 +23,24 @@
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
+
+using zavhost::AcceptedHeader;
+using zavhost::AudioTrack;
+using zavhost::DescribeParts;
+using zavhost::FormatChangesBy;
+using zavhost::FrameIndex;
+using zavhost::FrameWatch;
+using zavhost::GaplessTimeline;
+using zavhost::InfoFrame;
+using zavhost::LibraryStream;
+using zavhost::LocateOutputSample;
+using zavhost::MpegHeader;
+using zavhost::OutputLocation;
+using zavhost::PlanPart;
+using zavhost::StatusText;
+using zavhost::TakeUpAtFormatChange;
+using zavhost::ZavApi;
+
 namespace {
 
 // Frames decoded before the wanted start after a seek, so that the bit

@@ -17,7 +17,7 @@ struct DecodeResult {
 
 // Decodes options.input to outPath ("-": standard output). The progress
 // line is drawn only with showProgress (and a terminal).
-DecodeResult DecodeFile(const Options& options, const std::string& outPath, const ZavApi& api,
-                        Messages messages, bool showProgress);
+DecodeResult DecodeFile(const Options& options, const std::string& outPath,
+                        const zavhost::ZavApi& api, Messages messages, bool showProgress);
 
 } // namespace zavdecode

@@ -23,7 +23,7 @@
 
 namespace zavdecode {
 
-class FileInput : public ByteStream {
+class FileInput : public zavhost::ByteStream {
   public:
     static constexpr size_t kFileBlock = 256 * 1024;
     static constexpr size_t kPipeChunk = 64 * 1024;

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 namespace zavdecode {
+
+using zavhost::MpegHeader;
+
 namespace {
 
 // Bits of the allocation field of each subband in Layer II, by allocation

@@ -23,6 +23,6 @@ uint16_t CheckWordCrc(const uint8_t* data, size_t bits, uint16_t crc = 0xFFFF);
 
 // Whether the frame's check word matches (frame: its first n bytes, header
 // h). Nothing when the frame has no check word or n is too short.
-std::optional<bool> CheckWordMatches(const uint8_t* frame, size_t n, const MpegHeader& h);
+std::optional<bool> CheckWordMatches(const uint8_t* frame, size_t n, const zavhost::MpegHeader& h);
 
 } // namespace zavdecode

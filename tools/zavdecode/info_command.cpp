@@ -13,6 +13,24 @@
 #include "tools/zavdecode/output_plan.h"
 
 namespace zavdecode {
+
+using zavhost::AudioTrack;
+using zavhost::Container;
+using zavhost::DescribeParts;
+using zavhost::FrameIndex;
+using zavhost::FrameWatch;
+using zavhost::InfoFrame;
+using zavhost::LayerName;
+using zavhost::ModeName;
+using zavhost::MpegHeader;
+using zavhost::PartDescription;
+using zavhost::PlanPart;
+using zavhost::StatusText;
+using zavhost::StreamEntry;
+using zavhost::StreamIdText;
+using zavhost::VersionName;
+using zavhost::ZavApi;
+
 namespace {
 
 // Whether the library makes a block of the frame at cutOffset, which the

@@ -8,7 +8,7 @@
 
 namespace zavdecode {
 
-int RunInfo(const Options& options, const ZavApi& api, const Messages& messages);
+int RunInfo(const Options& options, const zavhost::ZavApi& api, const Messages& messages);
 // Needs no library: the streams are described from their frame headers.
 int RunListStreams(const Options& options, const Messages& messages);
 

@@ -6,6 +6,8 @@
 
 namespace zavdecode {
 
+using zavhost::ZavApi;
+
 LibraryResampler::LibraryResampler(const ZavApi& api, AudioStream* stream, int outRate,
                                    int channels)
     : api_(api), stream_(stream), outRate_(outRate), channels_(size_t(channels)) {}

@@ -14,7 +14,7 @@ class LibraryResampler : public Resampler {
   public:
     // frame: the record that zavGetNextAudioFrame returns for the stream.
     // Use only after a block has been decoded.
-    LibraryResampler(const ZavApi& api, AudioStream* stream, int outRate, int channels);
+    LibraryResampler(const zavhost::ZavApi& api, AudioStream* stream, int outRate, int channels);
     void Process(const int16_t* in, size_t frames, std::vector<double>* out) override;
     void Flush(std::vector<double>*) override {}
     size_t Lookahead() const override { return 1; }
@@ -25,7 +25,7 @@ class LibraryResampler : public Resampler {
     int32_t Status() const { return status_; }
 
   private:
-    const ZavApi& api_;
+    const zavhost::ZavApi& api_;
     AudioStream* stream_;
     AudioFrame* frame_ = nullptr;
     int outRate_;

@@ -24,7 +24,7 @@ using namespace zavdecode;
 
 int PrintVersion(const Options& o) {
     std::printf("zavdecode %s\n", ZAVDECODE_VERSION);
-    Library library;
+    zavhost::Library library;
     std::string error;
     if (!library.Load(o.library, &error)) {
         std::printf("library: not available: %s\n", error.c_str());
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 #endif
     InstallStopHandlers();
 
-    Library library;
+    zavhost::Library library;
     std::string error;
     if (!library.Load(options.library, &error)) {
         messages.Error(error);

@@ -9,6 +9,13 @@
 #include "tools/zavdecode/id3v2_tag.h"
 
 namespace zavdecode {
+
+using zavhost::ByteStream;
+using zavhost::LeadingTags;
+using zavhost::TagKind;
+using zavhost::TagSpan;
+using zavhost::TrailingTags;
+
 namespace {
 
 // A tag's bytes, as many of them as the input has; read in pieces, so that

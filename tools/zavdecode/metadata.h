@@ -77,10 +77,10 @@ struct Metadata {
 };
 
 // The tags that start at offset 0 of bytes, one after another.
-std::vector<TagContents> ReadLeadingTags(ByteStream& bytes, bool keepPictureData);
+std::vector<TagContents> ReadLeadingTags(zavhost::ByteStream& bytes, bool keepPictureData);
 // The tags at the end of [begin, end) (Lyrics3 is stepped over), the last
 // one in the file first.
-std::vector<TagContents> ReadTrailingTags(ByteStream& bytes, uint64_t begin, uint64_t end,
+std::vector<TagContents> ReadTrailingTags(zavhost::ByteStream& bytes, uint64_t begin, uint64_t end,
                                           bool keepPictureData);
 // The fields, pictures and ReplayGain of the tags, each field from the
 // first tag that has it, ID3v2 before APE before ID3v1 (and the tags in

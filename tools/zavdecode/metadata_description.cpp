@@ -6,6 +6,9 @@
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
+
+using zavhost::InfoFrame;
+
 namespace {
 
 std::string Number(const char* format, double value) {

@@ -15,7 +15,7 @@ namespace zavdecode {
 // The LAME tag's ReplayGain (if the information frame has any), then each
 // tag's.
 std::vector<ReplayGain> AllReplayGain(const Metadata& metadata,
-                                      const std::optional<InfoFrame>& infoFrame);
+                                      const std::optional<zavhost::InfoFrame>& infoFrame);
 
 // "Metadata:" and its indented lines; empty when there is nothing to say.
 // Control characters in the values are shown as spaces.

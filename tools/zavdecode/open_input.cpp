@@ -3,6 +3,8 @@
 
 namespace zavdecode {
 
+using zavhost::OpenContainer;
+
 bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
     out->file = FileInput::Open(path, error);
     if (!out->file) return false;

@@ -13,7 +13,7 @@ namespace zavdecode {
 
 struct OpenedInput {
     std::unique_ptr<FileInput> file;
-    std::unique_ptr<Container> container;
+    std::unique_ptr<zavhost::Container> container;
 };
 
 // On failure returns false and says why in *error (without the file name).

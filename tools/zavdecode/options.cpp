@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 namespace zavdecode {
+
+using zavhost::LibraryBuild;
+
 namespace {
 
 bool ParseInteger(const std::string& text, long* out) {

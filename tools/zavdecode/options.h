@@ -20,7 +20,7 @@ struct Options {
     int jobs = 0;                    // files decoded at once; 0: one per processor
     bool raw = false;
     int channels = 0; // 0: as decoded
-    LibraryBuild library = LibraryBuild::kGeneric;
+    zavhost::LibraryBuild library = zavhost::LibraryBuild::kGeneric;
     int rate = 0; // 0: no conversion
     ResamplerKind resampler = DefaultResampler();
     double start = 0;     // seconds

@@ -7,6 +7,12 @@
 #include "tools/zavdecode/wav_writer.h"
 
 namespace zavdecode {
+
+using zavhost::AudioTrack;
+using zavhost::MpegHeader;
+using zavhost::ParseMpegHeader;
+using zavhost::PartDescription;
+
 namespace {
 
 // An upper bound of the PCM bytes: every frame as short as the stream's

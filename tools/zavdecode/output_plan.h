@@ -24,11 +24,11 @@ constexpr uint64_t kResamplerTail = 2048;
 // The chain's format for a stream whose first frame is `first`; inputBytes:
 // the input's size, if known. A seekable input whose quick bound comes near
 // the RIFF limit has its frames counted for a closer one.
-OutputChain::Format PlanOutputFormat(const Options& options, AudioTrack& track,
+OutputChain::Format PlanOutputFormat(const Options& options, zavhost::AudioTrack& track,
                                      std::optional<uint64_t> inputBytes, bool seekable);
 
 // The output's length, in samples at the first part's rate: every run of
 // parts at one rate taken to it as the resampler takes it.
-uint64_t OutputSamples(const std::vector<PartDescription>& parts);
+uint64_t OutputSamples(const std::vector<zavhost::PartDescription>& parts);
 
 } // namespace zavdecode

@@ -6,6 +6,19 @@
 #include "tools/zavdecode/interruption.h"
 
 namespace zavdecode {
+
+using zavhost::AudioTrack;
+using zavhost::Container;
+using zavhost::FileSource;
+using zavhost::kStreamKindMpegAudio;
+using zavhost::LibraryStream;
+using zavhost::MpegHeader;
+using zavhost::SeekMode;
+using zavhost::StatusText;
+using zavhost::StreamEntry;
+using zavhost::StreamIdText;
+using zavhost::ZavApi;
+
 namespace {
 
 // A stop while the input was opened or searched for audio: the run ends with

@@ -35,17 +35,18 @@ struct Session {
     // With --info, the tags at the start of a plain file, read before the
     // audio is looked for (a pipe lets go of what lies far behind).
     std::vector<TagContents> leadingTags;
-    std::unique_ptr<FileSource> source;
-    std::unique_ptr<LibraryStream> stream;
+    std::unique_ptr<zavhost::FileSource> source;
+    std::unique_ptr<zavhost::LibraryStream> stream;
 };
 
 // Returns kExitOk, or the exit status after reporting the failure.
-int OpenSession(const Options& options, const ZavApi& api, const Messages& messages, Session* s);
+int OpenSession(const Options& options, const zavhost::ZavApi& api, const Messages& messages,
+                Session* s);
 
 // The message for a stream the decoder refuses (-14).
-std::string RefusalText(const AudioTrack& track, int32_t status);
+std::string RefusalText(const zavhost::AudioTrack& track, int32_t status);
 
 // "0 (0x1c0), 1 (0x1c1), 2 (0x104, AC-3 audio)": the numbers --stream takes
-std::string StreamListText(Container& container);
+std::string StreamListText(zavhost::Container& container);
 
 } // namespace zavdecode

@@ -14,6 +14,14 @@
 #include "tools/zavdecode/metadata_description.h"
 
 namespace zavdecode {
+
+using zavhost::InfoFrame;
+using zavhost::LayerName;
+using zavhost::ModeName;
+using zavhost::PartDescription;
+using zavhost::StreamIdText;
+using zavhost::VersionName;
+
 namespace {
 
 std::string Format(const char* format, double value) {

@@ -35,13 +35,13 @@ struct StreamDescription {
     uint64_t samples = 0; // per channel, as decoded by default (gapless)
     double duration = 0;
     std::string durationSource; // "xing", "info", "vbri" or "scan"
-    std::optional<InfoFrame> infoFrame;
+    std::optional<zavhost::InfoFrame> infoFrame;
     bool gapless = false; // encoder delay and padding known and trimmed
     bool truncated = false;
     uint64_t firstFrameOffset = 0;
     uint64_t leadingTagBytes = 0, trailingTagBytes = 0;
     uint64_t skippedBytes = 0;
-    std::vector<PartDescription> parts;
+    std::vector<zavhost::PartDescription> parts;
     // The tags' values, and all ReplayGain (the LAME tag's first).
     Metadata metadata;
     std::vector<ReplayGain> replayGain;
