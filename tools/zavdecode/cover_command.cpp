@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "tools/host/id3_tags.h"
 #include "tools/host/container.h"
+#include "tools/zavdecode/file_input.h"
 #include "tools/zavdecode/metadata.h"
 #include "tools/zavdecode/session.h"
 
@@ -18,16 +18,6 @@ using zavhost::Container;
 using zavhost::SkipLeadingTags;
 
 namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-#ifdef _WIN32
-    return a == b;
-#else
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#endif
-}
 
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -56,11 +46,7 @@ int RunCover(const Options& o, const Messages& m) {
         return kExitUsage;
     }
     OpenedInput in;
-    std::string error;
-    if (!OpenInput(o.input, &in, &error)) {
-        m.Error("cannot open " + name + ": " + error);
-        return kExitFailure;
-    }
+    if (!OpenInput(o.input, m, &in)) return kExitFailure;
     Container& c = *in.container;
     if (!c.MayHaveTags()) {
         m.Error(name + ": an " + std::string(c.Description()) + " carries no tags; no cover written");
@@ -81,6 +67,7 @@ int RunCover(const Options& o, const Messages& m) {
                 (pictures.empty() ? " (no pictures in its tags)" : " (pictures: " + pictures + ")"));
         return kExitFailure;
     }
+    std::string error;
     if (!WriteAll(o.cover, cover->data, &error)) {
         m.Error("cannot write the cover to " + coverName + ": " + error);
         return kExitFailure;

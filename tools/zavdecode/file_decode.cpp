@@ -2,11 +2,9 @@
 #include "tools/zavdecode/file_decode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 #include "tools/host/format_change.h"
@@ -14,6 +12,7 @@
 #include "tools/host/gapless.h"
 #include "tools/host/stream_parts.h"
 #include "tools/zavdecode/damage_log.h"
+#include "tools/zavdecode/file_input.h"
 #include "tools/zavdecode/interruption.h"
 #include "tools/zavdecode/library_resampler.h"
 #include "tools/zavdecode/output_chain.h"
@@ -52,16 +51,6 @@ int WarmUpFrames(int layer) {
 
 // After this many refusals or faults in a row the stream is given up.
 const int kMaxFailuresInARow = 1000;
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-#ifdef _WIN32
-    return a == b;
-#else
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#endif
-}
 
 std::string InfoFrameNote(const InfoFrame& info) {
     std::string note = std::string(info.KindName()) + " header";

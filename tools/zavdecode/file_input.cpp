@@ -64,6 +64,16 @@ std::FILE* OpenNamedPipe(const std::string& path, std::string* error) {
 
 } // namespace
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+#ifdef _WIN32
+    return a == b;
+#else
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+}
+
 std::unique_ptr<FileInput> FileInput::Open(const std::string& path, std::string* error) {
     if (path == "-") {
 #ifdef _WIN32

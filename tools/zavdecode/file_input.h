@@ -23,6 +23,10 @@
 
 namespace zavdecode {
 
+// Whether the two paths name one existing file (on Windows: are the same
+// path).
+bool SameFile(const std::string& a, const std::string& b);
+
 class FileInput : public zavhost::ByteStream {
   public:
     static constexpr size_t kFileBlock = 256 * 1024;

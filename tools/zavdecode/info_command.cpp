@@ -184,11 +184,7 @@ bool Print(const std::string& text, const Messages& m) {
 int ListStreams(const Options& o, const Messages& m, std::string* out, bool indent) {
     const std::string name = InputName(o.input);
     OpenedInput in;
-    std::string error;
-    if (!OpenInput(o.input, &in, &error)) {
-        m.Error("cannot open " + name + ": " + error);
-        return kExitFailure;
-    }
+    if (!OpenInput(o.input, m, &in)) return kExitFailure;
     Container& c = *in.container;
     const std::string pad = indent ? "    " : "  ";
     std::string text = o.json ? "[\n" : "";

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "tools/zavdecode/metadata_description.h"
 
-#include <cstdio>
-
 #include "tools/zavdecode/stream_description.h"
 
 namespace zavdecode {
@@ -10,12 +8,6 @@ namespace zavdecode {
 using zavhost::InfoFrame;
 
 namespace {
-
-std::string Number(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // C0 and C1 control characters (a tag's line breaks, or a terminal's
 // escape sequences) as spaces.
@@ -40,7 +32,7 @@ std::string Printable(const std::string& text) {
 std::string ReplayGainText(const ReplayGain& g) {
     std::string t;
     auto add = [&t](const char* what, const std::optional<double>& v, const char* format) {
-        if (v) t += (t.empty() ? "" : ", ") + std::string(what) + " " + Number(format, *v);
+        if (v) t += (t.empty() ? "" : ", ") + std::string(what) + " " + FormatNumber(format, *v);
     };
     add("track", g.trackGain, "%+.2f dB");
     add("track peak", g.trackPeak, "%.6f");
@@ -50,7 +42,7 @@ std::string ReplayGainText(const ReplayGain& g) {
 }
 
 std::string OptionalJson(const std::optional<double>& v) {
-    return v ? Number("%.6g", *v) : "null";
+    return v ? FormatNumber("%.6g", *v) : "null";
 }
 
 } // namespace

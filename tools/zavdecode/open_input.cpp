@@ -21,4 +21,11 @@ bool OpenInput(const std::string& path, OpenedInput* out, std::string* error) {
     return true;
 }
 
+bool OpenInput(const std::string& path, const Messages& m, OpenedInput* out) {
+    std::string error;
+    if (OpenInput(path, out, &error)) return true;
+    m.Error("cannot open " + InputName(path) + ": " + error);
+    return false;
+}
+
 } // namespace zavdecode

@@ -8,6 +8,7 @@
 
 #include "tools/host/container.h"
 #include "tools/zavdecode/file_input.h"
+#include "tools/zavdecode/messages.h"
 
 namespace zavdecode {
 
@@ -18,5 +19,8 @@ struct OpenedInput {
 
 // On failure returns false and says why in *error (without the file name).
 bool OpenInput(const std::string& path, OpenedInput* out, std::string* error);
+// The same for a command that has nothing to do without its input: on
+// failure says so ("cannot open NAME: why").
+bool OpenInput(const std::string& path, const Messages& m, OpenedInput* out);
 
 } // namespace zavdecode

@@ -56,18 +56,13 @@ ParseOutcome Apply(const std::string& name, const std::string& value, Options* o
             return Fail("--jobs must be a number of files from 1 to 256, not '" + value + "'");
         o->jobs = int(n);
     } else if (name == "resampler") {
-        bool known = false;
-        for (ResamplerKind k :
-             {ResamplerKind::kSoxr, ResamplerKind::kSinc, ResamplerKind::kLibrary})
-            if (value == ResamplerOptionName(k)) {
-                if (!ResamplerAvailable(k))
-                    return Fail("--resampler " + value +
-                                " is not available in this build; use sinc or library");
-                o->resampler = k;
-                known = true;
-            }
-        if (!known)
+        ResamplerKind k;
+        if (!ParseResampler(value, &k))
             return Fail("--resampler must be 'soxr', 'sinc' or 'library', not '" + value + "'");
+        if (!ResamplerAvailable(k))
+            return Fail("--resampler " + value +
+                        " is not available in this build; use sinc or library");
+        o->resampler = k;
     } else if (name == "channels") {
         if (value == "left" || value == "right") {
             o->channels = 1;

@@ -28,28 +28,45 @@ bool ResamplerAvailable(ResamplerKind kind) {
     return true;
 }
 
+namespace {
+
+struct ResamplerNames {
+    ResamplerKind kind;
+    const char* option;
+    const char* description;
+};
+
+constexpr ResamplerNames kResamplerNames[] = {
+    {ResamplerKind::kSoxr, "soxr", "libsoxr (high quality)"},
+    {ResamplerKind::kSinc, "sinc", "the built-in windowed-sinc resampler"},
+    {ResamplerKind::kLibrary, "library", "the library's linear interpolation"},
+};
+
+const ResamplerNames* NamesOf(ResamplerKind kind) {
+    for (const ResamplerNames& n : kResamplerNames)
+        if (n.kind == kind) return &n;
+    return nullptr;
+}
+
+} // namespace
+
 const char* ResamplerOptionName(ResamplerKind kind) {
-    switch (kind) {
-    case ResamplerKind::kSoxr:
-        return "soxr";
-    case ResamplerKind::kSinc:
-        return "sinc";
-    case ResamplerKind::kLibrary:
-        return "library";
-    }
-    return "?";
+    const ResamplerNames* n = NamesOf(kind);
+    return n ? n->option : "?";
 }
 
 std::string ResamplerDescription(ResamplerKind kind) {
-    switch (kind) {
-    case ResamplerKind::kSoxr:
-        return "libsoxr (high quality)";
-    case ResamplerKind::kSinc:
-        return "the built-in windowed-sinc resampler";
-    case ResamplerKind::kLibrary:
-        return "the library's linear interpolation";
-    }
-    return "?";
+    const ResamplerNames* n = NamesOf(kind);
+    return n ? n->description : "?";
+}
+
+bool ParseResampler(const std::string& text, ResamplerKind* out) {
+    for (const ResamplerNames& n : kResamplerNames)
+        if (text == n.option) {
+            *out = n.kind;
+            return true;
+        }
+    return false;
 }
 
 std::unique_ptr<Resampler> MakeResampler(ResamplerKind kind, int inRate, int outRate,

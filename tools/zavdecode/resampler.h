@@ -24,6 +24,8 @@ ResamplerKind DefaultResampler();
 bool ResamplerAvailable(ResamplerKind kind);
 // "soxr", "sinc", "library"
 const char* ResamplerOptionName(ResamplerKind kind);
+// The kind of an option name; false for another text.
+bool ParseResampler(const std::string& text, ResamplerKind* out);
 // For messages and --help: "libsoxr (high quality)", ...
 std::string ResamplerDescription(ResamplerKind kind);
 

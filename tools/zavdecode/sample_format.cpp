@@ -19,6 +19,18 @@ int64_t Rounded(double v, double limit) {
     return int64_t(r);
 }
 
+struct FormatName {
+    SampleFormat format;
+    const char* name;
+};
+
+constexpr FormatName kFormatNames[] = {
+    {SampleFormat::kS16, "s16"},
+    {SampleFormat::kS24, "s24"},
+    {SampleFormat::kS32, "s32"},
+    {SampleFormat::kF32, "f32"},
+};
+
 void PutFloat(uint8_t* p, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -32,24 +44,15 @@ int16_t ToSample(double value) {
 }
 
 const char* SampleFormatName(SampleFormat format) {
-    switch (format) {
-    case SampleFormat::kS16:
-        return "s16";
-    case SampleFormat::kS24:
-        return "s24";
-    case SampleFormat::kS32:
-        return "s32";
-    case SampleFormat::kF32:
-        return "f32";
-    }
+    for (const FormatName& f : kFormatNames)
+        if (f.format == format) return f.name;
     return "?";
 }
 
 bool ParseSampleFormat(const std::string& text, SampleFormat* out) {
-    for (SampleFormat f :
-         {SampleFormat::kS16, SampleFormat::kS24, SampleFormat::kS32, SampleFormat::kF32})
-        if (text == SampleFormatName(f)) {
-            *out = f;
+    for (const FormatName& f : kFormatNames)
+        if (text == f.name) {
+            *out = f.format;
             return true;
         }
     return false;

@@ -12,6 +12,7 @@
 #include "tools/host/mpeg_header.h"
 #include "tools/host/container.h"
 #include "tools/zavdecode/metadata_description.h"
+#include "tools/zavdecode/tag_text.h"
 
 namespace zavdecode {
 
@@ -23,12 +24,6 @@ using zavhost::StreamIdText;
 using zavhost::VersionName;
 
 namespace {
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::string SourceText(const std::string& source) {
     if (source == "xing") return "from the Xing header";
@@ -49,9 +44,15 @@ std::string InfoFrameJson(const InfoFrame& info) {
 
 } // namespace
 
+std::string FormatNumber(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 std::string ClockText(double seconds) {
     if (!(seconds >= 0)) seconds = 0;
-    if (seconds >= 1e15) return Format("%.6g s", seconds); // beyond the milliseconds' range
+    if (seconds >= 1e15) return FormatNumber("%.6g s", seconds); // beyond the milliseconds' range
     long long ms = (long long)(seconds * 1000.0 + 0.5);
     char text[48];
     if (ms >= 3600000)
@@ -65,29 +66,11 @@ std::string ClockText(double seconds) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at p (n bytes there), or 0: no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
+// The length of the valid UTF-8 sequence at p (n bytes there), or 0.
 size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
-    const unsigned lead = p[0];
-    if (lead < 0x80) return 1;
+    uint32_t code;
     size_t length;
-    uint32_t code, least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        code = code << 6 | (p[i] & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
+    return Utf8CodePoint(p, n, &code, &length) ? length : 0;
 }
 
 } // namespace
@@ -172,7 +155,7 @@ std::string DescribeText(const StreamDescription& d) {
     if (d.minBitRate != d.maxBitRate)
         line("Bit rate:    ", "variable, " + std::to_string(d.minBitRate / 1000) + "-" +
                                   std::to_string(d.maxBitRate / 1000) + " kbit/s, average " +
-                                  Format("%.1f", d.averageBitRate / 1000) + " kbit/s");
+                                  FormatNumber("%.1f", d.averageBitRate / 1000) + " kbit/s");
     else
         line("Bit rate:    ", std::to_string(d.maxBitRate / 1000) + " kbit/s, constant");
     line("Frames:      ", std::to_string(d.frames));
@@ -239,10 +222,10 @@ std::string DescribeJson(const StreamDescription& d) {
           std::string("{\"variable\": ") + (d.minBitRate != d.maxBitRate ? "true" : "false") +
               ", \"first\": " + std::to_string(d.firstBitRate) + ", \"min\": " +
               std::to_string(d.minBitRate) + ", \"max\": " + std::to_string(d.maxBitRate) +
-              ", \"average\": " + Format("%.0f", d.averageBitRate) + "}");
+              ", \"average\": " + FormatNumber("%.0f", d.averageBitRate) + "}");
     field("frames", std::to_string(d.frames));
     field("samples", std::to_string(d.samples));
-    field("duration", Format("%.6f", d.duration));
+    field("duration", FormatNumber("%.6f", d.duration));
     field("duration_source", JsonString(d.durationSource));
     field("info_frame", d.infoFrame ? InfoFrameJson(*d.infoFrame) : "null");
     field("gapless", d.gapless ? "true" : "false");

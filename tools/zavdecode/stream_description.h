@@ -58,6 +58,8 @@ bool IsUtf8(const std::string& text);
 // valid UTF-8 is followed by a second field, "file_hex", with its bytes in
 // hexadecimal (on Windows the name is first taken from the ANSI code page).
 std::string JsonFileName(const std::string& name);
+// value as printf's format (of one double) writes it.
+std::string FormatNumber(const char* format, double value);
 // "0:11.259" / "1:02:03.500"
 std::string ClockText(double seconds);
 

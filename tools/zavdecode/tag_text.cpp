@@ -24,8 +24,8 @@ void AppendUtf8(std::string* out, uint32_t c) {
     }
 }
 
-// The code point of the UTF-8 sequence at p, or none if it is not a valid
-// one; *length: its bytes (1 for an invalid lead byte).
+} // namespace
+
 bool Utf8CodePoint(const uint8_t* p, size_t n, uint32_t* c, size_t* length) {
     *length = 1;
     const uint8_t b = p[0];
@@ -55,8 +55,6 @@ bool Utf8CodePoint(const uint8_t* p, size_t n, uint32_t* c, size_t* length) {
     *c = value;
     return true;
 }
-
-} // namespace
 
 std::string Latin1ToUtf8(const uint8_t* p, size_t n) {
     std::string out;

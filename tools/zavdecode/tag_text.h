@@ -13,6 +13,12 @@ namespace zavdecode {
 // The text encodings of ID3v2.
 enum TextEncoding { kLatin1 = 0, kUtf16WithBom = 1, kUtf16BigEndian = 2, kUtf8 = 3 };
 
+// The code point of the UTF-8 sequence at p (n bytes there), or false if
+// it is not a valid one (a bad lead or follow byte, cut short, an overlong
+// form, a surrogate, beyond U+10FFFF); *length: the bytes it takes (for an
+// invalid sequence, those to skip: 1 for a bad lead byte).
+bool Utf8CodePoint(const uint8_t* p, size_t n, uint32_t* c, size_t* length);
+
 std::string Latin1ToUtf8(const uint8_t* p, size_t n);
 // UTF-8 with every invalid sequence (and every encoded surrogate or
 // overlong form) replaced by U+FFFD.
