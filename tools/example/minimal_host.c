@@ -33,36 +33,25 @@ static int32_t ZAV_CALL Info(const AudioSource* s, AudioSourceInfo* info) {
     return 0;
 }
 static int32_t ZAV_CALL GetAbs(const AudioSource* s, void* h, int32_t used, AudioAbsPosition* p) {
-    (void)s;
-    (void)h;
-    (void)used;
+    (void)s, (void)h, (void)used;
     memset(p, 0, sizeof *p);
     return 0;
 }
 static int32_t ZAV_CALL SetAbs(const AudioSource* s, void* h, const AudioAbsPosition* p) {
-    (void)s;
-    (void)h;
-    (void)p;
+    (void)s, (void)h, (void)p;
     return ZAV_STATUS_SET_POSITION_REFUSED;
 }
 static int32_t ZAV_CALL GetRate(const AudioSource* s, void* h, int32_t used, double* p) {
-    (void)s;
-    (void)h;
-    (void)used;
+    (void)s, (void)h, (void)used;
     *p = 0;
     return 0;
 }
 static int32_t ZAV_CALL SetRate(const AudioSource* s, void* h, const double* p) {
-    (void)s;
-    (void)h;
-    (void)p;
+    (void)s, (void)h, (void)p;
     return ZAV_STATUS_SET_POSITION_REFUSED;
 }
 static int32_t ZAV_CALL Request(const AudioSource* s, void* h, int32_t code, void* v) {
-    (void)s;
-    (void)h;
-    (void)code;
-    (void)v;
+    (void)s, (void)h, (void)code, (void)v;
     return 0;
 }
 static int32_t ZAV_CALL OpenClose(const AudioSource* s, void** cell, int32_t mode) {

@@ -35,25 +35,25 @@ class AudioSourceAdapter {
     AudioSourceAdapter() {
         slots_.self = this;
         AudioSource& t = slots_.table;
-        t.read = ReadSlot;
-        t.information = InformationSlot;
-        t.getAbsPosition = GetAbsSlot;
-        t.setAbsPosition = SetAbsSlot;
-        t.getRatePosition = GetRateSlot;
-        t.setRatePosition = SetRateSlot;
-        t.getTimePosition = GetTimeSlot;
-        t.setTimePosition = SetTimeSlot;
-        t.query = QuerySlot;
-        t.request = RequestSlot;
-        t.openClose = OpenCloseSlot;
+        t.read = Slot<&AudioSourceAdapter::Read>::Call;
+        t.information = Slot<&AudioSourceAdapter::Information>::Call;
+        t.getAbsPosition = Slot<&AudioSourceAdapter::GetAbsPosition>::Call;
+        t.setAbsPosition = Slot<&AudioSourceAdapter::SetAbsPosition>::Call;
+        t.getRatePosition = Slot<&AudioSourceAdapter::GetRatePosition>::Call;
+        t.setRatePosition = Slot<&AudioSourceAdapter::SetRatePosition>::Call;
+        SetTimeSlots(true);
+        t.query = Slot<&AudioSourceAdapter::Query>::Call;
+        t.request = Slot<&AudioSourceAdapter::Request>::Call;
+        t.openClose = Slot<&AudioSourceAdapter::OpenClose>::Call;
     }
     virtual ~AudioSourceAdapter() = default;
 
     // Empties the optional time slots (7 and 8), or fills them again: without
     // them the library answers time requests with -3 and calls nothing.
     void SetTimeSlots(bool present) {
-        slots_.table.getTimePosition = present ? GetTimeSlot : nullptr;
-        slots_.table.setTimePosition = present ? SetTimeSlot : nullptr;
+        AudioSource& t = slots_.table;
+        t.getTimePosition = present ? Slot<&AudioSourceAdapter::GetTimePosition>::Call : nullptr;
+        t.setTimePosition = present ? Slot<&AudioSourceAdapter::SetTimePosition>::Call : nullptr;
     }
 
     // The slots, in the table's order. The library calls every one of them
@@ -82,47 +82,14 @@ class AudioSourceAdapter {
         return *reinterpret_cast<const Slots*>(table)->self;
     }
 
-    static int32_t ZAV_CALL ReadSlot(const AudioSource* t, void* handle, void* destination,
-                                     int32_t* count) {
-        return Of(t).Read(handle, destination, count);
-    }
-    static int32_t ZAV_CALL InformationSlot(const AudioSource* t, AudioSourceInfo* info) {
-        return Of(t).Information(info);
-    }
-    static int32_t ZAV_CALL GetAbsSlot(const AudioSource* t, void* handle, int32_t consumed,
-                                       AudioAbsPosition* out) {
-        return Of(t).GetAbsPosition(handle, consumed, out);
-    }
-    static int32_t ZAV_CALL SetAbsSlot(const AudioSource* t, void* handle,
-                                       const AudioAbsPosition* position) {
-        return Of(t).SetAbsPosition(handle, position);
-    }
-    static int32_t ZAV_CALL GetRateSlot(const AudioSource* t, void* handle, int32_t consumed,
-                                        double* out) {
-        return Of(t).GetRatePosition(handle, consumed, out);
-    }
-    static int32_t ZAV_CALL SetRateSlot(const AudioSource* t, void* handle,
-                                        const double* position) {
-        return Of(t).SetRatePosition(handle, position);
-    }
-    static int32_t ZAV_CALL GetTimeSlot(const AudioSource* t, void* handle, int32_t consumed,
-                                        double* out) {
-        return Of(t).GetTimePosition(handle, consumed, out);
-    }
-    static int32_t ZAV_CALL SetTimeSlot(const AudioSource* t, void* handle, const double* seconds) {
-        return Of(t).SetTimePosition(handle, seconds);
-    }
-    static int32_t ZAV_CALL QuerySlot(const AudioSource* t, void* handle, int32_t code,
-                                      void* value) {
-        return Of(t).Query(handle, code, value);
-    }
-    static int32_t ZAV_CALL RequestSlot(const AudioSource* t, void* handle, int32_t code,
-                                        void* value) {
-        return Of(t).Request(handle, code, value);
-    }
-    static int32_t ZAV_CALL OpenCloseSlot(const AudioSource* t, void** handleCell, int32_t mode) {
-        return Of(t).OpenClose(handleCell, mode);
-    }
+    // The function in a slot: the member function M of the table's object,
+    // called with the slot's other arguments.
+    template <auto M, typename = decltype(M)> struct Slot;
+    template <auto M, typename... Args> struct Slot<M, int32_t (AudioSourceAdapter::*)(Args...)> {
+        static int32_t ZAV_CALL Call(const AudioSource* table, Args... args) {
+            return (Of(table).*M)(args...);
+        }
+    };
 
     Slots slots_;
 };

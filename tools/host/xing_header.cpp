@@ -104,32 +104,33 @@ std::optional<InfoFrame> ParseVbri(const uint8_t* p, const uint8_t* end) {
     return info;
 }
 
+using Point = std::pair<double, double>;
+
+// The table's curve through its points (time fraction, byte fraction) at v,
+// a time fraction when timeToBytes, else a byte fraction.
+double AlongPoints(const std::vector<Point>& points, double v, bool timeToBytes) {
+    if (points.empty()) return v;
+    auto from = [timeToBytes](const Point& p) { return timeToBytes ? p.first : p.second; };
+    auto to = [timeToBytes](const Point& p) { return timeToBytes ? p.second : p.first; };
+    v = std::clamp(v, 0.0, 1.0);
+    auto after = std::upper_bound(points.begin(), points.end(), v,
+                                  [&from](double x, const Point& p) { return x < from(p); });
+    if (after == points.begin()) return to(points.front());
+    if (after == points.end()) return to(points.back());
+    auto before = after - 1;
+    return Interpolate(v, from(*before), from(*after), to(*before), to(*after));
+}
+
 } // namespace
 
 SeekTable::SeekTable(std::vector<std::pair<double, double>> points) : points_(std::move(points)) {}
 
 double SeekTable::ByteFractionAt(double t) const {
-    if (points_.empty()) return t;
-    t = std::clamp(t, 0.0, 1.0);
-    auto after =
-        std::upper_bound(points_.begin(), points_.end(), t,
-                         [](double v, const std::pair<double, double>& p) { return v < p.first; });
-    if (after == points_.begin()) return points_.front().second;
-    if (after == points_.end()) return points_.back().second;
-    auto before = after - 1;
-    return Interpolate(t, before->first, after->first, before->second, after->second);
+    return AlongPoints(points_, t, true);
 }
 
 double SeekTable::TimeFractionAt(double b) const {
-    if (points_.empty()) return b;
-    b = std::clamp(b, 0.0, 1.0);
-    auto after =
-        std::upper_bound(points_.begin(), points_.end(), b,
-                         [](double v, const std::pair<double, double>& p) { return v < p.second; });
-    if (after == points_.begin()) return points_.front().first;
-    if (after == points_.end()) return points_.back().first;
-    auto before = after - 1;
-    return Interpolate(b, before->second, after->second, before->first, after->first);
+    return AlongPoints(points_, b, false);
 }
 
 const char* InfoFrame::KindName() const {
