@@ -49,25 +49,21 @@ void Imdct36(float* x, float* y) {
     }
     const Half e = NinePoint(even);
     const Half o = NinePoint(odd);
-    double v, u;
-    v = e.a + e.b, u = t0 * (o.a + o.b);
-    Put(y, 26, 27, v + u), Put(y, 8, 9, v - u);
-    v = e.b - e.a, u = t8 * (o.b - o.a);
-    Put(y, 18, 35, v + u), Put(y, 0, 17, v - u);
-    v = e.c + e.d, u = t1 * (o.c + o.d);
-    Put(y, 25, 28, v + u), Put(y, 7, 10, v - u);
-    v = e.d - e.c, u = t7 * (o.d - o.c);
-    Put(y, 19, 34, v + u), Put(y, 1, 16, v - u);
-    v = e.g + e.h, u = t2 * (o.g + o.h);
-    Put(y, 24, 29, v + u), Put(y, 6, 11, v - u);
-    v = e.h - e.g, u = t6 * (o.h - o.g);
-    Put(y, 20, 33, v + u), Put(y, 2, 15, v - u);
-    v = e.i + e.j, u = t3 * (o.i + o.j);
-    Put(y, 23, 30, v + u), Put(y, 5, 12, v - u);
-    v = e.j - e.i, u = t5 * (o.j - o.i);
-    Put(y, 21, 32, v + u), Put(y, 3, 14, v - u);
-    v = e.m, u = t4 * o.m;
-    Put(y, 22, 31, v + u), Put(y, 4, 13, v - u);
+    // The butterflies: pair k of the halves' values gives, from their sum
+    // with twiddle t[k], outputs 26 - k, 27 + k and 8 - k, 9 + k, from their
+    // difference with t[8 - k] outputs 18 + k, 35 - k and k, 17 - k; the
+    // middle values give 22, 31 and 4, 13.
+    const double t[9] = {t0, t1, t2, t3, t4, t5, t6, t7, t8};
+    const double ep[4][2] = {{e.a, e.b}, {e.c, e.d}, {e.g, e.h}, {e.i, e.j}};
+    const double op[4][2] = {{o.a, o.b}, {o.c, o.d}, {o.g, o.h}, {o.i, o.j}};
+    for (int k = 0; k < 4; k++) {
+        double v = ep[k][0] + ep[k][1], u = t[k] * (op[k][0] + op[k][1]);
+        Put(y, 26 - k, 27 + k, v + u), Put(y, 8 - k, 9 + k, v - u);
+        v = ep[k][1] - ep[k][0], u = t[8 - k] * (op[k][1] - op[k][0]);
+        Put(y, 18 + k, 35 - k, v + u), Put(y, k, 17 - k, v - u);
+    }
+    const double u = t4 * o.m;
+    Put(y, 22, 31, e.m + u), Put(y, 4, 13, e.m - u);
 }
 
 void Imdct12(const float* x, float* z) {
