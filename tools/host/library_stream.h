@@ -28,6 +28,18 @@ class LibraryStream {
     AudioStream* handle_ = nullptr;
 };
 
+// Frames a stream decodes before the wanted start after a seek, so that the
+// bit reservoir (up to 511 bytes back), the overlap of the hybrid filterbank
+// and the synthesis history are what they would be in a decode from the
+// start.
+inline int WarmUpFrames(int layer) {
+    return layer == 3 ? 8 : layer == 2 ? 2 : 3;
+}
+
+// After this many refusals or faults in a row a host gives the stream up:
+// the output ends there.
+constexpr int kMaxFailuresInARow = 1000;
+
 // "-14 (stream not supported)" and the like, for messages.
 std::string StatusText(int32_t status);
 

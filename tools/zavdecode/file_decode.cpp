@@ -10,6 +10,7 @@
 #include "tools/host/format_change.h"
 #include "tools/host/frame_watch.h"
 #include "tools/host/gapless.h"
+#include "tools/host/library_stream.h"
 #include "tools/host/stream_parts.h"
 #include "tools/zavdecode/damage_log.h"
 #include "tools/zavdecode/file_input.h"
@@ -38,19 +39,11 @@ using zavhost::OutputLocation;
 using zavhost::PlanPart;
 using zavhost::StatusText;
 using zavhost::TakeUpAtFormatChange;
+using zavhost::WarmUpFrames;
+using zavhost::kMaxFailuresInARow;
 using zavhost::ZavApi;
 
 namespace {
-
-// Frames decoded before the wanted start after a seek, so that the bit
-// reservoir (up to 511 bytes back), the overlap of the hybrid filterbank and
-// the synthesis history are what they would be in a decode from the start.
-int WarmUpFrames(int layer) {
-    return layer == 3 ? 8 : layer == 2 ? 2 : 3;
-}
-
-// After this many refusals or faults in a row the stream is given up.
-const int kMaxFailuresInARow = 1000;
 
 std::string InfoFrameNote(const InfoFrame& info) {
     std::string note = std::string(info.KindName()) + " header";
