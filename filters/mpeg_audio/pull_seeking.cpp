@@ -9,8 +9,6 @@
 namespace velm {
 namespace {
 
-constexpr LONGLONG kUnitsPerSecond = 10000000;
-
 bool IsKnownFormat(const GUID& format) {
     return IsEqualGUID(format, TIME_FORMAT_MEDIA_TIME) || IsEqualGUID(format, TIME_FORMAT_SAMPLE);
 }

@@ -16,6 +16,9 @@
 
 namespace velm {
 
+// REFERENCE_TIME's units (100 ns) in a second.
+constexpr LONGLONG kUnitsPerSecond = 10000000;
+
 class PullSeeking {
   public:
     // start: the first output sample wanted; stop: the first not wanted.
