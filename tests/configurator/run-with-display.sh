@@ -4,10 +4,14 @@
 # prefix given (made on first use), on an X display of its own unless one is
 # set. A prefix of its own keeps the Wine desktop process, which binds to
 # the display, apart from the console-only test programs.
-# Usage: run-with-display.sh PREFIX PROGRAM [ARGS...]
+# Usage: run-with-display.sh PREFIX LOADER PROGRAM [ARGS...]
+#   LOADER: Wine's loader of the program's architecture (the 64-bit one for
+#   a 64-bit program, which the 32-bit loader of Debian's "wine" would hand
+#   on to a child process through start.exe; see e2e/e2e_session.sh)
 set -uo pipefail
 export WINEPREFIX=$1
-shift
+WINE=$2
+shift 2
 # WINEARCH: win32 for the 32-bit build (the default), win64 for the 64-bit one.
 export WINEARCH=${WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
 # VELMCONFIG_DPI: the screen's dpi in this prefix (Wine's own, 96, unless given).
@@ -18,14 +22,14 @@ run() {
     # No window manager runs on the test display: windows that Wine left to
     # one would wait for it on every hide and destroy.
     if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         wineserver -w
     fi
     if [ -n "$DPI" ] && ! grep -q "\"LogPixels\"=dword:$(printf %08x "$DPI")" "$WINEPREFIX/user.reg"; then
-        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1
+        "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1
         wineserver -w
     fi
-    wine "$@"
+    "$WINE" "$@"
     local status=$?
     wineserver -w
     return $status
@@ -36,5 +40,5 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     # Again, on a display large enough that no test window is held back by
     # the screen size.
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$WINEPREFIX" "$@"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$WINEPREFIX" "$WINE" "$@"
 fi

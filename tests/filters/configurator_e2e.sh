@@ -13,10 +13,11 @@
 # can be seen. Saves a screenshot of the window as
 # ARTIFACTS/velmconfig-filter-<dpi>dpi.png.
 # Usage: configurator_e2e.sh --program EXE --filter AX --driver EXE --graph EXE
-#            --zavdecode EXE --file MP3 --artifacts DIR [--dpi N]
+#            --zavdecode EXE --file MP3 --artifacts DIR [--dpi N] [--wine LOADER]
+#   LOADER: Wine's loader of the programs' architecture
 set -uo pipefail
 
-PROGRAM= FILTER= DRIVER= GRAPH= ZAVDECODE= FILE= ARTIFACTS= DPI=96
+PROGRAM= FILTER= DRIVER= GRAPH= ZAVDECODE= FILE= ARTIFACTS= DPI=96 WINE=wine
 while [ $# -gt 0 ]; do
     case $1 in
     --program) PROGRAM=$2 ;;
@@ -27,6 +28,7 @@ while [ $# -gt 0 ]; do
     --file) FILE=$2 ;;
     --artifacts) ARTIFACTS=$2 ;;
     --dpi) DPI=$2 ;;
+    --wine) WINE=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -42,7 +44,7 @@ if [ ! -f "$FILE" ]; then
 fi
 [ -n "$ARTIFACTS" ] || { echo "no --artifacts directory" >&2; exit 2; }
 [[ "$DPI" =~ ^[1-9][0-9]*$ ]] || { echo "--dpi takes a whole number" >&2; exit 2; }
-for tool in wine wineboot wineserver winepath Xvfb xdotool import convert cmp; do
+for tool in "$WINE" wineboot wineserver winepath Xvfb xdotool import convert cmp; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 
@@ -67,10 +69,10 @@ expect_library() { # 0x0 precise, 0x1 fast
 expect_graph_pcm() { # zavdecode options...
     local file
     file=$(winepath -w "$FILE" 2>/dev/null)
-    timeout 120 wine "$GRAPH" "$file" "$(winepath -w "$WORK/graph.raw" 2>/dev/null)" \
+    timeout 120 "$WINE" "$GRAPH" "$file" "$(winepath -w "$WORK/graph.raw" 2>/dev/null)" \
         >"$WORK/graph.log" 2>&1 || fail "the graph did not run: $(tr -d '\r' <"$WORK/graph.log")"
     echo "    graph: $(tr -d '\r' <"$WORK/graph.log")"
-    timeout 120 wine "$ZAVDECODE" --quiet "$@" --raw -o "$(winepath -w "$WORK/want.raw" 2>/dev/null)" \
+    timeout 120 "$WINE" "$ZAVDECODE" --quiet "$@" --raw -o "$(winepath -w "$WORK/want.raw" 2>/dev/null)" \
         "$file" >/dev/null 2>&1 || fail "zavdecode $* failed"
     cmp -s "$WORK/graph.raw" "$WORK/want.raw" ||
         fail "the graph's PCM is not zavdecode $*'s: $(cmp "$WORK/graph.raw" "$WORK/want.raw" 2>&1)"
@@ -110,7 +112,7 @@ begin_session velmconfig-filter-e2e
 SCREENSHOT=$ARTIFACTS/velmconfig-filter-${DPI}dpi.png
 
 note "registering the decoder filter"
-timeout 30 wine regsvr32 /s "$FILTER" || fail "regsvr32 failed"
+timeout 30 "$WINE" regsvr32 /s "$FILTER" || fail "regsvr32 failed"
 drive enumerate
 expect "monikers 1"
 expect "  name $NAME"

@@ -181,7 +181,7 @@ TEST_F(Requantize, LowerRateMixedBlockUsesEntry6) {
 // Joint stereo: both channels with gain 1 unless a test changes it.
 class JointStereo : public testing::Test {
   protected:
-    void Setup(int id, int modeExtension) {
+    void Prepare(int id, int modeExtension) {
         s.SetHeader(id, 0, 1, modeExtension);
         s->sideInfo.globalGain[0] = s->sideInfo.globalGain[1] = 210;
     }
@@ -196,7 +196,7 @@ class JointStereo : public testing::Test {
 };
 
 TEST_F(JointStereo, MidSideLong) {
-    Setup(1, 2);
+    Prepare(1, 2);
     s->layer3.quantized[0][0] = 2;
     s->layer3.quantized[1][0] = 1;
     Run(1, 1);
@@ -210,7 +210,7 @@ TEST_F(JointStereo, MidSideLong) {
 // MPEG-1 intensity position 7 (band 1, lines 4..7; the right channel ends in
 // band 0).
 TEST_F(JointStereo, Mpeg1Position7WithoutMidSide) {
-    Setup(1, 1);
+    Prepare(1, 1);
     s->layer3.quantized[0][4] = 1;
     s->layer3.quantized[1][0] = 1;
     s->sideInfo.scalefactors[1][1] = 7;
@@ -221,7 +221,7 @@ TEST_F(JointStereo, Mpeg1Position7WithoutMidSide) {
 }
 
 TEST_F(JointStereo, Mpeg1Position7WithMidSide) {
-    Setup(1, 3);
+    Prepare(1, 3);
     s->layer3.quantized[0][4] = 1;
     s->layer3.quantized[1][0] = 1;
     s->sideInfo.scalefactors[1][1] = 7;
@@ -232,7 +232,7 @@ TEST_F(JointStereo, Mpeg1Position7WithMidSide) {
 
 TEST_F(JointStereo, Mpeg1PositionsAbove7AreTreatedAs7) {
     for (int position : {8, 12, 15}) {
-        Setup(1, 1);
+        Prepare(1, 1);
         s->layer3.quantized[0][4] = 1;
         s->sideInfo.scalefactors[1][1] = position;
         Run(5, 0);
@@ -243,7 +243,7 @@ TEST_F(JointStereo, Mpeg1PositionsAbove7AreTreatedAs7) {
 
 TEST_F(JointStereo, Mpeg1RatiosByPosition) {
     for (int position = 0; position < 7; position++) {
-        Setup(1, 1);
+        Prepare(1, 1);
         s->layer3.quantized[0][4] = 1;
         s->sideInfo.scalefactors[1][1] = position;
         Run(5, 0);
@@ -254,7 +254,7 @@ TEST_F(JointStereo, Mpeg1RatiosByPosition) {
 }
 
 TEST_F(JointStereo, LowerRatePosition3Scale0) {
-    Setup(0, 1);
+    Prepare(0, 1);
     s->layer3.quantized[0][6] = 1; // band 1 at 22.05 kHz: lines 6..11
     s->sideInfo.scalefactors[1][1] = 3;
     s->sideInfo.scalefacCompress[1] = 0; // intensity scale 0
@@ -273,7 +273,7 @@ TEST_F(JointStereo, LowerRatePositionsEvenOddAndScale1) {
         {-3, 0, 1.0f, 0.0f}, // marked not usable, no mid/side
     };
     for (auto c : cases) {
-        Setup(0, 1);
+        Prepare(0, 1);
         s->layer3.quantized[0][6] = 1;
         s->sideInfo.scalefactors[1][1] = c.position;
         s->sideInfo.scalefacCompress[1] = c.scale;
@@ -284,7 +284,7 @@ TEST_F(JointStereo, LowerRatePositionsEvenOddAndScale1) {
 }
 
 TEST_F(JointStereo, LowerRateUnusablePositionWithMidSide) {
-    Setup(0, 3);
+    Prepare(0, 3);
     s->layer3.quantized[0][6] = 1;
     s->sideInfo.scalefactors[1][1] = -7;
     Run(7, 0);
@@ -296,7 +296,7 @@ TEST_F(JointStereo, LowerRateUnusablePositionWithMidSide) {
 // intensity band, else MPEG-1 treats it as position 7.
 TEST_F(JointStereo, TopBandPosition) {
     const int16_t* bands = LongBandBounds[0][0];
-    Setup(1, 1);
+    Prepare(1, 1);
     s->layer3.quantized[0][bands[21]] = 1;
     s->layer3.quantized[0][bands[20]] = 1;
     s->sideInfo.scalefactors[1][20] = 3;
@@ -304,7 +304,7 @@ TEST_F(JointStereo, TopBandPosition) {
     EXPECT_EQ(L(bands[21]), 0.5f);
     EXPECT_EQ(R(bands[21]), 0.5f);
 
-    Setup(1, 1);
+    Prepare(1, 1);
     s->layer3.quantized[0][bands[21]] = 1;
     s->layer3.quantized[1][bands[20]] = 1; // band 20 is stereo
     s->sideInfo.scalefactors[1][20] = 3;
@@ -317,7 +317,7 @@ TEST_F(JointStereo, TopBandPosition) {
 // not in window 0: the intensity region of window 1 starts at band 5, that of
 // window 0 higher.
 TEST_F(JointStereo, ShortBlockIntensityBoundPerWindow) {
-    Setup(1, 1);
+    Prepare(1, 1);
     Layer3SideInfo& si = s->sideInfo;
     si.windowSwitchingFlag[0] = si.windowSwitchingFlag[1] = 1;
     si.blockType[0] = si.blockType[1] = 2;
@@ -347,7 +347,7 @@ TEST_F(JointStereo, ShortBlockIntensityBoundPerWindow) {
 }
 
 TEST_F(JointStereo, ShortBlockMidSideScalesSumAndDifference) {
-    Setup(1, 2);
+    Prepare(1, 2);
     Layer3SideInfo& si = s->sideInfo;
     si.windowSwitchingFlag[0] = 1;
     si.blockType[0] = 2;
@@ -362,7 +362,7 @@ TEST_F(JointStereo, ShortBlockMidSideScalesSumAndDifference) {
 // Mixed joint-stereo granule with little data: nothing stale is left between
 // the long bands reached and line 36.
 TEST_F(JointStereo, MixedBlockLeavesNoStaleLines) {
-    Setup(1, 2);
+    Prepare(1, 2);
     Layer3SideInfo& si = s->sideInfo;
     si.windowSwitchingFlag[0] = 1;
     si.blockType[0] = 2;
@@ -378,7 +378,7 @@ TEST_F(JointStereo, MixedBlockLeavesNoStaleLines) {
 }
 
 TEST_F(JointStereo, LongLinesUpToTheActiveSubbandsAreCleared) {
-    Setup(1, 2);
+    Prepare(1, 2);
     for (int i = 0; i < 576; i++) s->layer3.spectrum[0][i] = s->layer3.spectrum[1][i] = 9.0f;
     s->layer3.quantized[0][30] = 1;
     Run(31, 0);

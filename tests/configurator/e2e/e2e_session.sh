@@ -4,11 +4,22 @@
 # exit), the driver (velmconfig_e2e_driver.exe, run under the same Wine) and
 # its output, keys typed on the display as a user types them, the program's
 # start and end, the main window's layout rules, registry values and
-# screenshots. The test sets PROGRAM and DRIVER (and DPI, 96 unless set)
-# and calls begin_session first.
+# screenshots. The test sets PROGRAM and DRIVER (and DPI, 96 unless set,
+# and WINE, the loader its programs run in, "wine" unless set) and calls
+# begin_session first.
+#
+# Wine's loader of the programs' own architecture (for the 64-bit build the
+# 64-bit loader, as ctest runs that build's programs): Debian's "wine"
+# starts every program in the 32-bit loader, which passes a 64-bit one on to
+# a child process through start.exe and ShellExecuteEx, a hand-over that has
+# failed now and then ("ShellExecuteEx failed: Internal error": the child
+# ended before its start was complete). In the loader of its architecture a
+# program is the process that the test starts, and a program that cannot
+# start fails the test as before.
 
 MAIN_TITLE="Velm Q8 4.5 Configurator"
 DPI=${DPI:-96}
+WINE=${WINE:-wine}
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() {
@@ -19,7 +30,7 @@ note() { echo "--- $*"; }
 
 # Runs a driver command; its lines (without carriage returns) go to $OUT.
 drive_quietly() {
-    OUT=$(timeout 30 wine "$DRIVER" "$@" 2>"$WORK/driver.err" | tr -d '\r')
+    OUT=$(timeout 30 "$WINE" "$DRIVER" "$@" 2>"$WORK/driver.err" | tr -d '\r')
     local status=$? # the driver's, as pipefail is set
     if [ "$status" -ne 0 ]; then
         printf '%s\n' "$OUT" | sed 's/^/    /'
@@ -100,7 +111,7 @@ field() {
 }
 
 start_program() {
-    wine "$PROGRAM" >"$WORK/program.log" 2>&1 &
+    "$WINE" "$PROGRAM" >"$WORK/program.log" 2>&1 &
     APP_PID=$!
     drive wait-window 30
     await_x_focus "$MAIN_TITLE"
@@ -122,7 +133,7 @@ expect_closed() {
 # A REG_DWORD value as 0x..., or "missing".
 registry_dword() { # key value
     local line
-    line=$(timeout 20 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    line=$(timeout 20 "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
         awk -v name="$2" 'index($0, name) && /REG_DWORD/ { print $NF }')
     echo "${line:-missing}"
 }
@@ -217,10 +228,10 @@ begin_session() { # name
         fail "no Wine prefix: $(cat "$WORK/wineboot.log")"
     # No window manager runs on this display: windows that Wine left to one
     # would wait for it on every hide and destroy.
-    timeout 20 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+    timeout 20 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
         fail "could not set the X11 driver's Managed setting"
     if [ "$DPI" -ne 96 ]; then
-        timeout 20 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f \
+        timeout 20 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f \
             >/dev/null 2>&1 || fail "could not set the screen's dpi"
     fi
 }

@@ -12,9 +12,10 @@
 # screenshot of the window with the first filter's pane as
 # ARTIFACTS/velmconfig-<dpi>dpi.png.
 # Usage: velmconfig_e2e.sh --program EXE --filters DLL --driver EXE --artifacts DIR [--dpi N]
+#            [--wine LOADER]   (Wine's loader of the programs' architecture)
 set -uo pipefail
 
-PROGRAM= FILTERS= DRIVER= ARTIFACTS= DPI=96
+PROGRAM= FILTERS= DRIVER= ARTIFACTS= DPI=96 WINE=wine
 while [ $# -gt 0 ]; do
     case $1 in
     --program) PROGRAM=$2 ;;
@@ -22,6 +23,7 @@ while [ $# -gt 0 ]; do
     --driver) DRIVER=$2 ;;
     --artifacts) ARTIFACTS=$2 ;;
     --dpi) DPI=$2 ;;
+    --wine) WINE=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -31,7 +33,7 @@ for file in "$PROGRAM" "$FILTERS" "$DRIVER"; do
 done
 [ -n "$ARTIFACTS" ] || { echo "no --artifacts directory" >&2; exit 2; }
 [[ "$DPI" =~ ^[1-9][0-9]*$ ]] || { echo "--dpi takes a whole number" >&2; exit 2; }
-for tool in wine wineboot wineserver winepath Xvfb xdotool import convert python3; do
+for tool in "$WINE" wineboot wineserver winepath Xvfb xdotool import convert python3; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 
@@ -116,7 +118,7 @@ SCREENSHOT=$ARTIFACTS/velmconfig-${DPI}dpi.png
 
 if [ "$DPI" -ne 96 ]; then
     note "at $DPI dpi: the layout scaled, the names whole, the keyboard"
-    timeout 30 wine regsvr32 /s "$FILTERS" || fail "regsvr32 failed"
+    timeout 30 "$WINE" regsvr32 /s "$FILTERS" || fail "regsvr32 failed"
     start_program
     check_layout
     check_names_fit
@@ -141,7 +143,7 @@ note "before registration: an empty window that OK closes"
 check_empty_window ok
 
 note "registering the sample filters"
-timeout 30 wine regsvr32 /s "$FILTERS" || fail "regsvr32 failed"
+timeout 30 "$WINE" regsvr32 /s "$FILTERS" || fail "regsvr32 failed"
 drive enumerate
 expect "monikers 3"
 expect "  name $DECODER"
@@ -318,7 +320,7 @@ expect_setting "Partly Broken" Volume 0x37
 expect_setting Decoder "Output Format" 0x2
 
 note "after unregistration: an empty window that Cancel closes"
-timeout 30 wine regsvr32 /s /u "$FILTERS" || fail "regsvr32 /u failed"
+timeout 30 "$WINE" regsvr32 /s /u "$FILTERS" || fail "regsvr32 /u failed"
 check_empty_window cancel
 
 echo "PASS: VelmConfig end to end; screenshot in $SCREENSHOT"
