@@ -14,8 +14,7 @@
 # a child process through start.exe and ShellExecuteEx, a hand-over that has
 # failed now and then ("ShellExecuteEx failed: Internal error": the child
 # ended before its start was complete). In the loader of its architecture a
-# program is the process that the test starts, and a program that cannot
-# start fails the test as before.
+# program is the process that the test starts.
 
 MAIN_TITLE="Velm Q8 4.5 Configurator"
 DPI=${DPI:-96}
@@ -29,14 +28,25 @@ fail() {
 note() { echo "--- $*"; }
 
 # Runs a driver command; its lines (without carriage returns) go to $OUT.
+# The driver says why whenever it fails. A failure with nothing said but
+# Wine's own error lines is Wine not getting the program going (seen now and
+# then on a loaded two-core machine, in either loader): the log says so and
+# the command runs once more; a second failure fails the test.
 drive_quietly() {
-    OUT=$(timeout 30 "$WINE" "$DRIVER" "$@" 2>"$WORK/driver.err" | tr -d '\r')
-    local status=$? # the driver's, as pipefail is set
-    if [ "$status" -ne 0 ]; then
-        printf '%s\n' "$OUT" | sed 's/^/    /'
-        cat "$WORK/driver.err"
-        fail "driver $* exited with $status"
-    fi
+    local attempt status
+    for attempt in 1 2; do
+        OUT=$(WINEDEBUG=err+all,fixme-all timeout 30 "$WINE" "$DRIVER" "$@" 2>"$WORK/driver.err" |
+            tr -d '\r')
+        status=$? # the driver's, as pipefail is set
+        [ "$status" -eq 0 ] && return 0
+        [ "$attempt" -eq 1 ] && [ "$status" -ne 124 ] && [ -z "$OUT" ] &&
+            ! grep -Eqv '^([0-9a-f]+:)?err:|^wine: ' "$WORK/driver.err" || break
+        echo "    (Wine did not run the driver, status $status$(tr -d '\r' <"$WORK/driver.err" |
+            head -n 3 | sed 's/^/; /' | tr -d '\n'): once more)"
+    done
+    printf '%s\n' "$OUT" | sed 's/^/    /'
+    tr -d '\r' <"$WORK/driver.err"
+    fail "driver $* exited with $status"
 }
 drive() {
     drive_quietly "$@"
