@@ -3,23 +3,11 @@
 #include "examples/sample_filters/sample_page.h"
 
 #include "examples/sample_filters/settings_store.h"
-#include "filters/base/server_module.h"
 
-#include <strmif.h>
-
-#include <cstring>
-#include <cwchar>
+#include <utility>
 
 namespace velm_sample {
 namespace {
-
-// PROPPAGEINFO strings belong to the caller, who frees them with CoTaskMemFree.
-wchar_t* CoTaskCopy(const wchar_t* text) {
-    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-    wchar_t* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    if (copy != nullptr) std::memcpy(copy, text, bytes);
-    return copy;
-}
 
 DWORD Clamp(DWORD value, const SettingField& field) {
     if (value < field.minimum) return field.minimum;
@@ -36,83 +24,24 @@ HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 SamplePage::SamplePage(const PageDescription& description)
-    : description_(description), values_(description.field_count, 0) {}
+    : DialogPage(description.dialog, description.title), description_(description),
+      values_(description.field_count, 0) {}
 
-SamplePage::~SamplePage() {
-    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-    if (site_ != nullptr) site_->Release();
-    if (filter_ != nullptr) filter_->Release();
-}
-
-void* SamplePage::FindInterface(REFIID iid) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage))
-        return static_cast<IPropertyPage*>(this);
-    return nullptr;
-}
-
-STDMETHODIMP SamplePage::SetPageSite(IPropertyPageSite* site) {
-    if (site == nullptr) {
-        if (site_ != nullptr) site_->Release();
-        site_ = nullptr;
-        return S_OK;
-    }
-    // A frame sites a page once and takes the site back before giving another.
-    if (site_ != nullptr) return E_UNEXPECTED;
-    site->AddRef();
-    site_ = site;
-    return S_OK;
-}
-
-STDMETHODIMP SamplePage::Activate(HWND parent, LPCRECT rect, BOOL) {
-    if (rect == nullptr) return E_POINTER;
-    if (window_ != nullptr) return E_UNEXPECTED;
-    // The dialog is a hidden child control of whatever frame hosts the page,
-    // modal or not; the frame shows it through Show.
-    HWND window = CreateDialogParamA(velm::ModuleInstance(), MAKEINTRESOURCEA(description_.dialog),
-                                     parent, DialogProc, reinterpret_cast<LPARAM>(this));
-    if (window == nullptr) {
-        window_ = nullptr;
-        const DWORD error = GetLastError();
-        return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
-    }
-    window_ = window;
-    MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-               FALSE);
-    return S_OK;
-}
-
-STDMETHODIMP SamplePage::Deactivate() {
-    // The frame may have destroyed its windows, and the page's with them.
-    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-    window_ = nullptr;
-    return S_OK;
-}
-
-STDMETHODIMP SamplePage::GetPageInfo(PROPPAGEINFO* info) {
-    if (info == nullptr) return E_POINTER;
-    wchar_t* title = CoTaskCopy(description_.title);
-    if (title == nullptr) return E_OUTOFMEMORY;
-    info->pszTitle = title;
-    info->size = description_.size;
-    info->pszDocString = nullptr;
-    info->pszHelpFile = nullptr;
-    info->dwHelpContext = 0;
-    return S_OK;
+SIZE SamplePage::PageSize() {
+    return description_.size;
 }
 
 STDMETHODIMP SamplePage::SetObjects(ULONG count, IUnknown** objects) {
     if (count == 0) {
-        if (filter_ != nullptr) filter_->Release();
         filter_ = nullptr;
         return S_OK;
     }
     if (objects == nullptr || objects[0] == nullptr) return E_POINTER;
     // The settings are those of a filter; the page shows them for the first object.
-    IBaseFilter* filter = nullptr;
-    if (FAILED(objects[0]->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter))))
+    ComPtr<IBaseFilter> filter;
+    if (FAILED(objects[0]->QueryInterface(IID_IBaseFilter, filter.ReleaseAndGetVoidAddressOf())))
         return E_NOINTERFACE;
-    if (filter_ != nullptr) filter_->Release();
-    filter_ = filter;
+    filter_ = std::move(filter);
 
     for (size_t i = 0; i < description_.field_count; ++i) {
         const SettingField& field = description_.fields[i];
@@ -124,26 +53,8 @@ STDMETHODIMP SamplePage::SetObjects(ULONG count, IUnknown** objects) {
     return S_OK;
 }
 
-STDMETHODIMP SamplePage::Show(UINT command) {
-    if (window_ == nullptr) return E_UNEXPECTED;
-    ShowWindow(window_, static_cast<int>(command));
-    return S_OK;
-}
-
-STDMETHODIMP SamplePage::Move(LPCRECT rect) {
-    if (rect == nullptr) return E_POINTER;
-    if (window_ == nullptr) return E_UNEXPECTED;
-    MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-               TRUE);
-    return S_OK;
-}
-
-STDMETHODIMP SamplePage::IsPageDirty() {
-    return dirty_ ? S_OK : S_FALSE;
-}
-
 STDMETHODIMP SamplePage::Apply() {
-    if (filter_ == nullptr) return E_UNEXPECTED;
+    if (!filter_) return E_UNEXPECTED;
     if (!dirty_) return S_OK;
     bool written = true;
     for (size_t i = 0; i < description_.field_count; ++i)
@@ -155,33 +66,7 @@ STDMETHODIMP SamplePage::Apply() {
     return S_OK;
 }
 
-STDMETHODIMP SamplePage::Help(LPCOLESTR) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP SamplePage::TranslateAccelerator(MSG*) {
-    return E_NOTIMPL;
-}
-
-INT_PTR CALLBACK SamplePage::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        SamplePage* page = reinterpret_cast<SamplePage*>(lParam);
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
-        page->window_ = window;
-        page->InitControls();
-        page->ShowValues();
-        return TRUE;
-    }
-    SamplePage* page = reinterpret_cast<SamplePage*>(GetWindowLongPtrA(window, DWLP_USER));
-    if (page == nullptr) return FALSE;
-    if (message == WM_COMMAND) {
-        page->OnControlChanged(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void SamplePage::InitControls() {
+void SamplePage::OnInitDialog() {
     for (size_t i = 0; i < description_.field_count; ++i) {
         const SettingField& field = description_.fields[i];
         HWND control = GetDlgItem(window_, field.control);
@@ -193,10 +78,11 @@ void SamplePage::InitControls() {
             SendMessageA(control, EM_SETLIMITTEXT, 10, 0);
         }
     }
+    ShowValues();
 }
 
 void SamplePage::ShowValues() {
-    showing_values_ = true;
+    showing_ = true;
     for (size_t i = 0; i < description_.field_count; ++i) {
         const SettingField& field = description_.fields[i];
         switch (field.kind) {
@@ -211,11 +97,10 @@ void SamplePage::ShowValues() {
             break;
         }
     }
-    showing_values_ = false;
+    showing_ = false;
 }
 
-void SamplePage::OnControlChanged(int control, int notification) {
-    if (showing_values_) return;
+void SamplePage::OnCommand(int control, int notification) {
     for (size_t i = 0; i < description_.field_count; ++i) {
         const SettingField& field = description_.fields[i];
         if (field.control != control) continue;
@@ -224,8 +109,7 @@ void SamplePage::OnControlChanged(int control, int notification) {
                             (field.kind == FieldKind::Choice && notification == CBN_SELCHANGE);
         if (!edited) return;
         ReadValue(i);
-        dirty_ = true;
-        if (site_ != nullptr) site_->OnStatusChange(PROPPAGESTATUS_DIRTY);
+        MarkDirty();
         return;
     }
 }

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "examples/sample_filters/catalog.h"
-#include "filters/base/com_object.h"
+#include "filters/base/dialog_page.h"
 
-#include <ocidl.h>
+#include <strmif.h>
 
 #include <vector>
 
@@ -16,39 +16,23 @@ namespace velm_sample {
 
 HRESULT CreateSamplePage(REFCLSID clsid, REFIID iid, void** object);
 
-class SamplePage : public velm::ComObject<IPropertyPage> {
+class SamplePage : public velm::DialogPage {
   public:
     explicit SamplePage(const PageDescription& description);
 
-    STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
-    STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
-    STDMETHODIMP Deactivate() override;
-    STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override;
     STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override;
-    STDMETHODIMP Show(UINT command) override;
-    STDMETHODIMP Move(LPCRECT rect) override;
-    STDMETHODIMP IsPageDirty() override;
     STDMETHODIMP Apply() override;
-    STDMETHODIMP Help(LPCOLESTR helpDirectory) override;
-    STDMETHODIMP TranslateAccelerator(MSG* message) override;
 
   private:
-    ~SamplePage() override;
-    void* FindInterface(REFIID iid) override;
-
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void InitControls();
+    SIZE PageSize() override;
+    void OnInitDialog() override;
+    void OnCommand(int control, int notification) override;
     void ShowValues();
-    void OnControlChanged(int control, int notification);
     void ReadValue(size_t field);
 
     const PageDescription& description_;
-    IPropertyPageSite* site_ = nullptr;
-    IUnknown* filter_ = nullptr; // the object whose settings the page shows
-    HWND window_ = nullptr;
-    std::vector<DWORD> values_; // one per field, as edited
-    bool dirty_ = false;
-    bool showing_values_ = false; // the page's own control updates are no edits
+    ComPtr<IBaseFilter> filter_; // the object whose settings the page shows
+    std::vector<DWORD> values_;  // one per field, as edited
 };
 
 } // namespace velm_sample

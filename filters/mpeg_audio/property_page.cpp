@@ -6,8 +6,6 @@
 #include "filters/mpeg_audio/page_resource_ids.h"
 
 #include <cstdio>
-#include <cstring>
-#include <cwchar>
 #include <string>
 
 namespace velm {
@@ -17,13 +15,6 @@ const char* const kLibraryChoices[] = {"Precise (zavgen)", "Fast (zavopt)"};
 const char* const kChannelChoices[] = {"As the source", "Stereo", "Mono mix", "Left", "Right"};
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusPeriod = 500; // milliseconds
-
-wchar_t* CoTaskCopy(const wchar_t* text) {
-    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    if (copy != nullptr) std::memcpy(copy, text, bytes);
-    return copy;
-}
 
 INT_PTR CALLBACK MeasureProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -59,58 +50,11 @@ SIZE DialogTemplateSize(int dialog) {
     return size;
 }
 
-DecoderPage::DecoderPage() : settings_(ReadDecoderSettings()) {}
+DecoderPage::DecoderPage()
+    : DialogPage(IDD_DECODER_PAGE, kPageTitle), settings_(ReadDecoderSettings()) {}
 
-DecoderPage::~DecoderPage() {
-    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-}
-
-void* DecoderPage::FindInterface(REFIID iid) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage))
-        return static_cast<IPropertyPage*>(this);
-    return nullptr;
-}
-
-STDMETHODIMP DecoderPage::SetPageSite(IPropertyPageSite* site) {
-    if (site != nullptr && site_) return E_UNEXPECTED;
-    site_ = ComPtr<IPropertyPageSite>(site);
-    return S_OK;
-}
-
-STDMETHODIMP DecoderPage::Activate(HWND parent, LPCRECT rect, BOOL) {
-    if (rect == nullptr) return E_POINTER;
-    if (window_ != nullptr) return E_UNEXPECTED;
-    HWND window = CreateDialogParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_DECODER_PAGE), parent,
-                                     DialogProc, reinterpret_cast<LPARAM>(this));
-    if (window == nullptr) {
-        const DWORD error = GetLastError();
-        return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
-    }
-    MoveWindow(window, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-               FALSE);
-    SetTimer(window, kStatusTimer, kStatusPeriod, nullptr);
-    return S_OK;
-}
-
-STDMETHODIMP DecoderPage::Deactivate() {
-    // The frame may have destroyed its windows, and the page's with them.
-    if (window_ != nullptr && IsWindow(window_)) {
-        KillTimer(window_, kStatusTimer);
-        DestroyWindow(window_);
-    }
-    window_ = nullptr;
-    return S_OK;
-}
-
-STDMETHODIMP DecoderPage::GetPageInfo(PROPPAGEINFO* info) {
-    if (info == nullptr) return E_POINTER;
-    info->pszTitle = CoTaskCopy(kPageTitle);
-    if (info->pszTitle == nullptr) return E_OUTOFMEMORY;
-    info->size = DialogTemplateSize(IDD_DECODER_PAGE);
-    info->pszDocString = nullptr;
-    info->pszHelpFile = nullptr;
-    info->dwHelpContext = 0;
-    return S_OK;
+SIZE DecoderPage::PageSize() {
+    return DialogTemplateSize(IDD_DECODER_PAGE);
 }
 
 STDMETHODIMP DecoderPage::SetObjects(ULONG count, IUnknown** objects) {
@@ -125,24 +69,6 @@ STDMETHODIMP DecoderPage::SetObjects(ULONG count, IUnknown** objects) {
     return S_OK;
 }
 
-STDMETHODIMP DecoderPage::Show(UINT command) {
-    if (window_ == nullptr) return E_UNEXPECTED;
-    ShowWindow(window_, int(command));
-    return S_OK;
-}
-
-STDMETHODIMP DecoderPage::Move(LPCRECT rect) {
-    if (rect == nullptr) return E_POINTER;
-    if (window_ == nullptr) return E_UNEXPECTED;
-    MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-               TRUE);
-    return S_OK;
-}
-
-STDMETHODIMP DecoderPage::IsPageDirty() {
-    return dirty_ ? S_OK : S_FALSE;
-}
-
 STDMETHODIMP DecoderPage::Apply() {
     if (!dirty_) return S_OK;
     if (!WriteDecoderSettings(settings_)) return E_FAIL; // stays dirty: nothing is lost
@@ -150,42 +76,20 @@ STDMETHODIMP DecoderPage::Apply() {
     return S_OK;
 }
 
-STDMETHODIMP DecoderPage::Help(LPCOLESTR) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP DecoderPage::TranslateAccelerator(MSG*) {
-    return E_NOTIMPL;
-}
-
-INT_PTR CALLBACK DecoderPage::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<DecoderPage*>(lParam);
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
-        page->window_ = window;
-        page->InitControls();
-        page->ShowSettings();
-        page->ShowStatus();
-        return TRUE;
-    }
-    auto* page = reinterpret_cast<DecoderPage*>(GetWindowLongPtrA(window, DWLP_USER));
-    if (page == nullptr) return FALSE;
-    if (message == WM_COMMAND) {
-        page->OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    }
-    if (message == WM_TIMER && wParam == kStatusTimer) {
-        page->ShowStatus();
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void DecoderPage::InitControls() {
+void DecoderPage::OnInitDialog() {
     for (const char* text : kLibraryChoices)
         SendDlgItemMessageA(window_, IDC_LIBRARY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     for (const char* text : kChannelChoices)
         SendDlgItemMessageA(window_, IDC_CHANNELS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    ShowSettings();
+    ShowStatus();
+    SetTimer(window_, kStatusTimer, kStatusPeriod, nullptr);
+}
+
+bool DecoderPage::OnMessage(UINT message, WPARAM wParam) {
+    if (message != WM_TIMER || wParam != kStatusTimer) return false;
+    ShowStatus();
+    return true;
 }
 
 void DecoderPage::ShowSettings() {
@@ -222,7 +126,6 @@ void DecoderPage::ShowStatus() {
 }
 
 void DecoderPage::OnCommand(int control, int notification) {
-    if (showing_) return;
     if (control == IDC_LIBRARY && notification == CBN_SELCHANGE) {
         const LRESULT choice = SendDlgItemMessageA(window_, IDC_LIBRARY, CB_GETCURSEL, 0, 0);
         if (choice == CB_ERR) return;
@@ -236,8 +139,7 @@ void DecoderPage::OnCommand(int control, int notification) {
     } else {
         return;
     }
-    dirty_ = true;
-    if (site_) site_->OnStatusChange(PROPPAGESTATUS_DIRTY);
+    MarkDirty();
 }
 
 } // namespace velm

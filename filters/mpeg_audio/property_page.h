@@ -7,49 +7,31 @@
 // template in the dialog font, measured on the screen it will be shown on.
 #pragma once
 
-#include "configurator/framework/com_ptr.h"
-#include "filters/base/com_object.h"
+#include "filters/base/dialog_page.h"
 #include "filters/mpeg_audio/decoder_settings.h"
 #include "filters/mpeg_audio/decoder_status.h"
-
-#include <ocidl.h>
 
 namespace velm {
 
 HRESULT CreateDecoderPage(REFCLSID clsid, REFIID iid, void** object);
 
-class DecoderPage : public ComObject<IPropertyPage> {
+class DecoderPage : public DialogPage {
   public:
     DecoderPage();
 
-    STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
-    STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
-    STDMETHODIMP Deactivate() override;
-    STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override;
     STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override;
-    STDMETHODIMP Show(UINT command) override;
-    STDMETHODIMP Move(LPCRECT rect) override;
-    STDMETHODIMP IsPageDirty() override;
     STDMETHODIMP Apply() override;
-    STDMETHODIMP Help(LPCOLESTR helpDirectory) override;
-    STDMETHODIMP TranslateAccelerator(MSG* message) override;
 
   private:
-    ~DecoderPage() override;
-    void* FindInterface(REFIID iid) override;
-
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void InitControls();
+    SIZE PageSize() override;
+    void OnInitDialog() override;
+    void OnCommand(int control, int notification) override;
+    bool OnMessage(UINT message, WPARAM wParam) override;
     void ShowSettings();
     void ShowStatus();
-    void OnCommand(int control, int notification);
 
-    ComPtr<IPropertyPageSite> site_;
     ComPtr<IDecoderStatus> status_; // the filter's, when the object is one
-    HWND window_ = nullptr;
     DecoderSettings settings_;
-    bool dirty_ = false;
-    bool showing_ = false; // the page's own control updates are no edits
 };
 
 // The size in pixels of a dialog template of this module, as the dialog
